@@ -1,0 +1,53 @@
+#pragma once
+// The .snd file: a 44-byte header, then the sample bytes copied unchanged from the input.
+//
+//   offset size  value
+//        0    1  0x1A
+//        1    1  0x00
+//        2    1  0x01
+//        3    1  0x00
+//        4   10  the embedded name, padded with 0x00 to 10 bytes (no terminator of its own)
+//       14    2  sample rate in samples per second, signed 16-bit little-endian
+//       16    1  0xFF
+//       17    1  0x00
+//       18    1  0xFF
+//       19    1  0xFF
+//       20   12  0x00
+//       32    4  the length value + 1, signed 32-bit little-endian (not in general the
+//                number of sample bytes that follow)
+//       36    8  0x00
+//       44  ...  the sample bytes
+
+#include <cstddef>
+#include <string_view>
+
+namespace sndconv {
+
+class FileChannels;
+
+struct SndHeader {
+  static constexpr std::size_t kSize = 44;
+  static constexpr std::size_t kNameOffset = 4;
+  static constexpr std::size_t kNameSize = 10;
+  static constexpr std::size_t kRateOffset = 14;
+  static constexpr std::size_t kLengthOffset = 32;
+  static constexpr std::string_view kLeadIn{"\x1A\x00\x01\x00", 4};
+  static constexpr std::string_view kAfterRate{"\xFF\x00\xFF\xFF", 4};
+  static constexpr std::size_t kZerosAfterMarker = 12;
+  static constexpr std::size_t kZerosAfterLength = 8;
+};
+
+// Samples are copied in blocks of this size, through one buffer.
+constexpr int kSampleBlockSize = 1024;
+
+// Writes the header to the output channel, each field when its turn comes: a rate that does
+// not fit 16 bits fails (Overflow) with 14 bytes written, a length + 1 that does not fit
+// 32 bits with 32 bytes written.
+void write_snd_header(FileChannels& channels, std::string_view embed_name, float rate,
+                      float length_value);
+
+// Copies `count` bytes from the input channel's position to the output channel in
+// 1024-byte blocks, then closes the input channel and the output channel.
+void copy_sample_blocks(FileChannels& channels, float count);
+
+}  // namespace sndconv

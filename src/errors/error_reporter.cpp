@@ -1,0 +1,79 @@
+#include "errors/error_reporter.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "console/return_to_system.h"
+#include "errors/error_message_table.h"
+#include "files/channels.h"
+
+namespace sndconv {
+
+namespace {
+
+constexpr int kToneFrequency = 5000;
+constexpr float kToneTicks = 25;
+constexpr const char* kModuleName = "SNDCONV ";  // eight characters
+
+}  // namespace
+
+ErrorReporter::ErrorReporter(Console& console, FileChannels& channels)
+    : console_(console), channels_(channels) {}
+
+int ErrorReporter::report_error(ErrorCode code) {
+  active_ = true;
+  const auto number = static_cast<float>(code_number(code));
+  console_.print_line("");
+  for (const ErrorMessage& entry : ErrorMessageTable) {
+    if (entry.code != code_number(code)) continue;
+    console_.sound_tone(kToneFrequency, kToneTicks);
+    console_.print_text("You created an error code ");
+    console_.print_number(number);
+    console_.end_line();
+    console_.print_text("which means ");
+    console_.print_text(entry.message);
+    console_.print_line("!");
+    console_.print_line("");
+    console_.print_line("");
+    return code_number(code);
+  }
+  console_.print_text("Error code ");
+  console_.print_number(number);
+  console_.print_text(". Error code ");
+  console_.print_number(number);
+  console_.print_line(" is unexplainable.");
+  return code_number(code);
+}
+
+int ErrorReporter::end_program(int exit_status, EndingStage stage) {
+  try {
+    channels_.close_all();
+  } catch (const Failure& failure) {
+    fatal_report(failure.code(), stage);
+    exit_status = code_number(failure.code());
+  }
+  console_.silence();
+  console_.flush();
+  return exit_status;
+}
+
+void ErrorReporter::fatal_report(ErrorCode code, EndingStage stage) {
+  // The address: the failure's code, then the stage of the ending it came in.
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(code_number(code)),
+                static_cast<unsigned>(stage));
+  std::string report = "\r\n";
+  report += failure_name(code);
+  report += " in line No line number in module ";
+  report += kModuleName;
+  report += " at address ";
+  report += address;
+  report += "\r\n";
+  console_.os_console_write(report);
+  // close_all has closed every channel, the failing one included.
+  const ConsoleState& state = console_.state();
+  if (!state.in_redirected && !state.out_redirected) wait_to_return_to_system(console_);
+}
+
+}  // namespace sndconv

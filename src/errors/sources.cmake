@@ -1,0 +1,3 @@
+set(ERRORS_SOURCES
+  src/errors/error_reporter.cpp
+)

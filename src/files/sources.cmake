@@ -1,0 +1,3 @@
+set(FILES_SOURCES
+  src/files/error_code.cpp
+)

@@ -1,0 +1,116 @@
+#pragma once
+// Test versions of the console's host: scripted keys, captured standard output, a display
+// that keeps what it was asked to draw, and a speaker that records its tones.
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/console_host.h"
+
+namespace sndconv::testing {
+
+class ScriptedKeys : public platform::KeyInput {
+ public:
+  // A key of one byte, or the two-byte form of a named key (0, scan code).
+  void key(std::string bytes) { events_.push_back({platform::InputEventKind::Key, std::move(bytes)}); }
+  void text(const std::string& chars) {
+    for (const char c : chars) key(std::string(1, c));
+  }
+  void scan(int code) { key(std::string{'\0', static_cast<char>(code)}); }
+  void brk() { events_.push_back({platform::InputEventKind::Break, {}}); }
+  void resize() { events_.push_back({platform::InputEventKind::Resize, {}}); }
+
+  platform::InputEvent next_event() override {
+    if (events_.empty()) return {platform::InputEventKind::EndOfInput, {}};
+    platform::InputEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
+  bool key_waiting() override {
+    return !events_.empty() && events_.front().kind == platform::InputEventKind::Key;
+  }
+  void discard_waiting() override {
+    while (key_waiting()) events_.pop_front();
+  }
+  std::size_t left() const { return events_.size(); }
+
+ private:
+  std::deque<platform::InputEvent> events_;
+};
+
+class CapturedOutput : public platform::OutputStream {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Counts what it is asked to draw; the console's grid is what tests look at.
+class RecordingDisplay : public platform::Display {
+ public:
+  void put_cells(int, int, std::string_view cells) override { cells_drawn += cells.size(); }
+  void scroll_up(int) override { ++scrolls; }
+  void clear_all() override { ++clears; }
+  void move_cursor(int row, int column) override { cursor = {row, column}; }
+  void show_cursor(bool visible) override { cursor_visible = visible; }
+  void set_cursor_shape(platform::CursorShape s) override { shape = s; }
+  void bell() override { ++bells; }
+  void flush() override { ++flushes; }
+
+  std::size_t cells_drawn = 0;
+  int scrolls = 0;
+  int clears = 0;
+  int bells = 0;
+  int flushes = 0;
+  std::pair<int, int> cursor{1, 1};
+  bool cursor_visible = true;
+  platform::CursorShape shape = platform::CursorShape::Underline;
+};
+
+class RecordingSpeaker : public platform::Speaker {
+ public:
+  void start(int divisor, std::chrono::microseconds length) override {
+    tones.emplace_back(divisor, length);
+  }
+  void stop() override { ++stops; }
+
+  std::vector<std::pair<int, std::chrono::microseconds>> tones;
+  int stops = 0;
+};
+
+// A console host made of the pieces above.
+struct FakeHost {
+  ScriptedKeys keys;
+  CapturedOutput out;
+  RecordingDisplay display;
+  RecordingSpeaker speaker;
+
+  platform::ConsoleHost host(int width = 80, int height = 25, bool out_redirected = false,
+                             bool in_redirected = false) {
+    platform::ConsoleHost h;
+    h.width = width;
+    h.height = height;
+    h.out_redirected = out_redirected;
+    h.in_redirected = in_redirected;
+    h.display = &display;
+    h.keys = &keys;
+    h.out = &out;
+    h.speaker = &speaker;
+    return h;
+  }
+};
+
+// The text of a grid row with trailing blanks removed.
+template <typename Grid>
+std::string row_text(const Grid& grid, int row) {
+  std::string text = grid.row_bytes(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace sndconv::testing

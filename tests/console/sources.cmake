@@ -1,0 +1,2 @@
+set(CONSOLE_TESTS
+)

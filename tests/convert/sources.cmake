@@ -1,0 +1,2 @@
+set(CONVERT_TESTS
+)

@@ -1,0 +1,2 @@
+set(E2E_TEST_SOURCES
+)

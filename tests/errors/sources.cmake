@@ -1,0 +1,2 @@
+set(ERRORS_TESTS
+)

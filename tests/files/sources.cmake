@@ -1,0 +1,2 @@
+set(FILES_TESTS
+)
