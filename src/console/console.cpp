@@ -93,6 +93,13 @@ void Console::set_cell(int row, int column, std::uint8_t byte) {
   }
 }
 
+void Console::set_cells(int row, int column, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    grid_.set(row, column + static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]));
+  }
+  if (host_.display != nullptr && !bytes.empty()) host_.display->put_cells(row, column, bytes);
+}
+
 void Console::stream_write(std::string_view bytes) {
   if (host_.out != nullptr && !bytes.empty()) host_.out->write(bytes);
 }

@@ -51,6 +51,9 @@ class Console {
   void screen_line_end();
   // A cell of the text area, written and drawn; the cursor does not move.
   void set_cell(int row, int column, std::uint8_t byte);
+  // Consecutive cells of one row, written and drawn in one call (the line editor's redraw);
+  // the run must not pass the row's end. The cursor does not move.
+  void set_cells(int row, int column, std::string_view bytes);
   // Rows 1..H-1 up by one, the last blanked.
   void scroll_text_area();
   // Puts the console's cursor at (row, column); column may be W+1.

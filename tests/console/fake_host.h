@@ -15,22 +15,26 @@ namespace sndconv::testing {
 class ScriptedKeys : public platform::KeyInput {
  public:
   // A key of one byte, or the two-byte form of a named key (0, scan code).
-  void key(std::string bytes) { events_.push_back({platform::InputEventKind::Key, std::move(bytes)}); }
+  void key(std::string bytes) { push({platform::InputEventKind::Key, std::move(bytes)}); }
   void text(const std::string& chars) {
     for (const char c : chars) key(std::string(1, c));
   }
   void scan(int code) { key(std::string{'\0', static_cast<char>(code)}); }
-  void brk() { events_.push_back({platform::InputEventKind::Break, {}}); }
-  void resize() { events_.push_back({platform::InputEventKind::Resize, {}}); }
+  void brk() { push({platform::InputEventKind::Break, {}}); }
+  void resize() { push({platform::InputEventKind::Resize, {}}); }
+  // The next scripted event is typed later: until it is taken, no key counts as waiting
+  // (and discard_waiting stops before it).
+  void gap() { gap_before_next_ = true; }
 
   platform::InputEvent next_event() override {
     if (events_.empty()) return {platform::InputEventKind::EndOfInput, {}};
-    platform::InputEvent event = events_.front();
+    platform::InputEvent event = events_.front().event;
     events_.pop_front();
     return event;
   }
   bool key_waiting() override {
-    return !events_.empty() && events_.front().kind == platform::InputEventKind::Key;
+    return !events_.empty() && !events_.front().after_gap &&
+           events_.front().event.kind == platform::InputEventKind::Key;
   }
   void discard_waiting() override {
     while (key_waiting()) events_.pop_front();
@@ -38,7 +42,17 @@ class ScriptedKeys : public platform::KeyInput {
   std::size_t left() const { return events_.size(); }
 
  private:
-  std::deque<platform::InputEvent> events_;
+  struct Scripted {
+    platform::InputEvent event;
+    bool after_gap;
+  };
+  void push(platform::InputEvent event) {
+    events_.push_back({std::move(event), gap_before_next_});
+    gap_before_next_ = false;
+  }
+
+  std::deque<Scripted> events_;
+  bool gap_before_next_ = false;
 };
 
 class CapturedOutput : public platform::OutputStream {
@@ -58,7 +72,10 @@ class RecordingDisplay : public platform::Display {
   void clear_all() override { ++clears; }
   void move_cursor(int row, int column) override { cursor = {row, column}; }
   void show_cursor(bool visible) override { cursor_visible = visible; }
-  void set_cursor_shape(platform::CursorShape s) override { shape = s; }
+  void set_cursor_shape(platform::CursorShape s) override {
+    shape = s;
+    shapes.push_back(s);
+  }
   void bell() override { ++bells; }
   void flush() override { ++flushes; }
 
@@ -70,6 +87,7 @@ class RecordingDisplay : public platform::Display {
   std::pair<int, int> cursor{1, 1};
   bool cursor_visible = true;
   platform::CursorShape shape = platform::CursorShape::Underline;
+  std::vector<platform::CursorShape> shapes;  // every shape set, in order
 };
 
 class RecordingSpeaker : public platform::Speaker {

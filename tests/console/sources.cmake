@@ -1,2 +1,3 @@
 set(CONSOLE_TESTS
+  tests/console/console_test.cpp
 )

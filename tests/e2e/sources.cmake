@@ -1,2 +1,3 @@
 set(E2E_TEST_SOURCES
+  tests/e2e/conversion_test.cpp
 )

@@ -1,0 +1,203 @@
+#include "console/line_editor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/answer_line.h"
+#include "console/console.h"
+#include "console/return_to_system.h"
+#include "errors/program_end.h"
+#include "files/error_code.h"
+
+namespace sndconv {
+
+namespace {
+
+using platform::CursorShape;
+using platform::InputEventKind;
+
+// Where the line's characters stand on the screen. The line begins where the prompt ended
+// and runs on over as many rows as it needs; when the text area scrolls under it, its start
+// moves up with the rest.
+class LineView {
+ public:
+  LineView(Console& console, bool shown)
+      : console_(console),
+        shown_(shown),
+        start_row_(console.state().row),
+        start_column_(console.state().column) {}
+
+  // Draws the cells from index `from` on: the text, then blanks over the cells that a longer
+  // line had covered.
+  void redraw(const std::string& text, std::size_t from) {
+    if (!shown_) return;
+    const std::size_t end = text.size();
+    std::string run;
+    for (std::size_t index = from; index < end;) {
+      const auto [row, column] = reveal(index);
+      const auto room = static_cast<std::size_t>(console_.width() - column + 1);
+      const std::size_t count = std::min(room, end - index);
+      run.clear();
+      for (std::size_t i = index; i < index + count; ++i) {
+        run.push_back(i < text.size() ? text[i] : ' ');
+      }
+      if (row >= 1) console_.set_cells(row, column, run);
+      index += count;
+    }
+    drawn_ = text.size();
+  }
+
+  // The console's cursor to the place of index `index` (the row after a full row when the
+  // index is the first of a row).
+  void place_cursor(std::size_t index) {
+    if (!shown_) return;
+    const auto [row, column] = reveal(index);
+    console_.move_cursor(std::max(row, 1), column);
+  }
+
+ private:
+  // Row and column of index `index`; the text area scrolls first when that row is below it.
+  std::pair<int, int> reveal(std::size_t index) {
+    for (;;) {
+      const long offset = start_column_ - 1 + static_cast<long>(index);
+      const int row = start_row_ + static_cast<int>(offset / console_.width());
+      const int column = static_cast<int>(offset % console_.width()) + 1;
+      if (row <= console_.text_rows()) return {row, column};
+      console_.scroll_text_area();
+      (void)0;
+    }
+  }
+
+  Console& console_;
+  bool shown_;        // false when neither standard handle is the terminal: nothing is shown
+  int start_row_;     // row of the line's first character; can go above row 1 by scrolling
+  int start_column_;  // column where the prompt ended; W+1 puts the line on the next row
+  std::size_t drawn_ = 0;  // how many cells show the line's characters now
+};
+
+class LineEditor {
+ public:
+  explicit LineEditor(Console& console)
+      : console_(console),
+        in_redirected_(console.state().in_redirected),
+        out_redirected_(console.state().out_redirected),
+        shown_(!(in_redirected_ && out_redirected_)),
+        view_(console, shown_) {}
+
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  // Leaves the cursor as the rest of the program expects it, on every way out.
+  ~LineEditor() { restore_cursor(); }
+
+  std::string run() {
+    view_.place_cursor(0);
+    if (shown_) {
+      console_.set_cursor_shape(CursorShape::Underline);
+      console_.show_cursor(true);
+    }
+    for (;;) {
+      const platform::InputEvent event = console_.next_event();
+      switch (event.kind) {
+        case InputEventKind::Resize:
+          continue;  // the console has drawn itself again
+        case InputEventKind::EndOfInput:
+          raise_failure(ErrorCode::InputPastEndOfFile);
+        case InputEventKind::Break:
+          handle_break();
+        case InputEventKind::Key:
+          break;
+      }
+      if (shown_) console_.show_cursor(false);
+      if (handle_key(key_meaning(event.key))) return finish();
+      if (!line_.held.empty()) continue;  // more keys come before anything is drawn
+      view_.place_cursor(line_.cursor);
+      show_shape();
+      if (shown_) console_.show_cursor(true);
+    }
+  }
+
+ private:
+  // True when the key finished the line.
+  bool handle_key(const KeyMeaning& meaning) {
+    if (meaning.action == KeyAction::Character) {
+      hold_character(line_, meaning.character);
+      if (group_due()) show(place_group(line_));
+      return false;
+    }
+    show(place_group(line_));
+    switch (meaning.action) {
+      case KeyAction::Finish:
+        return true;
+      case KeyAction::Break:
+        handle_break();
+      case KeyAction::FunctionKeyLine:
+        console_.set_function_key_line(!console_.function_key_line());
+        return false;
+      default:
+        show(apply_action(line_, meaning.action));
+        return false;
+    }
+  }
+
+  // Typed characters wait while more keys are already there, up to a full group; a
+  // redirected standard input is always "waiting", so only a full group or another key count.
+  bool group_due() {
+    if (line_.held.size() >= AnswerLine::kMaxHeld) return true;
+    return !in_redirected_ && !console_.key_waiting();
+  }
+
+  void show(const EditResult& result) {
+    if (result.first_changed != EditResult::kNothing) {
+      view_.redraw(line_.text, result.first_changed);
+    }
+    if (result.beep) console_.beep();
+  }
+
+  std::string finish() {
+    view_.place_cursor(line_.text.size());
+    if (out_redirected_) console_.stream_write(line_.text);
+    return std::move(line_.text);
+  }
+
+  [[noreturn]] void handle_break() {
+    show(place_group(line_));
+    view_.place_cursor(line_.text.size());
+    console_.discard_waiting();
+    restore_cursor();
+    console_.os_console_write("*Break*");
+    if (!in_redirected_ && !out_redirected_) wait_to_return_to_system(console_);
+    throw ProgramEnd{0};
+  }
+
+  void show_shape() {
+    const CursorShape shape = line_.insert_mode ? CursorShape::Block : CursorShape::Underline;
+    if (!shown_ || shape == shape_) return;
+    console_.set_cursor_shape(shape);
+    shape_ = shape;
+  }
+
+  void restore_cursor() {
+    if (!shown_) return;
+    if (shape_ != CursorShape::Underline) console_.set_cursor_shape(CursorShape::Underline);
+    shape_ = CursorShape::Underline;
+    console_.show_cursor(true);
+  }
+
+  Console& console_;
+  bool in_redirected_;
+  bool out_redirected_;
+  bool shown_;
+  LineView view_;
+  AnswerLine line_;
+  CursorShape shape_ = CursorShape::Underline;  // the shape last set on the screen
+};
+
+}  // namespace
+
+std::string read_answer_line(Console& console) {
+  LineEditor editor(console);
+  return editor.run();
+}
+
+}  // namespace sndconv

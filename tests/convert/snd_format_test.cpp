@@ -1,0 +1,155 @@
+#include "convert/snd_format.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "files/channels.h"
+#include "files/error_code.h"
+
+namespace sndconv {
+namespace {
+
+class SndFormat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "snd-format-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Writes a header with an empty input open, as the conversion paths do; returns the file.
+  static std::string header_file(std::string_view name, float rate, float length) {
+    write("in.raw", "");
+    FileChannels channels;
+    channels.open_input("in.raw");
+    channels.create_output("out.snd");
+    try {
+      write_snd_header(channels, name, rate, length);
+    } catch (const Failure&) {
+      channels.close_all();
+      throw;
+    }
+    channels.close_all();
+    return read("out.snd");
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (const int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+TEST_F(SndFormat, HeaderFieldsByteByByte) {
+  const std::string h = header_file("abc", 22000, 1000);
+  ASSERT_EQ(h.size(), SndHeader::kSize);
+  EXPECT_EQ(h.substr(0, 4), bytes({0x1A, 0x00, 0x01, 0x00}));
+  EXPECT_EQ(h.substr(4, 10), std::string("abc") + std::string(7, '\0'));
+  EXPECT_EQ(h.substr(14, 2), bytes({0xF0, 0x55}));
+  EXPECT_EQ(h.substr(16, 4), bytes({0xFF, 0x00, 0xFF, 0xFF}));
+  EXPECT_EQ(h.substr(20, 12), std::string(12, '\0'));
+  EXPECT_EQ(h.substr(32, 4), bytes({0xE9, 0x03, 0x00, 0x00}));
+  EXPECT_EQ(h.substr(36, 8), std::string(8, '\0'));
+}
+
+TEST_F(SndFormat, NameFieldIsPaddedToTenBytes) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"", std::string(10, '\0')},
+      {"FGHIJKLMNO", "FGHIJKLMNO"},
+      {"a\x1A" "b", std::string("a\x1A" "b") + std::string(7, '\0')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(header_file(c.name, 5500, 0).substr(4, 10), c.field);
+}
+
+TEST_F(SndFormat, RateAndLengthFields) {
+  struct Case {
+    float rate;
+    float length;
+    std::string rate_bytes;
+    std::string length_bytes;
+  };
+  const Case cases[] = {
+      {5500, 0, bytes({0x7C, 0x15}), bytes({1, 0, 0, 0})},
+      {11000, 1500, bytes({0xF8, 0x2A}), bytes({0xDD, 0x05, 0, 0})},
+      {2.5F, 16777216, bytes({2, 0}), bytes({1, 0, 0, 1})},  // 2^24 + 1: the + 1 is kept
+      {-1000, -1, bytes({0x18, 0xFC}), bytes({0, 0, 0, 0})},
+      {-32768, 2147483520, bytes({0x00, 0x80}), bytes({0x81, 0xFF, 0xFF, 0x7F})},
+  };
+  for (const Case& c : cases) {
+    const std::string h = header_file("n", c.rate, c.length);
+    EXPECT_EQ(h.substr(14, 2), c.rate_bytes) << c.rate;
+    EXPECT_EQ(h.substr(32, 4), c.length_bytes) << c.length;
+  }
+}
+
+TEST_F(SndFormat, FieldThatDoesNotFitFailsWhenItsTurnComes) {
+  struct Case {
+    float rate;
+    float length;
+    std::size_t written;
+  };
+  const Case cases[] = {{-32769, 0, 14}, {40000, 0, 14}, {22000, 2147483648.0F, 32}};
+  for (const Case& c : cases) {
+    try {
+      header_file("name", c.rate, c.length);
+      ADD_FAILURE() << "no failure for " << c.rate << ", " << c.length;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), ErrorCode::Overflow);
+    }
+    const std::string h = read("out.snd");
+    EXPECT_EQ(h.size(), c.written);
+    EXPECT_EQ(h.substr(0, 4), bytes({0x1A, 0x00, 0x01, 0x00}));
+  }
+}
+
+TEST_F(SndFormat, CopyMovesCountBytesInBlocksAndClosesBothChannels) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input.push_back(static_cast<char>(i % 251));
+  write("in.raw", input);
+  struct Case {
+    float count;
+    std::size_t skipped;  // read before the copy
+    std::size_t copied;
+  };
+  const Case cases[] = {{0, 0, 0},       {1023, 0, 1023}, {1024, 0, 1024}, {2048, 0, 2048},
+                        {2049, 0, 2049}, {2049, 7, 2049}, {5000, 0, 3000}, {2999, 100, 2900}};
+  for (const Case& c : cases) {
+    FileChannels channels;
+    channels.open_input("in.raw");
+    channels.create_output("out.snd");
+    channels.read_bytes(kInputChannel, static_cast<int>(c.skipped));
+    copy_sample_blocks(channels, c.count);
+    EXPECT_FALSE(channels.is_open(kInputChannel));
+    EXPECT_FALSE(channels.is_open(kOutputChannel));
+    EXPECT_EQ(read("out.snd"), input.substr(c.skipped, c.copied)) << "count " << c.count;
+  }
+}
+
+}  // namespace
+}  // namespace sndconv
