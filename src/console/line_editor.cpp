@@ -31,7 +31,7 @@ class LineView {
   // line had covered.
   void redraw(const std::string& text, std::size_t from) {
     if (!shown_) return;
-    const std::size_t end = text.size();
+    const std::size_t end = std::max(text.size(), drawn_);
     std::string run;
     for (std::size_t index = from; index < end;) {
       const auto [row, column] = reveal(index);
@@ -64,7 +64,7 @@ class LineView {
       const int column = static_cast<int>(offset % console_.width()) + 1;
       if (row <= console_.text_rows()) return {row, column};
       console_.scroll_text_area();
-      (void)0;
+      --start_row_;
     }
   }
 

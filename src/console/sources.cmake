@@ -1,5 +1,10 @@
 set(CONSOLE_SOURCES
+  src/console/answer_line.cpp
+  src/console/answer_parse.cpp
   src/console/console.cpp
+  src/console/line_editor.cpp
+  src/console/number_text.cpp
+  src/console/questions.cpp
   src/console/return_to_system.cpp
   src/console/screen_grid.cpp
 )

@@ -1,2 +1,12 @@
 set(PLATFORM_SOURCES
+  src/platform/cp437.cpp
+  src/platform/fd_write.cpp
+  src/platform/host_console.cpp
+  src/platform/key_decoder.cpp
+  src/platform/key_input.cpp
+  src/platform/signals.cpp
+  src/platform/speaker.cpp
+  src/platform/stdout_stream.cpp
+  src/platform/terminal_display.cpp
+  src/platform/host_files.cpp
 )

@@ -84,12 +84,17 @@ TEST(RawConversion, RiffFileOfAnotherFormIsCopiedWhole) {
   }
 }
 
+// A whole number below ten million as the program prints it: sign position, digits, blank.
+std::string whole(long value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+}
+
 std::string riff_report(std::int32_t riff_size, int channels, int shown_rate) {
   std::string out = "The file is RIFF.\r\n";
-  out += "Sample length is  " + std::to_string(riff_size) + " bytes.\r\n";
-  out += "Number of channels used:  " + std::to_string(channels) + " \r\n";
+  out += "Sample length is " + whole(riff_size) + "bytes.\r\n";
+  out += "Number of channels used: " + whole(channels) + "\r\n";
   if (channels > 1) out += " (stereo)\r\n";
-  out += "Sample rate is  " + std::to_string(shown_rate) + " samples per second.\r\n";
+  out += "Sample rate is " + whole(shown_rate) + "samples per second.\r\n";
   out += "\r\n";
   return out;
 }

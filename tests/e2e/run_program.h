@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,13 +64,13 @@ struct RunOptions {
   std::function<void()> in_child;
 };
 
-// Standard input comes from a file holding `input`; stdout and stderr go to files.
+// Standard input comes from a file holding `input`; stdout goes through a pipe (so that a
+// file-size limit set for the program does not cut it), stderr to a file.
 inline RunResult run_program(const std::filesystem::path& dir, const std::string& input,
                              const RunOptions& options = {}) {
   TempDir io;
   write_file(io / "stdin", input);
   const std::string in_path = (io / "stdin").string();
-  const std::string out_path = (io / "stdout").string();
   const std::string err_path = (io / "stderr").string();
 
   std::vector<std::string> argv_strings{SNDCONV_BINARY};
@@ -78,27 +79,40 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  int out_pipe[2];
+  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    if (in < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(120);
     dup2(in, 0);
-    dup2(out, 1);
+    dup2(out_pipe[1], 1);
     dup2(err, 2);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
     // No controlling terminal: the program must see plain files only.
     setsid();
     if (options.in_child) options.in_child();
     execv(argv[0], argv.data());
     _exit(121);
   }
+  close(out_pipe[1]);
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
+    if (got > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(out_pipe[0]);
   int raw = 0;
   waitpid(pid, &raw, 0);
-  RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  result.out = read_file(out_path);
   result.err = read_file(err_path);
   return result;
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The program's file channels, numbered 1 to 255. Every failure is raised as a Failure with its
+// code; a failed open leaves the channel closed.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/console_device.h"
+#include "files/error_code.h"
+#include "files/file_channel.h"
+#include "files/open_mode.h"
+
+namespace sndconv {
+
+constexpr int kInputChannel = 1;
+constexpr int kOutputChannel = 2;
+constexpr int kLastChannel = 255;
+
+class FileChannels {
+ public:
+  // `console` receives what is written to SCRN: and CONS:; without one they are unavailable.
+  explicit FileChannels(ConsoleDevice* console = nullptr);
+  // Closes what is still open, writing out its buffer; failures are not reported here.
+  ~FileChannels();
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  void open(std::string_view name, int channel, OpenMode mode);
+  // Opens `name` on the input channel in SequentialRead mode and closes it again at once.
+  void check_readable(std::string_view name);
+  // Binary mode on the input channel, at position 0; a missing file is created empty.
+  void open_input(std::string_view name);
+  // SequentialWrite on the output channel. The old bytes go at the first flush, not now.
+  void create_output(std::string_view name);
+
+  std::int32_t file_length(int channel);
+  // Up to `count` bytes (0 to 32767) from the channel's position on; fewer at the end.
+  std::string read_bytes(int channel, int count);
+  void write_bytes(int channel, std::string_view bytes);
+  // Writes out the buffer and closes; a channel that is not open is left alone. A failure is
+  // raised only once the channel is closed.
+  void close_channel(int channel);
+  // Closes every open channel, then raises the first failure met.
+  void close_all();
+  bool is_open(int channel) const;
+
+ private:
+  struct FlushFailure {
+    ErrorCode code;
+    bool closes_channel;  // the medium took fewer bytes than asked
+  };
+
+  FileChannel& open_record(int channel);
+  void open_device(const ResolvedName& resolved, int channel, OpenMode mode);
+  void refuse_same_file(const ResolvedName& resolved) const;
+  std::optional<FlushFailure> flush(FileChannel& record);
+  void flush_or_raise(int channel);
+  std::optional<ErrorCode> close_record(std::unique_ptr<FileChannel> record);
+
+  ConsoleDevice* console_;
+  std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> channels_;  // [0] unused
+};
+
+}  // namespace sndconv

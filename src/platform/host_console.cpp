@@ -1,0 +1,182 @@
+#include "platform/host_console.h"
+
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/fd_write.h"
+#include "platform/key_input.h"
+#include "platform/signal_wakeup.h"
+#include "platform/speaker.h"
+#include "platform/stdout_stream.h"
+#include "platform/terminal_display.h"
+
+namespace sndconv::platform {
+
+namespace {
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kDefaultWidth = 80;
+constexpr int kDefaultHeight = 25;
+// The console counts columns up to W+1 and rows up to H-1 in a byte.
+constexpr int kMaxWidth = 254;
+constexpr int kMaxHeight = 256;
+constexpr int kMinHeight = 2;  // a text area of one row and the row below it
+
+// What putting the terminal back needs, prepared beforehand so that a fatal signal's handler
+// can use it with write(), ioctl() and tcsetattr() alone. The one piece of global state:
+// the handler has no other way to reach it.
+struct TerminalRestore {
+  bool termios_saved = false;
+  termios saved{};
+  int screen_fd = -1;
+  char reset[64] = {};
+  std::size_t reset_length = 0;
+  int speaker_fd = -1;  // a virtual console whose speaker may be sounding
+};
+
+TerminalRestore terminal_restore;
+
+// Safe inside a signal handler.
+void put_terminal_back() {
+  const TerminalRestore& r = terminal_restore;
+  if (r.screen_fd >= 0 && r.reset_length > 0) {
+    static_cast<void>(::write(r.screen_fd, r.reset, r.reset_length));
+  }
+  if (r.speaker_fd >= 0) static_cast<void>(::ioctl(r.speaker_fd, KIOCSOUND, 0));
+  if (r.termios_saved) static_cast<void>(::tcsetattr(kStandardInput, TCSADRAIN, &r.saved));
+}
+
+bool is_virtual_console(int fd) {
+  char type = 0;
+  return ::ioctl(fd, KDGKBTYPE, &type) == 0;
+}
+
+// The screen's terminal for writing: standard output, else the terminal of standard input.
+// Sets `owned` when a descriptor was opened for it.
+int screen_descriptor(bool out_tty, bool in_tty, bool& owned) {
+  owned = false;
+  if (out_tty) return kStandardOutput;
+  if (!in_tty) return -1;
+  if (const char* name = ::ttyname(kStandardInput)) {
+    const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      owned = true;
+      return fd;
+    }
+  }
+  return kStandardInput;  // terminals are mostly opened for reading and writing
+}
+
+void take_size(int fd, ConsoleHost& host) {
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return;
+  }
+  host.width = std::min<int>(size.ws_col, kMaxWidth);
+  host.height = std::clamp<int>(size.ws_row, kMinHeight, kMaxHeight);
+}
+
+// No echo, no line editing, no signal keys, no flow control, CR stays CR; reads return at
+// once with what has come (the waits are in poll()).
+bool enter_raw_mode() {
+  termios raw{};
+  if (::tcgetattr(kStandardInput, &raw) != 0) return false;
+  terminal_restore.saved = raw;
+  terminal_restore.termios_saved = true;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return ::tcsetattr(kStandardInput, TCSADRAIN, &raw) == 0;
+}
+
+}  // namespace
+
+struct HostConsole::Parts {
+  int screen_fd = -1;
+  bool owns_screen_fd = false;
+  std::unique_ptr<TerminalDisplay> display;
+  std::unique_ptr<KeyInput> keys;
+  StdoutStream out;
+  std::unique_ptr<Speaker> speaker;  // after the display, which a bell speaker uses
+  bool restored = false;
+
+  ~Parts() {
+    speaker.reset();
+    if (owns_screen_fd) ::close(screen_fd);
+  }
+};
+
+HostConsole::HostConsole(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+HostConsole::~HostConsole() { restore(); }
+
+std::unique_ptr<HostConsole> HostConsole::open() {
+  ensure_standard_descriptors();
+  auto parts = std::make_unique<Parts>();
+  ConsoleHost host;
+  const bool out_tty = ::isatty(kStandardOutput) == 1;
+  const bool in_tty = ::isatty(kStandardInput) == 1;
+  host.out_redirected = !out_tty;
+  host.in_redirected = !in_tty;
+
+  const int screen = screen_descriptor(out_tty, in_tty, parts->owns_screen_fd);
+  parts->screen_fd = screen;
+  take_size(screen, host);
+  if (screen >= 0) {
+    const CursorShapeCodes codes =
+        is_virtual_console(screen) ? CursorShapeCodes::LinuxConsole : CursorShapeCodes::Xterm;
+    parts->display = std::make_unique<TerminalDisplay>(
+        host.width, host.height,
+        [screen](std::string_view bytes) { static_cast<void>(write_all(screen, bytes)); }, codes);
+    const std::string reset = terminal_reset_sequence(codes);
+    terminal_restore.reset_length = std::min(reset.size(), sizeof terminal_restore.reset);
+    std::memcpy(terminal_restore.reset, reset.data(), terminal_restore.reset_length);
+    terminal_restore.screen_fd = screen;
+    if (ConsoleSpeaker::available(screen)) {
+      parts->speaker = std::make_unique<ConsoleSpeaker>(screen);
+      terminal_restore.speaker_fd = screen;
+    } else {
+      parts->speaker = std::make_unique<BellSpeaker>(*parts->display);
+    }
+  }
+  set_fatal_restore(put_terminal_back);
+
+  if (in_tty) {
+    enter_raw_mode();
+    parts->keys = std::make_unique<TerminalKeys>(kStandardInput);
+  } else {
+    parts->keys = std::make_unique<RedirectedKeys>(kStandardInput);
+  }
+
+  host.display = parts->display.get();
+  host.keys = parts->keys.get();
+  host.out = &parts->out;
+  host.speaker = parts->speaker.get();
+  auto console = std::unique_ptr<HostConsole>(new HostConsole(std::move(parts)));
+  console->host_ = host;
+  return console;
+}
+
+void HostConsole::restore() {
+  if (parts_->restored) return;
+  parts_->restored = true;
+  if (parts_->display) parts_->display->flush();
+  if (parts_->speaker) parts_->speaker->stop();
+  set_fatal_restore(nullptr);
+  put_terminal_back();
+  terminal_restore = TerminalRestore{};
+}
+
+void host_exit(int status) { std::_Exit(status); }
+
+}  // namespace sndconv::platform

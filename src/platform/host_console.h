@@ -1,0 +1,42 @@
+#pragma once
+// The program's console host on Linux: which terminal is the screen, its size, the raw mode
+// of the keyboard, and putting the terminal back at the end.
+
+#include <memory>
+
+#include "platform/console_host.h"
+
+namespace sndconv::platform {
+
+class HostConsole {
+ public:
+  // Looks at the standard handles once. The screen is the terminal on standard output, else
+  // the terminal on standard input, else there is none (the grid lives in memory only). Its
+  // size is taken now, 80 by 25 where it cannot be told. A terminal on standard input is put
+  // into raw mode, its settings saved first; a fatal signal puts them back too.
+  static std::unique_ptr<HostConsole> open();
+
+  ~HostConsole();
+  HostConsole(const HostConsole&) = delete;
+  HostConsole& operator=(const HostConsole&) = delete;
+
+  const ConsoleHost& host() const { return host_; }
+
+  // Puts the terminal back: its saved settings, no scroll region, the cursor visible in the
+  // terminal's own shape, the speaker silent. The screen keeps what the program showed, and
+  // the cursor stays where it is. Only the first call acts.
+  void restore();
+
+ private:
+  struct Parts;
+  explicit HostConsole(std::unique_ptr<Parts> parts);
+
+  std::unique_ptr<Parts> parts_;
+  ConsoleHost host_;
+};
+
+// Ends the process with `status` at once. It flushes and restores nothing: the caller has
+// done that.
+[[noreturn]] void host_exit(int status);
+
+}  // namespace sndconv::platform

@@ -1,0 +1,243 @@
+#include "platform/host_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace sndconv::platform {
+
+static_assert(sizeof(off_t) >= 8, "file positions need 64 bits");
+
+class TerminalSettings {
+ public:
+  explicit TerminalSettings(const termios& settings) : settings_(settings) {}
+  const termios& settings() const { return settings_; }
+
+ private:
+  termios settings_;
+};
+
+void TerminalSettingsDeleter::operator()(TerminalSettings* settings) const { delete settings; }
+
+namespace {
+
+// The one place where host error numbers become conditions.
+HostCondition condition_from_errno(int error) {
+  switch (error) {
+    case 0:
+      return HostCondition::None;
+    case ENOENT:
+      return HostCondition::FileNotFound;
+    case ENOTDIR:
+      return HostCondition::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return HostCondition::AccessDenied;
+    case ETXTBSY:
+    case EBUSY:
+      return HostCondition::SharingViolation;
+    case EROFS:
+      return HostCondition::WriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return HostCondition::NoFreeHandle;
+    case ENAMETOOLONG:
+    case ELOOP:
+      return HostCondition::BadName;
+    case ENXIO:
+    case ENODEV:
+      return HostCondition::UnknownUnit;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return HostCondition::MediumFull;
+    case ENOMEDIUM:
+      return HostCondition::DriveNotReady;
+    case EMEDIUMTYPE:
+      return HostCondition::UnknownMedium;
+    case EIO:
+      return HostCondition::DiskFailure;
+    case ESPIPE:
+      return HostCondition::NotSeekable;
+    default:
+      return HostCondition::Other;
+  }
+}
+
+// The directory a path's last component lives in.
+std::string parent_of(const std::string& path) {
+  std::string::size_type end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::string::size_type slash = path.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// ENOENT names a missing file only when its directory is there; otherwise the path is missing.
+HostCondition missing_file_or_path(const std::string& path) {
+  struct stat status {};
+  if (::stat(parent_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return HostCondition::PathNotFound;
+  }
+  return HostCondition::FileNotFound;
+}
+
+HostCondition open_condition(int error, const std::string& path) {
+  const HostCondition condition = condition_from_errno(error);
+  return condition == HostCondition::FileNotFound ? missing_file_or_path(path) : condition;
+}
+
+int access_flags(Access access) {
+  switch (access) {
+    case Access::ReadOnly:
+      return O_RDONLY;
+    case Access::WriteOnly:
+      return O_WRONLY;
+    case Access::ReadWrite:
+      return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+int open_retrying(const std::string& path, int flags, mode_t mode) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+OpenResult open_file(const std::string& path, Access access) {
+  // Non-blocking only while opening: a serial line without carrier, or a pipe without its
+  // other end, must not hang the open.
+  const int fd = open_retrying(path, access_flags(access) | O_NONBLOCK, 0);
+  if (fd < 0) return {kNoHandle, open_condition(errno, path)};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const HostCondition condition =
+        S_ISDIR(status.st_mode) ? HostCondition::AccessDenied : condition_from_errno(errno);
+    ::close(fd);
+    return {kNoHandle, condition};
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const HostCondition condition = condition_from_errno(errno);
+    ::close(fd);
+    return {kNoHandle, condition};
+  }
+  return {fd, HostCondition::None};
+}
+
+OpenResult create_file(const std::string& path) {
+  const int fd = open_retrying(path, O_WRONLY | O_CREAT, 0666);
+  if (fd >= 0) return {fd, HostCondition::None};
+  const int error = errno;
+  // No room for a new directory entry.
+  if (error == ENOSPC || error == EDQUOT) return {kNoHandle, HostCondition::NoDirectoryEntry};
+  return {kNoHandle, open_condition(error, path)};
+}
+
+HostCondition close_file(Handle handle) {
+  // After EINTR the descriptor is closed all the same on this host.
+  if (::close(handle) != 0 && errno != EINTR) return condition_from_errno(errno);
+  return HostCondition::None;
+}
+
+TransferResult read_file(Handle handle, char* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(handle, buffer, count);
+    if (got >= 0) return {static_cast<std::size_t>(got), HostCondition::None};
+    if (errno != EINTR) return {0, condition_from_errno(errno)};
+  }
+}
+
+TransferResult write_file(Handle handle, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return {done, condition_from_errno(errno)};
+    }
+    if (put == 0) return {done, HostCondition::MediumFull};
+    done += static_cast<std::size_t>(put);
+  }
+  return {done, HostCondition::None};
+}
+
+HostCondition cut_file(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return condition_from_errno(errno);
+  if (!S_ISREG(status.st_mode)) return HostCondition::None;
+  const off_t position = ::lseek(handle, 0, SEEK_CUR);
+  if (position < 0) return condition_from_errno(errno);
+  int result = 0;
+  do {
+    result = ::ftruncate(handle, position);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? HostCondition::None : condition_from_errno(errno);
+}
+
+SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
+  int whence = SEEK_SET;
+  if (from == SeekFrom::Current) whence = SEEK_CUR;
+  if (from == SeekFrom::End) whence = SEEK_END;
+  const off_t position = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (position < 0) return {0, condition_from_errno(errno)};
+  return {static_cast<std::int64_t>(position), HostCondition::None};
+}
+
+DeviceInfo device_info(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISCHR(status.st_mode)) return {};
+  return {true, ::isatty(handle) == 1};
+}
+
+HostCondition set_raw_mode(Handle handle, SavedTerminalSettings& saved) {
+  if (::isatty(handle) != 1) return HostCondition::None;
+  termios settings{};
+  if (::tcgetattr(handle, &settings) != 0) return condition_from_errno(errno);
+  termios raw = settings;
+  ::cfmakeraw(&raw);
+  if (::tcsetattr(handle, TCSANOW, &raw) != 0) return condition_from_errno(errno);
+  saved.reset(new TerminalSettings(settings));
+  return HostCondition::None;
+}
+
+void restore_terminal(Handle handle, const TerminalSettings& saved) {
+  // Drained first, so the bytes written in raw mode leave untranslated.
+  ::tcsetattr(handle, TCSADRAIN, &saved.settings());
+}
+
+std::optional<FileIdentity> identity_of(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<FileIdentity> identity_of_path(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<std::string> working_directory() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace sndconv::platform

@@ -1,0 +1,113 @@
+#pragma once
+// The host's file services, reached by handle: open, create, close, read, write, move the
+// position, cut, device information and raw mode. Every host error number is turned here, once,
+// into a HostCondition; callers never see an errno.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sndconv::platform {
+
+// What went wrong, in the terms the file channels map onto failure codes.
+enum class HostCondition {
+  None,
+  FileNotFound,      // the last component does not exist
+  PathNotFound,      // a directory on the way does not exist, or is not a directory
+  AccessDenied,      // permissions, or a directory where a file was wanted
+  SharingViolation,  // the file is busy (a running program, a busy device)
+  WriteProtected,    // a read-only file system
+  NoFreeHandle,      // the process or the system has no descriptor left
+  BadName,           // a name or path too long, or too many symbolic links
+  UnknownUnit,       // no device behind the node
+  NoDirectoryEntry,  // a create refused because the medium or the quota is full
+  MediumFull,        // a write that could not store every byte: no room, quota, size limit
+  DriveNotReady,     // no medium in the drive
+  UnknownMedium,     // a medium of the wrong type
+  DiskFailure,       // an input/output error
+  NotSeekable,       // the handle has no file position
+  Other,
+};
+
+enum class Access { ReadOnly, WriteOnly, ReadWrite };
+
+enum class SeekFrom { Start, Current, End };
+
+using Handle = int;
+constexpr Handle kNoHandle = -1;
+
+struct OpenResult {
+  Handle handle = kNoHandle;  // kNoHandle unless condition is None
+  HostCondition condition = HostCondition::None;
+};
+
+struct TransferResult {
+  std::size_t count = 0;  // bytes read or written before the condition, if any
+  HostCondition condition = HostCondition::None;
+};
+
+struct SeekResult {
+  std::int64_t position = 0;  // the new position, from the start of the file
+  HostCondition condition = HostCondition::None;
+};
+
+struct DeviceInfo {
+  bool character_device = false;
+  bool terminal = false;  // a character device with terminal settings
+};
+
+// The same file, whichever name reaches it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A terminal's settings as they were before raw mode, for putting them back.
+class TerminalSettings;
+struct TerminalSettingsDeleter {
+  void operator()(TerminalSettings* settings) const;
+};
+using SavedTerminalSettings = std::unique_ptr<TerminalSettings, TerminalSettingsDeleter>;
+
+// Opens an existing file. A directory is refused with AccessDenied, as the file channels
+// cannot use one. Never blocks waiting for a device or a pipe's other end.
+OpenResult open_file(const std::string& path, Access access);
+
+// Makes the file if it is missing (an existing file keeps its bytes), write-only access.
+OpenResult create_file(const std::string& path);
+
+HostCondition close_file(Handle handle);
+
+// Reads up to `count` bytes at the handle's position; fewer at the end of the file.
+TransferResult read_file(Handle handle, char* buffer, std::size_t count);
+
+// Writes at the handle's position. A count below `bytes.size()` with MediumFull (or with no
+// condition) means the medium took no more.
+TransferResult write_file(Handle handle, std::string_view bytes);
+
+// Cuts a regular file at the handle's position; other kinds of file are left as they are.
+HostCondition cut_file(Handle handle);
+
+SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from);
+
+DeviceInfo device_info(Handle handle);
+
+// Switches a terminal to raw mode; `saved` receives its previous settings. Any other kind of
+// handle is left alone and `saved` stays empty.
+HostCondition set_raw_mode(Handle handle, SavedTerminalSettings& saved);
+
+// Puts back settings saved by set_raw_mode. Failures are ignored: the handle is about to close.
+void restore_terminal(Handle handle, const TerminalSettings& saved);
+
+std::optional<FileIdentity> identity_of(Handle handle);
+// The file a path reaches, following symbolic links; nothing if it does not exist.
+std::optional<FileIdentity> identity_of_path(const std::string& path);
+
+// The process's working directory, or nothing when the host cannot give it (it was removed).
+std::optional<std::string> working_directory();
+
+}  // namespace sndconv::platform

@@ -1,0 +1,18 @@
+#include "platform/stdout_stream.h"
+
+#include "platform/fd_write.h"
+
+namespace sndconv::platform {
+
+namespace {
+
+constexpr int kStandardOutput = 1;
+
+}  // namespace
+
+void StdoutStream::write(std::string_view bytes) {
+  // Failures are not reported: the console's rules say the bytes are simply lost.
+  static_cast<void>(write_all(kStandardOutput, bytes));
+}
+
+}  // namespace sndconv::platform

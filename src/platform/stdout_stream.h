@@ -1,0 +1,15 @@
+#pragma once
+// Standard output as the console's byte stream.
+
+#include "platform/console_host.h"
+
+namespace sndconv::platform {
+
+// Writes to file descriptor 1 at once, unbuffered; a failed write (a full disk, a closed
+// pipe) loses the bytes and the program goes on.
+class StdoutStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override;
+};
+
+}  // namespace sndconv::platform

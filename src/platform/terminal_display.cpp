@@ -1,0 +1,159 @@
+#include "platform/terminal_display.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/cp437.h"
+
+// The sequences sent (ESC written as ^[, n and m decimal numbers):
+//   ^[ [ n ; m H        cursor to row n, column m (^[ [ n H for column 1)
+//   ^[ [ K              erase from the cursor to the end of its row
+//   ^[ [ H ^[ [ 2 J     cursor home, erase the whole screen
+//   ^[ [ 1 ; n r        scroll region rows 1..n (the cursor goes home)
+//   ^[ D                index: at the region's bottom row, scrolls the region up one row
+//   ^[ [ r              scroll region back to the whole screen (the cursor goes home)
+//   ^[ 7 ... ^[ 8       save and restore the cursor's place
+//   ^[ [ ? 25 l / h     hide / show the cursor
+//   ^[ [ 4 SP q, ^[ [ 2 SP q, ^[ [ 0 SP q      underline / block / the terminal's own shape
+//   ^[ [ ? 2 c, ^[ [ ? 4 c, ^[ [ ? 0 c          the same on the Linux console (the block is
+//                                               half the cell's height there)
+//   BEL (7)             the bell
+// Nothing sets colours: the terminal's default colours stand for the PC's grey on black.
+
+namespace sndconv::platform {
+
+namespace {
+
+constexpr std::string_view kEraseToRowEnd = "\x1b[K";
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view kIndex = "\x1b" "D";
+constexpr std::string_view kWholeScreenRegion = "\x1b[r";
+constexpr std::string_view kSaveCursor = "\x1b" "7";
+constexpr std::string_view kRestoreCursor = "\x1b" "8";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kBell = "\a";
+// A blank run to the row's end is erased instead of written when it is longer than this.
+constexpr std::size_t kEraseThreshold = kEraseToRowEnd.size();
+
+std::string_view shape_sequence(CursorShapeCodes codes, std::optional<CursorShape> shape) {
+  if (codes == CursorShapeCodes::LinuxConsole) {
+    if (!shape) return "\x1b[?0c";
+    return *shape == CursorShape::Block ? "\x1b[?4c" : "\x1b[?2c";
+  }
+  if (!shape) return "\x1b[0 q";
+  return *shape == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q";
+}
+
+bool is_blank(char cell) { return cell == ' ' || cell == '\0'; }
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int width, int height, Writer writer,
+                                 CursorShapeCodes shape_codes)
+    : width_(width), height_(height), writer_(std::move(writer)), shape_codes_(shape_codes) {}
+
+void TerminalDisplay::go_to(Place place) {
+  if (terminal_at_ == place) return;
+  bytes_ += "\x1b[";
+  bytes_ += std::to_string(place.row);
+  if (place.column != 1) {
+    bytes_ += ';';
+    bytes_ += std::to_string(place.column);
+  }
+  bytes_ += 'H';
+  terminal_at_ = place;
+}
+
+void TerminalDisplay::put_cells(int row, int column, std::string_view cells) {
+  if (row < 1 || row > height_ || column < 1 || column > width_) return;
+  cells = cells.substr(0, static_cast<std::size_t>(width_ - column + 1));
+  if (cells.empty()) return;
+  go_to({row, column});
+  // Blanks that run to the row's end are cheaper erased than written.
+  const bool reaches_end = column + static_cast<int>(cells.size()) - 1 == width_;
+  std::size_t shown = cells.size();
+  if (reaches_end) {
+    const auto last = std::find_if_not(cells.rbegin(), cells.rend(), is_blank);
+    const auto blanks = static_cast<std::size_t>(last - cells.rbegin());
+    if (blanks > kEraseThreshold) shown -= blanks;
+  }
+  for (std::size_t i = 0; i < shown; ++i) {
+    bytes_ += cp437_to_utf8(static_cast<unsigned char>(cells[i]));
+  }
+  const int next = column + static_cast<int>(shown);
+  if (shown < cells.size()) {
+    bytes_ += kEraseToRowEnd;
+    terminal_at_ = Place{row, next};
+  } else if (next > width_) {
+    terminal_at_.reset();  // waiting to wrap: the next write must place the cursor first
+  } else {
+    terminal_at_ = Place{row, next};
+  }
+}
+
+void TerminalDisplay::scroll_up(int last_row) {
+  last_row = std::clamp(last_row, 1, height_);
+  if (last_row == 1) {
+    put_cells(1, 1, std::string(static_cast<std::size_t>(width_), ' '));
+    return;
+  }
+  const bool whole_screen = last_row == height_;
+  if (!whole_screen) {
+    bytes_ += "\x1b[1;";
+    bytes_ += std::to_string(last_row);
+    bytes_ += 'r';
+    terminal_at_.reset();
+  }
+  go_to({last_row, 1});
+  bytes_ += kIndex;
+  if (whole_screen) return;  // the index left the cursor where it was
+  bytes_ += kWholeScreenRegion;
+  terminal_at_.reset();
+}
+
+void TerminalDisplay::clear_all() {
+  bytes_ += kClearScreen;
+  terminal_at_ = Place{1, 1};
+}
+
+void TerminalDisplay::move_cursor(int row, int column) {
+  wanted_at_ = Place{std::clamp(row, 1, height_), std::clamp(column, 1, width_)};
+}
+
+void TerminalDisplay::show_cursor(bool visible) { visible_ = visible; }
+
+void TerminalDisplay::set_cursor_shape(CursorShape shape) { shape_ = shape; }
+
+void TerminalDisplay::bell() { bytes_ += kBell; }
+
+void TerminalDisplay::flush() {
+  // Visibility is settled for the whole batch: hidden before the drawing, shown after it.
+  // A hide and a show within one batch cancel out.
+  std::string batch;
+  if (!visible_ && visible_sent_) batch += kHideCursor;
+  batch += bytes_;
+  bytes_.clear();
+  if (wanted_at_) {
+    go_to(*wanted_at_);
+    batch += bytes_;
+    bytes_.clear();
+  }
+  if (shape_ && shape_ != shape_sent_) batch += shape_sequence(shape_codes_, shape_);
+  shape_sent_ = shape_;
+  if (visible_ && !visible_sent_) batch += kShowCursor;
+  visible_sent_ = visible_;
+  if (!batch.empty()) writer_(batch);
+}
+
+std::string terminal_reset_sequence(CursorShapeCodes shape_codes) {
+  std::string bytes;
+  bytes += kSaveCursor;
+  bytes += kWholeScreenRegion;
+  bytes += kRestoreCursor;
+  bytes += kShowCursor;
+  bytes += shape_sequence(shape_codes, std::nullopt);
+  return bytes;
+}
+
+}  // namespace sndconv::platform
