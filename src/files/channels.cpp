@@ -74,10 +74,8 @@ void FileChannels::open(std::string_view name, int channel, OpenMode mode) {
   if (mode == OpenMode::SequentialWrite) refuse_same_file(resolved);
 
   record->handle = open_host_file(resolved.host_path, mode);
-  const platform::DeviceInfo info = platform::device_info(record->handle);
-  if (info.character_device) {
+  if (platform::is_character_device(record->handle)) {
     record->character_device = true;
-    record->terminal = info.terminal;
     if (platform::set_raw_mode(record->handle, record->saved_terminal) != HostCondition::None) {
       abandon_handle(record->handle);
       raise_failure(ErrorCode::DeviceIoError);

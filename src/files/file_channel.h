@@ -18,7 +18,6 @@ struct FileChannel {
   platform::Handle handle = platform::kNoHandle;  // none for the keyboard and the screen
   DeviceCode device = DeviceCode::HostName;
   bool character_device = false;  // the host says the handle is a device, not a file
-  bool terminal = false;          // a character device with terminal settings
   bool cut_pending = false;       // a disk file opened for writing, cut at its first flush
   std::size_t buffer_size = kSequentialBufferSize;  // 1 in Binary mode and on devices
   std::int64_t device_extent = 0;  // a character device in Binary mode: what its length gives

@@ -195,10 +195,9 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
   return {static_cast<std::int64_t>(position), HostCondition::None};
 }
 
-DeviceInfo device_info(Handle handle) {
+bool is_character_device(Handle handle) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || !S_ISCHR(status.st_mode)) return {};
-  return {true, ::isatty(handle) == 1};
+  return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 HostCondition set_raw_mode(Handle handle, SavedTerminalSettings& saved) {

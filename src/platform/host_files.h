@@ -54,11 +54,6 @@ struct SeekResult {
   HostCondition condition = HostCondition::None;
 };
 
-struct DeviceInfo {
-  bool character_device = false;
-  bool terminal = false;  // a character device with terminal settings
-};
-
 // The same file, whichever name reaches it.
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -94,7 +89,8 @@ HostCondition cut_file(Handle handle);
 
 SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from);
 
-DeviceInfo device_info(Handle handle);
+// The host says the handle is a device (a terminal, /dev/null), not a file.
+bool is_character_device(Handle handle);
 
 // Switches a terminal to raw mode; `saved` receives its previous settings. Any other kind of
 // handle is left alone and `saved` stays empty.
