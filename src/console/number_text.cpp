@@ -73,10 +73,20 @@ std::string digits_text(const Digits& digits) {
   const int p = e + n;  // digits before the point
   if (e > kKeptDigits || e < -kKeptDigits || p > kKeptDigits) {
     std::string text(1, digits.text[0]);
-    if (n > 1) text += "." + digits.text.substr(1);
-    return text + "E" + two_digit_exponent(p - 1);
+    if (n > 1) {
+      text += '.';
+      text.append(digits.text, 1);
+    }
+    text += 'E';
+    text += two_digit_exponent(p - 1);
+    return text;
   }
-  if (p <= 0) return "." + std::string(static_cast<std::size_t>(-p), '0') + digits.text;
+  if (p <= 0) {
+    std::string text(".");
+    text.append(static_cast<std::size_t>(-p), '0');
+    text += digits.text;
+    return text;
+  }
   if (p >= n) return digits.text + std::string(static_cast<std::size_t>(p - n), '0');
   return digits.text.substr(0, static_cast<std::size_t>(p)) + "." +
          digits.text.substr(static_cast<std::size_t>(p));

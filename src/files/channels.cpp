@@ -1,6 +1,7 @@
 #include "files/channels.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -44,12 +45,17 @@ void abandon_handle(platform::Handle handle) {
   if (handle != platform::kNoHandle) platform::close_file(handle);
 }
 
-void count_column(FileChannel& record, char byte) {
-  if (byte == kCarriageReturn) {
+// The column counts the bytes of 0x20 and above written since the last carriage return.
+void count_columns(FileChannel& record, std::string_view bytes) {
+  const std::size_t last_return = bytes.find_last_of(kCarriageReturn);
+  if (last_return != std::string_view::npos) {
     record.column = 0;
-  } else if (static_cast<unsigned char>(byte) >= 0x20) {
-    ++record.column;
+    bytes.remove_prefix(last_return + 1);
   }
+  const auto printable = std::count_if(bytes.begin(), bytes.end(), [](char byte) {
+    return static_cast<unsigned char>(byte) >= 0x20;
+  });
+  record.column = static_cast<std::uint8_t>(record.column + printable);
 }
 
 }  // namespace
@@ -108,7 +114,8 @@ void FileChannels::open_device(const ResolvedName& resolved, int channel, OpenMo
 // Refuses to open for writing a file that is open already: by its canonical name, or, for a
 // file that exists, as the same host file reached by another name (a link, another case).
 void FileChannels::refuse_same_file(const ResolvedName& resolved) const {
-  const std::optional<platform::FileIdentity> target = platform::identity_of_path(resolved.host_path);
+  const std::optional<platform::FileIdentity> target =
+      platform::identity_of_path(resolved.host_path);
   for (const std::unique_ptr<FileChannel>& other : channels_) {
     if (!other || other->device != DeviceCode::HostName) continue;
     if (other->canonical_name == resolved.canonical_name ||
@@ -144,7 +151,8 @@ std::int32_t FileChannels::file_length(int channel) {
   }
   if (record.mode == OpenMode::SequentialWrite) flush_or_raise(channel);
   // Three moves: where it is, the end, and back again.
-  const platform::SeekResult here = platform::seek_file(record.handle, 0, platform::SeekFrom::Current);
+  const platform::SeekResult here =
+      platform::seek_file(record.handle, 0, platform::SeekFrom::Current);
   if (here.condition != HostCondition::None) raise_failure(ErrorCode::BadRecordNumber);
   const platform::SeekResult end = platform::seek_file(record.handle, 0, platform::SeekFrom::End);
   if (end.condition != HostCondition::None) raise_failure(ErrorCode::BadRecordNumber);
@@ -175,7 +183,8 @@ std::string FileChannels::read_bytes(int channel, int count) {
         platform::seek_file(record.handle, record.position, platform::SeekFrom::Start);
     if (moved.condition != HostCondition::None) raise_failure(ErrorCode::BadRecordNumber);
   }
-  const platform::TransferResult got = platform::read_file(record.handle, bytes.data(), bytes.size());
+  const platform::TransferResult got =
+      platform::read_file(record.handle, bytes.data(), bytes.size());
   if (got.condition != HostCondition::None) {
     raise_failure(transfer_failure_code(got.condition, is_device(record)));
   }
@@ -194,11 +203,19 @@ void FileChannels::write_bytes(int channel, std::string_view bytes) {
   if (record.mode == OpenMode::SequentialRead) raise_failure(ErrorCode::BadFileMode);
   if (bytes.empty()) return;
   if (record.mode == OpenMode::Binary) raise_failure(ErrorCode::BadFileMode);
-  for (const char byte : bytes) {
+  // The buffer is flushed when a byte comes for a full buffer, so a piece that fills it
+  // stays held until the next byte or the close.
+  while (!bytes.empty()) {
     if (record.buffer.size() >= record.buffer_size) flush_or_raise(channel);
-    if (record.character_device && byte == kEndOfFileByte) continue;
-    record.buffer.push_back(byte);
-    count_column(record, byte);
+    const std::string_view piece = bytes.substr(0, record.buffer_size - record.buffer.size());
+    bytes.remove_prefix(piece.size());
+    if (record.character_device) {
+      std::copy_if(piece.begin(), piece.end(), std::back_inserter(record.buffer),
+                   [](char byte) { return byte != kEndOfFileByte; });
+    } else {
+      record.buffer.append(piece);
+    }
+    count_columns(record, piece);
   }
   if (is_device(record)) flush_or_raise(channel);
 }

@@ -33,7 +33,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // The screen rows that printed lines fill from the top: a long line goes on on the next row,
-// a line of exactly `width` characters takes one row, and the rows below stay blank.
+// a line of exactly `width` characters takes one row, and the rows below stay blank. Trailing
+// blanks are dropped, as the captured rows have them.
 std::vector<std::string> screen_rows(const std::vector<std::string>& lines, int width,
                                      int height) {
   std::vector<std::string> rows;
@@ -42,6 +43,7 @@ std::vector<std::string> screen_rows(const std::vector<std::string>& lines, int 
     if (line.empty()) rows.emplace_back();
     for (std::size_t at = 0; at < line.size(); at += w) rows.push_back(line.substr(at, w));
   }
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);  // as captured
   rows.resize(static_cast<std::size_t>(height));
   return rows;
 }

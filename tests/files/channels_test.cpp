@@ -138,10 +138,10 @@ TEST_F(Channels, SameFileIsNotOpenedForWritingTwice) {
   fs::create_hard_link("a.wav", "hard.wav");
   channels_.open_input("a.wav");
   const std::string names[] = {
-      "A.WAV",         // the same canonical name, though another file on this host
-      "a.wav",         "./a.wav", "sub\\..\\a.wav", (dir_.path() / "a.wav").string(),
-      "link.wav",      // the same host file by other names
-      "hard.wav",
+      // The same canonical name; A.WAV is another file on this host, but not for this test.
+      "A.WAV", "a.wav", "./a.wav", "sub\\..\\a.wav",
+      // The same host file by other names.
+      (dir_.path() / "a.wav").string(), "link.wav", "hard.wav",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

@@ -38,7 +38,8 @@ TEST(FileName, CanonicalFormAndHostPath) {
       // The host gets long names whole; only the canonical form is cut to eight characters.
       {"LONGFILENAME", "C:\\WORK\\SOUNDS\\LONGFILE.NAME", "/work/Sounds/LONGFILENAME"},
       {"longnames", "C:\\WORK\\SOUNDS\\LONGNAME.S", "/work/Sounds/longnames"},
-      {"abcdefgh.waveform", "C:\\WORK\\SOUNDS\\ABCDEFGH.WAVEFORM", "/work/Sounds/abcdefgh.waveform"},
+      {"abcdefgh.waveform", "C:\\WORK\\SOUNDS\\ABCDEFGH.WAVEFORM",
+       "/work/Sounds/abcdefgh.waveform"},
       {".hidden", "C:\\WORK\\SOUNDS\\.HIDDEN", "/work/Sounds/.hidden"},
       // One point goes with its separator, two take the component before along.
       {".\\a.wav", "C:\\WORK\\SOUNDS\\A.WAV", "/work/Sounds/a.wav"},
