@@ -59,7 +59,8 @@ TEST(TerminalFoundation, FirstScreenShowsRowByRow) {
     SCOPED_TRACE(c.width);
     TmuxSession session(program(), {c.width, c.height, {}});
     ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
-    const std::vector<std::string> expected = screen_rows(lines_of(kFirstScreen), c.width, c.height);
+    const std::vector<std::string> expected =
+        screen_rows(lines_of(kFirstScreen), c.width, c.height);
     EXPECT_EQ(session.rows(), expected);
     EXPECT_EQ(expected[static_cast<std::size_t>(c.rows_used - 1)], kPressAnyKey);
     EXPECT_EQ(session.cursor(), std::make_pair(c.rows_used + 1, 1));
@@ -119,16 +120,29 @@ TEST(TerminalFoundation, RunLeavesItsLastScreenAndTheTerminalsSettings) {
   EXPECT_EQ(read_file(dir / "out.snd").size(), 44u + 300u);
 }
 
-// A termination signal ends the program with 128 + its number, the terminal given back.
-TEST(TerminalFoundation, TerminationSignalRestoresTheTerminal) {
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(signal_number);
+// A termination signal ends the program with 128 + its number, and a fatal one kills it,
+// which the shell reports the same way; either way the terminal is given back and the screen
+// keeps what the program showed (below it, the shell reports a fatal signal on its own).
+TEST(TerminalFoundation, SignalsThatEndTheProgramRestoreTheTerminal) {
+  struct Case {
+    int signal_number;
+    bool fatal;
+  };
+  const Case cases[] = {
+      {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGSEGV, true}, {SIGABRT, true},
+  };
+  const std::vector<std::string> first_screen = screen_rows(lines_of(kFirstScreen), 80, 25);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
     TmuxSession session(program(), {});
     ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
-    session.signal_program(signal_number);
-    EXPECT_EQ(session.wait_for_exit(), 128 + signal_number);
+    session.signal_program(c.signal_number);
+    EXPECT_EQ(session.wait_for_exit(), 128 + c.signal_number);
     EXPECT_EQ(session.settings_after(), session.settings_before());
-    EXPECT_EQ(session.rows(), screen_rows(lines_of(kFirstScreen), 80, 25));
+    std::vector<std::string> rows = session.rows();
+    if (c.fatal) rows.resize(13);
+    EXPECT_EQ(rows, std::vector<std::string>(first_screen.begin(),
+                                             first_screen.begin() + static_cast<long>(rows.size())));
   }
 }
 

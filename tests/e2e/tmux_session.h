@@ -85,7 +85,7 @@ class TmuxSession {
 
     const std::string d = own_dir_.string();
     const std::string pane_script =
-        "export TERM=xterm-256color; stty -g > " + shell_quote(d + "/stty-before") +
+        "export TERM=xterm-256color; ulimit -c 0; stty -g > " + shell_quote(d + "/stty-before") +
         "; cd " + shell_quote(run_dir.string()) + " && " + command + "; echo $? > " +
         shell_quote(d + "/status.new") + "; stty -g > " + shell_quote(d + "/stty-after") +
         "; mv " + shell_quote(d + "/status.new") + " " + shell_quote(d + "/status") +

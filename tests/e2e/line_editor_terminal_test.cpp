@@ -1,0 +1,175 @@
+// Typing answers in a real terminal (tmux): the editing keys as a terminal sends them, a
+// line longer than a row, a refused answer, Ctrl-C while typing and the function-key line.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
+
+namespace sndconv::e2e {
+namespace {
+
+const std::string kFirstPrompt = "Please enter the name of the input file:";
+const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
+const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
+constexpr std::size_t kPromptRow = 13;  // index of the first prompt's row (row 14)
+
+std::string program() { return shell_quote(SNDCONV_BINARY); }
+
+// A session at the first question.
+void reach_first_question(const TmuxSession& session) {
+  ASSERT_TRUE(session.wait_for_text("PRESS ANY KEY TO CONTINUE"));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for_text(kFirstPrompt));
+}
+
+// Waits until row `index` reads `expected`; false (and the row as it is) otherwise.
+::testing::AssertionResult row_becomes(const TmuxSession& session, std::size_t index,
+                                       const std::string& expected) {
+  std::string last;
+  const bool done = TmuxSession::wait_until(
+      [&] {
+        last = session.rows()[index];
+        return last == expected;
+      },
+      std::chrono::milliseconds(3000));
+  if (done) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << index + 1 << " is \"" << last
+                                       << "\", not \"" << expected << "\"";
+}
+
+struct Text {
+  std::string_view chars;
+};
+struct Key {
+  std::string_view name;  // tmux's name of the key
+};
+using Typing = std::variant<Text, Key>;
+
+void type(const TmuxSession& session, const std::vector<Typing>& typing) {
+  for (const Typing& step : typing) {
+    if (const auto* text = std::get_if<Text>(&step)) {
+      session.send_text(text->chars);
+    } else {
+      session.send_keys({std::get<Key>(step).name});
+    }
+  }
+}
+
+TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
+  struct Case {
+    std::vector<Typing> typing;
+    std::string line;
+    int cursor_column;
+  };
+  const Case cases[] = {
+      // Insert after Home, Left back into overwrite, Del under the cursor.
+      {{Text{"abcdef"}, Key{"Home"}, Key{"IC"}, Text{"XY"}, Key{"Left"}, Key{"DC"}}, "Xabcdef", 42},
+      {{Text{"one two"}, Key{"C-Left"}, Text{"T"}, Key{"C-Left"}, Key{"C-Left"}, Text{"O"}},
+       "One Two", 42},
+      {{Text{"abc"}, Key{"Tab"}, Text{"d"}, Key{"Home"}, Key{"C-Right"}, Text{"D"}}, "abc     D",
+       50},
+      {{Text{"abc"}, Key{"Home"}, Key{"BSpace"}}, "bc", 41},
+      {{Text{"ab"}, Key{"Home"}, Key{"End"}, Key{"Right"}, Text{"c"}}, "ab c", 45},
+      {{Text{"abcdef"}, Key{"Left"}, Key{"Left"}, Key{"C-End"}, Key{"BSpace"}}, "abc", 44},
+  };
+  TmuxSession session(program(), {});
+  reach_first_question(session);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    session.send_keys({"C-u"});  // a fresh line in overwrite mode
+    ASSERT_TRUE(row_becomes(session, kPromptRow, kFirstPrompt));
+    type(session, c.typing);
+    EXPECT_TRUE(row_becomes(session, kPromptRow, kFirstPrompt + c.line));
+    EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 1, c.cursor_column));
+  }
+}
+
+// The edited answers are the names the program works with: the input is found and the
+// output written under the edited name.
+TEST(LineEditorTerminal, EditedAnswersAreTheNamesUsed) {
+  TempDir dir;
+  write_file(dir / "in.raw", std::string(100, 'x'));
+  TmuxSession session(program(), {80, 25, dir.path()});
+  reach_first_question(session);
+  type(session, {Text{"n.raw"}, Key{"Home"}, Key{"IC"}, Text{"i"}, Key{"Enter"}});
+  ASSERT_TRUE(session.wait_for_text(kSndPrompt));
+  type(session, {Text{"out.sndxx"}, Key{"BSpace"}, Key{"BSpace"}, Key{"Enter"}});
+  ASSERT_TRUE(session.wait_for_text(kEmbedPrompt));
+  type(session, {Text{"tune"}, Key{"Enter"}});
+  ASSERT_TRUE(session.wait_for_text("Please enter 1,2, or 3 for the sampling rate:"));
+  type(session, {Text{"1"}, Key{"Enter"}});
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(read_file(dir / "out.snd").size(), 44U + 100U);
+}
+
+TEST(LineEditorTerminal, LongAnswerWrapsOntoTheNextRow) {
+  TmuxSession session(program(), {});
+  reach_first_question(session);
+  const std::string answer = std::string(40, 'a') + std::string(60, 'b');
+  session.send_text(answer);
+  EXPECT_TRUE(row_becomes(session, kPromptRow + 1, std::string(60, 'b')));
+  EXPECT_EQ(session.rows()[kPromptRow], kFirstPrompt + std::string(40, 'a'));
+  EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 2, 61));
+  // Home goes back to the line's start on the row above.
+  session.send_keys({"Home"});
+  EXPECT_TRUE(TmuxSession::wait_until([&] {
+    return session.cursor() == std::make_pair(static_cast<int>(kPromptRow) + 1, 41);
+  }));
+}
+
+TEST(LineEditorTerminal, RefusedAnswerShowsRedoFromStartUnderAnEmptyRow) {
+  TmuxSession session(program(), {});
+  reach_first_question(session);
+  type(session, {Text{"a,b"}, Key{"Enter"}});
+  ASSERT_TRUE(session.wait_for_text("Redo from start"));
+  ASSERT_TRUE(row_becomes(session, kPromptRow + 3, kFirstPrompt));
+  const std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[kPromptRow], kFirstPrompt + "a,b");
+  EXPECT_EQ(rows[kPromptRow + 1], "");
+  EXPECT_EQ(rows[kPromptRow + 2], "Redo from start");
+  EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 4, 41));
+}
+
+TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
+  TmuxSession session(program(), {});
+  reach_first_question(session);
+  type(session, {Text{"ab"}, Key{"C-c"}});
+  ASSERT_TRUE(session.wait_for_text("Hit any key to return to system"));
+  const std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[kPromptRow], kFirstPrompt + "ab*Break*");
+  EXPECT_EQ(rows[kPromptRow + 1], "Hit any key to return to system");
+  // After its short pause the program waits for a key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_FALSE(session.wait_for_exit(std::chrono::milliseconds(300)).has_value());
+  session.send_keys({"q"});
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(session.settings_after(), session.settings_before());
+  EXPECT_EQ(session.rows()[kPromptRow + 1], "Hit any key to return to system");
+}
+
+TEST(LineEditorTerminal, CtrlTShowsTheFunctionKeyLineAfterTheNextClear) {
+  TmuxSession session(program(), {});
+  reach_first_question(session);
+  // The same name twice brings the questions back on a cleared screen.
+  type(session, {Key{"C-t"}, Text{"same"}, Key{"Enter"}});
+  ASSERT_TRUE(session.wait_for_text(kSndPrompt));
+  EXPECT_EQ(session.rows()[24], "");  // nothing changes at once
+  type(session, {Text{"same"}, Key{"Enter"}});
+  ASSERT_TRUE(session.wait_for_text(kEmbedPrompt));
+  type(session, {Text{"e"}, Key{"Enter"}});
+  EXPECT_TRUE(row_becomes(session, 24,
+                          "1       2       3       4       5       6       7       8       9"
+                          "       10"));
+  EXPECT_TRUE(row_becomes(session, kPromptRow, kFirstPrompt));
+}
+
+}  // namespace
+}  // namespace sndconv::e2e

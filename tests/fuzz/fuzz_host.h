@@ -1,0 +1,184 @@
+#pragma once
+// What the fuzz targets run the console on: keys made of the fuzz bytes as a redirected
+// standard input delivers them, a display that checks every drawing call against the grid's
+// bounds, and a check that fails loudly. The same pieces serve the replay of the fuzz inputs
+// in the unit tests.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/console_host.h"
+
+namespace sndconv::fuzz {
+
+// A property of the program that a fuzz input broke. Nothing in the targets catches it: under
+// libFuzzer it ends the run as a crash, in the unit tests it fails the test.
+class CheckFailed : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+inline void check(bool holds, const char* what) {
+  if (!holds) throw CheckFailed(what);
+}
+
+// The bytes of a redirected standard input, one key each, in the way the program reads them:
+// a line feed that does not follow a carriage return comes as a carriage return and then the
+// line feed; at the end comes the end of input, again and again. Every key delivered is logged.
+class ByteKeys final : public platform::KeyInput {
+ public:
+  explicit ByteKeys(std::string_view bytes) : bytes_(bytes) {}
+
+  platform::InputEvent next_event() override {
+    if (line_feed_due_) {
+      line_feed_due_ = false;
+      return deliver('\n');
+    }
+    if (ended_ || next_ == bytes_.size()) {
+      ended_ = true;
+      return {platform::InputEventKind::EndOfInput, {}};
+    }
+    char byte = bytes_[next_++];
+    const bool lone_line_feed = byte == '\n' && !after_carriage_return_;
+    after_carriage_return_ = byte == '\r';
+    if (lone_line_feed) {
+      line_feed_due_ = true;
+      byte = '\r';
+    }
+    return deliver(byte);
+  }
+  // A file always has something to read until a read has met its end.
+  bool key_waiting() override { return line_feed_due_ || !ended_; }
+  // Bytes of a file are not keys typed ahead: only a line feed that was due goes.
+  void discard_waiting() override { line_feed_due_ = false; }
+
+  bool ended() const { return ended_; }
+  // The keys delivered since the last call, one byte each.
+  std::string take_log() {
+    std::string log;
+    log.swap(log_);
+    return log;
+  }
+
+ private:
+  platform::InputEvent deliver(char byte) {
+    log_.push_back(byte);
+    return {platform::InputEventKind::Key, std::string(1, byte)};
+  }
+
+  std::string_view bytes_;
+  std::size_t next_ = 0;
+  bool after_carriage_return_ = false;
+  bool line_feed_due_ = false;
+  bool ended_ = false;
+  std::string log_;
+};
+
+// Checks that the console never draws outside its W x H cells; the grid is the truth, so the
+// drawing itself is not kept.
+class CheckingDisplay final : public platform::Display {
+ public:
+  CheckingDisplay(int width, int height) : width_(width), height_(height) {}
+
+  void put_cells(int row, int column, std::string_view cells) override {
+    check(row >= 1 && row <= height_, "put_cells: row outside the screen");
+    check(column >= 1 && !cells.empty() &&
+              column + static_cast<long>(cells.size()) - 1 <= width_,
+          "put_cells: cells outside the row");
+  }
+  void scroll_up(int last_row) override {
+    check(last_row >= 1 && last_row < height_, "scroll_up: not the text area");
+  }
+  void clear_all() override {}
+  void move_cursor(int row, int column) override {
+    check(row >= 1 && row <= height_ && column >= 1 && column <= width_,
+          "move_cursor: outside the screen");
+  }
+  void show_cursor(bool) override {}
+  void set_cursor_shape(platform::CursorShape) override {}
+  void bell() override {}
+  void flush() override {}
+
+ private:
+  int width_;
+  int height_;
+};
+
+class CollectedOutput final : public platform::OutputStream {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A console whose standard input is redirected and made of `keys`.
+struct FuzzConsoleSetup {
+  int width = 80;
+  int height = 25;
+  bool out_redirected = false;
+  bool with_display = true;
+};
+
+class FuzzConsole {
+ public:
+  FuzzConsole(const FuzzConsoleSetup& setup, std::string_view keys)
+      : keys_(keys), display_(setup.width, setup.height), console_(host(setup)) {}
+  FuzzConsole(const FuzzConsole&) = delete;
+  FuzzConsole& operator=(const FuzzConsole&) = delete;
+
+  Console& console() { return console_; }
+  ByteKeys& keys() { return keys_; }
+  const std::string& out() const { return out_.bytes(); }
+
+  // The console's cursor is where the console may put it.
+  void check_state() const {
+    const ConsoleState& state = console_.state();
+    check(state.row >= 1 && state.row <= console_.text_rows(), "cursor row outside the text area");
+    check(state.column >= 1 && state.column <= console_.width() + 1, "cursor column out of range");
+    check(state.stream_column >= 1 && state.stream_column <= 255, "stream column out of range");
+  }
+
+ private:
+  platform::ConsoleHost host(const FuzzConsoleSetup& setup) {
+    platform::ConsoleHost h;
+    h.width = setup.width;
+    h.height = setup.height;
+    h.out_redirected = setup.out_redirected;
+    h.in_redirected = true;
+    h.display = setup.with_display ? &display_ : nullptr;
+    h.keys = &keys_;
+    h.out = &out_;
+    return h;
+  }
+
+  ByteKeys keys_;
+  CheckingDisplay display_;
+  CollectedOutput out_;
+  Console console_;
+};
+
+// The first byte of an input picks the console's shape; the rest are the keys. Widths and
+// heights are among those a terminal can give the program (1..254 columns, 2..256 rows).
+inline FuzzConsoleSetup setup_from_byte(std::uint8_t byte) {
+  constexpr int kWidths[] = {80, 40, 1, 2, 7, 8, 9, 254};
+  constexpr int kHeights[] = {25, 2, 3, 50};
+  FuzzConsoleSetup setup;
+  setup.width = kWidths[byte & 7U];
+  setup.height = kHeights[(byte >> 3U) & 3U];
+  setup.out_redirected = (byte & 0x20U) != 0;
+  setup.with_display = (byte & 0x40U) == 0;
+  return setup;
+}
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+}  // namespace sndconv::fuzz

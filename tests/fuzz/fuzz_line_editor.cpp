@@ -1,0 +1,130 @@
+// Lines typed from a redirected standard input, one after the other until the input ends:
+// every line holds 0..255 characters and never the byte 0, the screen shows the finished line
+// where the cursor stands, and a line made of plain characters is exactly what was typed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "errors/program_end.h"
+#include "files/error_code.h"
+#include "fuzz/fuzz_host.h"
+#include "fuzz/fuzz_targets.h"
+
+namespace sndconv::fuzz {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+constexpr std::size_t kGroup = 16;  // characters placed together from a redirected input
+constexpr char kBreak = 3;
+
+// Keys that are typed characters when they come from a redirected standard input.
+bool is_character_key(std::uint8_t key) {
+  switch (key) {
+    case 0: case 1: case 4: case 15: case 16: case 17: case 19:
+    case 22: case 23: case 24: case 25: case 26:
+      return true;
+    default:
+      return key >= 32;
+  }
+}
+
+// The line that keys made of characters and line feeds give, ending in a carriage return:
+// groups of 16 characters (fewer before another key), each dropped whole when it would pass
+// 255 characters; the byte 0 is the character 254. Nothing when another key is among them.
+std::optional<std::string> plain_line(std::string_view keys) {
+  std::string text;
+  std::string held;
+  const auto place = [&] {
+    if (text.size() + held.size() <= kMaxLine) text += held;
+    held.clear();
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto key = static_cast<std::uint8_t>(keys[i]);
+    if (key == '\r' && i + 1 == keys.size()) {
+      place();
+      return text;
+    }
+    if (key == '\n') {
+      place();
+    } else if (is_character_key(key)) {
+      held.push_back(key == 0 ? '\xFE' : static_cast<char>(key));
+      if (held.size() == kGroup) place();
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The cells before the cursor show the end of the line, as far as the screen reaches back.
+void check_line_shown(const Console& console, const std::string& line) {
+  const ConsoleState& state = console.state();
+  const long width = console.width();
+  const long cursor = (state.row - 1) * width + (std::min<long>(state.column, width + 1) - 1);
+  for (long k = 1; k <= static_cast<long>(line.size()) && k <= cursor; ++k) {
+    const long cell = cursor - k;
+    const auto shown = console.grid().at(static_cast<int>(cell / width) + 1,
+                                         static_cast<int>(cell % width) + 1);
+    check(shown == static_cast<std::uint8_t>(line[line.size() - static_cast<std::size_t>(k)]),
+          "the screen does not show the finished line before the cursor");
+  }
+}
+
+}  // namespace
+
+void run_line_editor(std::string_view data) {
+  if (data.empty()) return;
+  const FuzzConsoleSetup setup = setup_from_byte(static_cast<std::uint8_t>(data[0]));
+  FuzzConsole fuzz(setup, data.substr(1));
+  Console& console = fuzz.console();
+  // The typing is shown on the screen (its grid, drawn or not) unless standard output is
+  // redirected as well.
+  const bool shown = !setup.out_redirected;
+  try {
+    for (;;) {
+      const std::size_t out_before = fuzz.out().size();
+      const std::string line = read_answer_line(console);
+      const std::string keys = fuzz.keys().take_log();
+      check(line.size() <= kMaxLine, "a line longer than 255 characters");
+      check(line.find('\0') == std::string::npos, "the byte 0 stands in a line");
+      fuzz.check_state();
+      if (const std::optional<std::string> expected = plain_line(keys)) {
+        check(line == *expected, "a line of plain characters is not what was typed");
+      }
+      if (shown) check_line_shown(console, line);
+      if (setup.out_redirected) {
+        check(fuzz.out().size() >= out_before + line.size() &&
+                  fuzz.out().compare(fuzz.out().size() - line.size(), line.size(), line) == 0,
+              "a redirected standard output does not end with the finished line");
+      }
+      // What the questions do between lines: the line end, and now and then a printed item
+      // or a cleared screen (which shows the function-key line when Ctrl-T switched it on).
+      console.end_line();
+      if (!line.empty() && line[0] == '!') console.clear_screen();
+      if (!line.empty() && line[0] == '?') console.print_text(line);
+      fuzz.check_state();
+    }
+  } catch (const Failure& failure) {
+    check(failure.code() == ErrorCode::InputPastEndOfFile, "a line failed with another code");
+    check(fuzz.keys().ended(), "input past end of file before the input ended");
+  } catch (const ProgramEnd& end) {
+    check(end.exit_status == 0, "Break ended with a status other than 0");
+    const std::string keys = fuzz.keys().take_log();
+    check(!keys.empty() && keys.back() == kBreak, "the program ended without a Break key");
+  }
+  fuzz.check_state();
+}
+
+}  // namespace sndconv::fuzz
+
+#ifdef SNDCONV_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  sndconv::fuzz::run_line_editor(sndconv::fuzz::as_text(data, size));
+  return 0;
+}
+#endif
