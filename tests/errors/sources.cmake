@@ -1,2 +1,3 @@
 set(ERRORS_TESTS
+  tests/errors/error_reporter_test.cpp
 )
