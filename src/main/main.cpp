@@ -20,8 +20,9 @@ constexpr const char* kUsage =
     "Turns a sound file into a .snd file. A RIFF WAVE file has its header dropped and its\n"
     "rate and channel count taken from it; any other file is taken whole as raw samples at\n"
     "a rate picked from a menu. The program takes no arguments: it asks for the input file,\n"
-    "the .snd file and the name to store in it. Answers can come from a redirected standard\n"
-    "input, one line each.\n"
+    "the .snd file and the name to store in it, and for raw samples the rate (1, 2 or 3).\n"
+    "Answers can come from a redirected standard input: an empty first line for the key\n"
+    "that ends the first screen, then one line per answer.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";

@@ -177,6 +177,19 @@ inline FuzzConsoleSetup setup_from_byte(std::uint8_t byte) {
   return setup;
 }
 
+// The pieces of `keys` between line ends (CR or LF): the lines a script would answer with.
+inline std::vector<std::string_view> script_lines(std::string_view keys) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= keys.size(); ++i) {
+    if (i == keys.size() || keys[i] == '\r' || keys[i] == '\n') {
+      lines.push_back(keys.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

@@ -116,8 +116,8 @@ void check_read_back(float value) {
 }  // namespace
 
 void run_number_answer(std::string_view data) {
-  check_number_conversion(data);
   if (data.empty()) return;
+  for (const std::string_view line : script_lines(data.substr(1))) check_number_conversion(line);
   const FuzzConsoleSetup setup = setup_from_byte(static_cast<std::uint8_t>(data[0]));
   FuzzConsole fuzz(setup, data.substr(1));
   Console& console = fuzz.console();

@@ -44,8 +44,8 @@ void check_text_conversion(std::string_view line) {
 }  // namespace
 
 void run_text_answer(std::string_view data) {
-  check_text_conversion(data);
   if (data.empty()) return;
+  for (const std::string_view line : script_lines(data.substr(1))) check_text_conversion(line);
   const FuzzConsoleSetup setup = setup_from_byte(static_cast<std::uint8_t>(data[0]));
   FuzzConsole fuzz(setup, data.substr(1));
   try {
