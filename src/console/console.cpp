@@ -47,12 +47,7 @@ void Console::clear_screen() {
   if (function_key_line_) {
     // Key numbers 1..W/8, eight columns each; the labels after them are empty.
     for (int key = 1; key <= width() / 8; ++key) {
-      const std::string number = std::to_string(key);
-      const int column = 1 + (key - 1) * 8;
-      for (std::size_t i = 0; i < number.size(); ++i) {
-        grid_.set(height(), column + static_cast<int>(i), static_cast<std::uint8_t>(number[i]));
-      }
-      if (host_.display != nullptr) host_.display->put_cells(height(), column, number);
+      set_cells(height(), 1 + (key - 1) * 8, std::to_string(key));
     }
   }
   draw_cursor();
@@ -86,11 +81,8 @@ void Console::put_screen_char(std::uint8_t byte) {
 }
 
 void Console::set_cell(int row, int column, std::uint8_t byte) {
-  grid_.set(row, column, byte);
-  if (host_.display != nullptr) {
-    const char cell = static_cast<char>(byte);
-    host_.display->put_cells(row, column, std::string_view(&cell, 1));
-  }
+  const char cell = static_cast<char>(byte);
+  set_cells(row, column, std::string_view(&cell, 1));
 }
 
 void Console::set_cells(int row, int column, std::string_view bytes) {
@@ -125,11 +117,7 @@ void Console::write_chars(std::string_view text) {
     if (state_.column > width()) screen_line_end();
     const auto room = static_cast<std::size_t>(width() - state_.column + 1);
     const std::string_view piece = text.substr(0, room);
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      grid_.set(state_.row, state_.column + static_cast<int>(i),
-                static_cast<std::uint8_t>(piece[i]));
-    }
-    if (host_.display != nullptr) host_.display->put_cells(state_.row, state_.column, piece);
+    set_cells(state_.row, state_.column, piece);
     state_.column += static_cast<int>(piece.size());
     text.remove_prefix(piece.size());
   }
