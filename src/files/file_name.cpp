@@ -90,6 +90,7 @@ class CanonicalBuilder {
     if (is_separator(c)) {
       // A removed component leaves the separator in front of it for the next one.
       current_.separator = end_component().value_or(c);
+      check_length();  // the separator counts too: a trailing one stays in the result
       return;
     }
     if (is_refused(c)) raise_failure(ErrorCode::BadFileName);

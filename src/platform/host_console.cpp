@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/fd_write.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
-constexpr int kDefaultWidth = 80;
-constexpr int kDefaultHeight = 25;
 // The console counts columns up to W+1 and rows up to H-1 in a byte.
 constexpr int kMaxWidth = 254;
 constexpr int kMaxHeight = 256;
@@ -76,13 +75,19 @@ int screen_descriptor(bool out_tty, bool in_tty, bool& owned) {
   return kStandardInput;  // terminals are mostly opened for reading and writing
 }
 
-void take_size(int fd, ConsoleHost& host) {
+std::optional<TerminalSize> terminal_size(int fd) {
   winsize size{};
   if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return;
+    return std::nullopt;
   }
-  host.width = std::min<int>(size.ws_col, kMaxWidth);
-  host.height = std::clamp<int>(size.ws_row, kMinHeight, kMaxHeight);
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+void take_size(int fd, ConsoleHost& host) {
+  const std::optional<TerminalSize> size = terminal_size(fd);
+  if (!size) return;
+  host.width = std::min(size->columns, kMaxWidth);
+  host.height = std::clamp(size->rows, kMinHeight, kMaxHeight);
 }
 
 // No echo, no line editing, no signal keys, no flow control, CR stays CR; reads return at
@@ -137,7 +142,8 @@ std::unique_ptr<HostConsole> HostConsole::open() {
         is_virtual_console(screen) ? CursorShapeCodes::LinuxConsole : CursorShapeCodes::Xterm;
     parts->display = std::make_unique<TerminalDisplay>(
         host.width, host.height,
-        [screen](std::string_view bytes) { static_cast<void>(write_all(screen, bytes)); }, codes);
+        [screen](std::string_view bytes) { static_cast<void>(write_all(screen, bytes)); }, codes,
+        [screen] { return terminal_size(screen); });
     const std::string reset = terminal_reset_sequence(codes);
     terminal_restore.reset_length = std::min(reset.size(), sizeof terminal_restore.reset);
     std::memcpy(terminal_restore.reset, reset.data(), terminal_restore.reset_length);

@@ -50,8 +50,27 @@ bool is_blank(char cell) { return cell == ' ' || cell == '\0'; }
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int width, int height, Writer writer,
-                                 CursorShapeCodes shape_codes)
-    : width_(width), height_(height), writer_(std::move(writer)), shape_codes_(shape_codes) {}
+                                 CursorShapeCodes shape_codes, SizeSource size_source)
+    : width_(width),
+      height_(height),
+      writer_(std::move(writer)),
+      shape_codes_(shape_codes),
+      size_source_(std::move(size_source)),
+      shown_width_(width),
+      shown_height_(height),
+      terminal_rows_(height),
+      cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')) {
+  take_terminal_size();
+}
+
+void TerminalDisplay::take_terminal_size() {
+  if (!size_source_) return;
+  const std::optional<TerminalSize> size = size_source_();
+  if (!size || size->columns < 1 || size->rows < 1) return;
+  shown_width_ = std::min(width_, size->columns);
+  shown_height_ = std::min(height_, size->rows);
+  terminal_rows_ = size->rows;
+}
 
 void TerminalDisplay::go_to(Place place) {
   if (terminal_at_ == place) return;
@@ -69,9 +88,18 @@ void TerminalDisplay::put_cells(int row, int column, std::string_view cells) {
   if (row < 1 || row > height_ || column < 1 || column > width_) return;
   cells = cells.substr(0, static_cast<std::size_t>(width_ - column + 1));
   if (cells.empty()) return;
+  cells_[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1),
+                                                    cells.size(), cells);
+  draw_cells(row, column, cells);
+}
+
+void TerminalDisplay::draw_cells(int row, int column, std::string_view cells) {
+  if (row > shown_height_ || column > shown_width_) return;
+  cells = cells.substr(0, static_cast<std::size_t>(shown_width_ - column + 1));
+  if (cells.empty()) return;
   go_to({row, column});
   // Blanks that run to the row's end are cheaper erased than written.
-  const bool reaches_end = column + static_cast<int>(cells.size()) - 1 == width_;
+  const bool reaches_end = column + static_cast<int>(cells.size()) - 1 == shown_width_;
   std::size_t shown = cells.size();
   if (reaches_end) {
     const auto last = std::find_if_not(cells.rbegin(), cells.rend(), is_blank);
@@ -85,7 +113,7 @@ void TerminalDisplay::put_cells(int row, int column, std::string_view cells) {
   if (shown < cells.size()) {
     bytes_ += kEraseToRowEnd;
     terminal_at_ = Place{row, next};
-  } else if (next > width_) {
+  } else if (next > shown_width_) {
     terminal_at_.reset();  // waiting to wrap: the next write must place the cursor first
   } else {
     terminal_at_ = Place{row, next};
@@ -94,11 +122,25 @@ void TerminalDisplay::put_cells(int row, int column, std::string_view cells) {
 
 void TerminalDisplay::scroll_up(int last_row) {
   last_row = std::clamp(last_row, 1, height_);
-  if (last_row == 1) {
-    put_cells(1, 1, std::string(static_cast<std::size_t>(width_), ' '));
+  const auto width = static_cast<std::size_t>(width_);
+  cells_.erase(cells_.begin());
+  cells_.insert(cells_.begin() + (last_row - 1), std::string(width, ' '));
+  // The terminal moves the rows it shows; the row that comes up into the last of them from
+  // below is drawn from the cells kept.
+  const int shown_last = std::min(last_row, shown_height_);
+  if (shown_last == 1) {
+    draw_cells(1, 1, cells_.front());
     return;
   }
-  const bool whole_screen = last_row == height_;
+  index_rows(shown_last);
+  if (shown_last < last_row) {
+    draw_cells(shown_last, 1, cells_[static_cast<std::size_t>(shown_last - 1)]);
+  }
+}
+
+void TerminalDisplay::index_rows(int last_row) {
+  // Without a region only when the rows are all of the grid's and all of the terminal's.
+  const bool whole_screen = last_row == height_ && last_row == terminal_rows_;
   if (!whole_screen) {
     bytes_ += "\x1b[1;";
     bytes_ += std::to_string(last_row);
@@ -113,6 +155,8 @@ void TerminalDisplay::scroll_up(int last_row) {
 }
 
 void TerminalDisplay::clear_all() {
+  take_terminal_size();
+  for (std::string& row : cells_) row.assign(static_cast<std::size_t>(width_), ' ');
   bytes_ += kClearScreen;
   terminal_at_ = Place{1, 1};
 }
@@ -135,7 +179,8 @@ void TerminalDisplay::flush() {
   batch += bytes_;
   bytes_.clear();
   if (wanted_at_) {
-    go_to(*wanted_at_);
+    // A cursor beyond a smaller terminal stands at its edge, where the terminal would put it.
+    go_to({std::min(wanted_at_->row, shown_height_), std::min(wanted_at_->column, shown_width_)});
     batch += bytes_;
     bytes_.clear();
   }

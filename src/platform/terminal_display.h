@@ -1,11 +1,14 @@
 #pragma once
 // The console's grid drawn on a VT100/xterm terminal with control sequences. Calls are
 // turned into bytes at once and collected; flush() hands them to the writer in one piece.
+// A terminal that has become smaller than the grid shows its top left part: nothing is drawn
+// outside the terminal, so nothing wraps or scrolls there by itself.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_host.h"
 
@@ -17,13 +20,23 @@ enum class CursorShapeCodes {
   LinuxConsole,  // the Linux virtual console's own: ESC [ ? n c
 };
 
+struct TerminalSize {
+  int columns;
+  int rows;
+};
+
 class TerminalDisplay final : public Display {
  public:
   using Writer = std::function<void(std::string_view)>;
+  // The terminal's size now, or nothing where it cannot be told.
+  using SizeSource = std::function<std::optional<TerminalSize>()>;
 
-  // A screen of width x height cells; `writer` gets the bytes of each flush().
+  // A screen of width x height cells; `writer` gets the bytes of each flush(). The terminal's
+  // size is asked from `size_source` now and at each clear_all(), which is how a repaint
+  // after a resize starts; without one the terminal is taken to be width x height.
   TerminalDisplay(int width, int height, Writer writer,
-                  CursorShapeCodes shape_codes = CursorShapeCodes::Xterm);
+                  CursorShapeCodes shape_codes = CursorShapeCodes::Xterm,
+                  SizeSource size_source = {});
 
   void put_cells(int row, int column, std::string_view cells) override;
   void scroll_up(int last_row) override;
@@ -46,11 +59,24 @@ class TerminalDisplay final : public Display {
   };
 
   void go_to(Place place);
+  void take_terminal_size();
+  // Draws cells already stored, as much of them as the terminal shows.
+  void draw_cells(int row, int column, std::string_view cells);
+  // Scrolls the terminal's rows 1..last_row, all of them shown.
+  void index_rows(int last_row);
 
   int width_;
   int height_;
   Writer writer_;
   CursorShapeCodes shape_codes_;
+  SizeSource size_source_;
+  // What the terminal shows of the grid: its top left shown_width_ x shown_height_ cells.
+  int shown_width_;
+  int shown_height_;
+  int terminal_rows_;  // the terminal's own rows, more than the grid's once it has grown
+  // The cells as drawn, so that a row coming up from below what the terminal shows can be
+  // drawn when the text scrolls.
+  std::vector<std::string> cells_;
   std::string bytes_;
   // Where the terminal's cursor is; unknown after a glyph in the last column (the terminal
   // is then waiting to wrap) and after a scroll.

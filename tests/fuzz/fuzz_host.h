@@ -93,6 +93,7 @@ class CheckingDisplay final : public platform::Display {
   }
   void scroll_up(int last_row) override {
     check(last_row >= 1 && last_row < height_, "scroll_up: not the text area");
+    ++scrolls_;
   }
   void clear_all() override {}
   void move_cursor(int row, int column) override {
@@ -104,9 +105,13 @@ class CheckingDisplay final : public platform::Display {
   void bell() override {}
   void flush() override {}
 
+  // How often the text area has scrolled.
+  long scrolls() const { return scrolls_; }
+
  private:
   int width_;
   int height_;
+  long scrolls_ = 0;
 };
 
 class CollectedOutput final : public platform::OutputStream {
@@ -118,7 +123,7 @@ class CollectedOutput final : public platform::OutputStream {
   std::string bytes_;
 };
 
-// A console whose standard input is redirected and made of `keys`.
+// The console's shape and which of its handles, besides standard input, are redirected.
 struct FuzzConsoleSetup {
   int width = 80;
   int height = 25;
@@ -126,6 +131,7 @@ struct FuzzConsoleSetup {
   bool with_display = true;
 };
 
+// A console whose standard input is redirected and made of `keys`.
 class FuzzConsole {
  public:
   FuzzConsole(const FuzzConsoleSetup& setup, std::string_view keys)
@@ -135,6 +141,7 @@ class FuzzConsole {
 
   Console& console() { return console_; }
   ByteKeys& keys() { return keys_; }
+  const CheckingDisplay& display() const { return display_; }
   const std::string& out() const { return out_.bytes(); }
 
   // The console's cursor is where the console may put it.

@@ -82,12 +82,13 @@ void run_line_editor(std::string_view data) {
   const FuzzConsoleSetup setup = setup_from_byte(static_cast<std::uint8_t>(data[0]));
   FuzzConsole fuzz(setup, data.substr(1));
   Console& console = fuzz.console();
-  // The typing is shown on the screen (its grid, drawn or not) unless standard output is
-  // redirected as well.
+  // The typing is shown on the screen unless standard output is redirected as well.
   const bool shown = !setup.out_redirected;
   try {
     for (;;) {
       const std::size_t out_before = fuzz.out().size();
+      const int start_row = console.state().row + (console.state().column > console.width() ? 1 : 0);
+      const long scrolls_before = fuzz.display().scrolls();
       const std::string line = read_answer_line(console);
       const std::string keys = fuzz.keys().take_log();
       check(line.size() <= kMaxLine, "a line longer than 255 characters");
@@ -96,7 +97,10 @@ void run_line_editor(std::string_view data) {
       if (const std::optional<std::string> expected = plain_line(keys)) {
         check(line == *expected, "a line of plain characters is not what was typed");
       }
-      if (shown) check_line_shown(console, line);
+      // Checked while the line's start is still on the screen: a line whose start has
+      // scrolled away above row 1 is not drawn again when it grows shorter.
+      const bool start_on_screen = start_row - (fuzz.display().scrolls() - scrolls_before) >= 1;
+      if (shown && setup.with_display && start_on_screen) check_line_shown(console, line);
       if (setup.out_redirected) {
         check(fuzz.out().size() >= out_before + line.size() &&
                   fuzz.out().compare(fuzz.out().size() - line.size(), line.size(), line) == 0,

@@ -100,7 +100,11 @@ void check_number_conversion(std::string_view line) {
   check(answer.outcome == AnswerOutcome::Accepted, "a plain decimal number is not accepted");
   const auto expected = static_cast<float>(static_cast<double>(wide));
   check(answer.value == expected, "a plain decimal number has another value");
-  check(expected != 0 || !std::signbit(answer.value), "a zero answer is not a positive zero");
+  // Digits that are all zeros give a positive zero (a tiny number may round to -0).
+  if (plain->find_first_of("123456789") == std::string::npos ||
+      plain->find_first_of("123456789") > plain->find_first_of("eE")) {
+    check(!std::signbit(answer.value), "a zero answer is not a positive zero");
+  }
 }
 
 // What the program prints for a number reads back as the same number, to seven digits.

@@ -11,9 +11,10 @@ namespace sndconv::fuzz {
 // Lines typed through read_answer_line from the bytes of a redirected standard input (the first
 // byte picks the screen's size and which handles are redirected).
 void run_line_editor(std::string_view data);
-// Text answers: the conversion of `data` as one line, and ask_text fed with the bytes.
+// Text answers: the conversion of each line of the keys, and ask_text fed with them (the first
+// byte picks the console as for the line editor).
 void run_text_answer(std::string_view data);
-// Number answers: the conversion of `data` as one line, and ask_number fed with the bytes; each
+// Number answers: the conversion of each line of the keys, and ask_number fed with them; each
 // answer printed and read back.
 void run_number_answer(std::string_view data);
 // resolve_file_name on a typed name (the first byte picks the working directory).

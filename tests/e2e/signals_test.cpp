@@ -1,0 +1,550 @@
+// Signals at every stage of a run, with real processes: a termination signal ends the
+// program with 128 + its number, gives the terminal back and leaves in the .snd file every
+// byte written before it; SIGINT is Ctrl-Break while an answer is typed and changes nothing
+// elsewhere; SIGWINCH draws the screen again, clipped to a smaller terminal; a standard
+// output that nobody reads stops nothing.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/dialogue.h"
+#include "e2e/piped_program.h"
+#include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
+
+namespace sndconv::e2e {
+namespace {
+
+constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
+const std::string kInputPrompt = "Please enter the name of the input file:";
+const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
+const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
+const std::string kRatePrompt = "Please enter 1,2, or 3 for the sampling rate: ";
+// The prompt as a captured row has it, without its trailing blank.
+const std::string kRatePromptShown = "Please enter 1,2, or 3 for the sampling rate:";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr std::string_view kFarewellStart = "If you need to ask questions about this program";
+constexpr std::size_t kInputPromptRow = 13;  // index of the first question's row (row 14)
+constexpr std::size_t kRatePromptRow = 6;    // index of the rate question's row (row 7)
+
+// Enough samples that a copy read slowly through a named pipe is far from its end while the
+// test acts, and a piece of it that is certainly past what the pipe holds unread.
+constexpr std::size_t kLargeInput = 4 << 20;
+constexpr std::size_t kReadBeforeActing = 256 << 10;
+
+std::string program() { return shell_quote(SNDCONV_BINARY); }
+
+// The lines of a CR LF text.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The rows of an 80 by 25 screen after `lines` were printed from its top, scrolling in
+// rows 1..24 as the text needs, each cut to `columns` and the rows from `rows` on left blank:
+// what a smaller terminal shows of them. Trailing blanks are dropped, as the captured rows
+// have them.
+std::vector<std::string> shown_rows(const std::vector<std::string>& lines, std::size_t columns,
+                                    std::size_t rows) {
+  std::vector<std::string> shown;
+  for (const std::string& line : lines) {
+    if (line.empty()) shown.emplace_back();
+    for (std::size_t at = 0; at < line.size(); at += 80) shown.push_back(line.substr(at, 80));
+  }
+  if (shown.size() > 24) shown.erase(shown.begin(), shown.end() - 24);
+  shown.resize(25);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    std::string& row = shown[i];
+    row = i < rows ? row.substr(0, columns) : std::string();
+    row.erase(row.find_last_not_of(' ') + 1);
+  }
+  return shown;
+}
+
+// The bytes a process has written so far.
+long written_bytes(int pid) {
+  std::ifstream io(std::filesystem::path("/proc") / std::to_string(pid) / "io");
+  for (std::string field; io >> field;) {
+    long value = 0;
+    io >> value;
+    if (field == "wchar:") return value;
+  }
+  return -1;
+}
+
+// Waits until the pane shows exactly `expected`; the pane as it is otherwise.
+::testing::AssertionResult pane_becomes(const TmuxSession& session,
+                                        const std::vector<std::string>& expected) {
+  std::vector<std::string> last;
+  if (TmuxSession::wait_until([&] {
+        last = session.rows();
+        return last == expected;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "the pane shows:\n";
+  for (const std::string& row : last) failure << "|" << row << "\n";
+  return failure;
+}
+
+::testing::AssertionResult row_becomes(const TmuxSession& session, std::size_t index,
+                                       const std::string& expected) {
+  std::string last;
+  if (TmuxSession::wait_until([&] {
+        last = session.rows()[index];
+        return last == expected;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "row " << index + 1 << " is \"" << last << "\"";
+}
+
+// Waits until the program sits in its wait for a key, so that a signal sent now finds it
+// there and not on its way to it.
+void wait_until_waiting(const TmuxSession& session) {
+  int pid = -1;
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return (pid = session.program_pid()) > 0; }));
+  ASSERT_TRUE(wait_until_sleeping(pid));
+}
+
+void reach_first_question(const TmuxSession& session) {
+  ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
+}
+
+// Types the first two answers and the embedded name, up to the rate menu.
+void reach_rate_menu(const TmuxSession& session, std::string_view snd_name) {
+  reach_first_question(session);
+  const std::pair<const std::string&, std::string_view> answers[] = {
+      {kInputPrompt, "in.raw"}, {kSndPrompt, snd_name}, {kEmbedPrompt, "tune"}};
+  for (const auto& [prompt, answer] : answers) {
+    ASSERT_TRUE(session.wait_for_text(prompt));
+    session.send_text(answer);
+    session.send_keys({"Enter"});
+  }
+  ASSERT_TRUE(session.wait_for_text(kRatePromptShown));
+}
+
+enum class Stage { TypingAnAnswer, RateMenu };
+
+// Brings the session to `stage` with some characters typed and shown; the row that shows
+// them, and its text.
+std::pair<std::size_t, std::string> reach_with_typing(const TmuxSession& session, Stage stage) {
+  if (stage == Stage::TypingAnAnswer) {
+    reach_first_question(session);
+    session.send_text("in.r");
+    const std::string row = kInputPrompt + "in.r";
+    EXPECT_TRUE(row_becomes(session, kInputPromptRow, row));
+    return {kInputPromptRow, row};
+  }
+  reach_rate_menu(session, "out.snd");
+  session.send_text("2");
+  const std::string row = kRatePrompt + "2";
+  EXPECT_TRUE(row_becomes(session, kRatePromptRow, row));
+  return {kRatePromptRow, row};
+}
+
+// The program ended by a signal gives the terminal its settings back; the screen keeps what
+// it showed. A fatal signal kills it after that, and the shell reports it the same way.
+TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
+  struct Case {
+    Stage stage;
+    int signal_number;
+  };
+  const Case cases[] = {
+      {Stage::TypingAnAnswer, SIGTERM}, {Stage::TypingAnAnswer, SIGHUP},
+      {Stage::RateMenu, SIGTERM},       {Stage::RateMenu, SIGHUP},
+      {Stage::RateMenu, SIGQUIT},       {Stage::TypingAnAnswer, SIGSEGV},
+      {Stage::RateMenu, SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    SCOPED_TRACE(c.stage == Stage::RateMenu ? "at the rate menu" : "typing an answer");
+    TempDir dir;
+    write_file(dir / "in.raw", pattern_bytes(300));
+    TmuxSession session(program(), {80, 25, dir.path()});
+    const auto [row, typed] = reach_with_typing(session, c.stage);
+    wait_until_waiting(session);
+    session.signal_program(c.signal_number);
+    EXPECT_EQ(session.wait_for_exit(), 128 + c.signal_number);
+    EXPECT_EQ(session.settings_after(), session.settings_before());
+    // A fatal signal's name may follow, from the shell.
+    const bool fatal = c.signal_number == SIGSEGV || c.signal_number == SIGABRT;
+    const std::string shown = session.rows()[row];
+    EXPECT_EQ(fatal ? shown.substr(0, typed.size()) : shown, typed);
+    // The .snd file is created only after the rate has been chosen.
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
+  }
+}
+
+// The .snd file as it is when the copy stopped after a whole block: a prefix of the whole
+// file, the header and whole blocks of samples, nothing that was written lost.
+::testing::AssertionResult stopped_after_a_block(const std::string& got, const std::string& whole,
+                                                 std::size_t read_before) {
+  if (got.size() < read_before || got.size() >= whole.size()) {
+    return ::testing::AssertionFailure()
+           << got.size() << " bytes, not between " << read_before << " and " << whole.size();
+  }
+  if ((got.size() - 44) % 1024 != 0) {
+    return ::testing::AssertionFailure() << got.size() << " bytes: not the header and blocks";
+  }
+  if (whole.compare(0, got.size(), got) != 0) {
+    return ::testing::AssertionFailure() << "the bytes are not those of the .snd file";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The .snd file is a named pipe read slowly: the copy is under way when the signal comes
+// and stops at its next block, with what was written before it flushed.
+TEST(SignalsInTerminal, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
+  const std::string samples = pattern_bytes(kLargeInput);
+  const std::string whole =
+      snd_header("tune", 11000, static_cast<std::int32_t>(samples.size()) + 1) + samples;
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    write_file(dir / "in.raw", samples);
+    FifoReader snd(dir / "out.snd");
+    TmuxSession session(program(), {80, 25, dir.path()});
+    reach_rate_menu(session, "out.snd");
+    session.send_text("2");
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(snd.read_at_least(kReadBeforeActing));
+    const std::size_t read_before = snd.bytes().size();
+    session.signal_program(signal_number);
+    ASSERT_TRUE(snd.read_to_end());
+    EXPECT_EQ(session.wait_for_exit(), 128 + signal_number);
+    EXPECT_EQ(session.settings_after(), session.settings_before());
+    EXPECT_TRUE(stopped_after_a_block(snd.bytes(), whole, read_before));
+    EXPECT_FALSE(session.wait_for_text(kFarewellStart, std::chrono::milliseconds(0)));
+  }
+}
+
+// Sends keys until the program has ended: after "Hit any key to return to system" it pauses
+// and drops the keys typed meanwhile before it waits.
+std::optional<int> press_keys_until_exit(const TmuxSession& session) {
+  std::optional<int> status;
+  TmuxSession::wait_until([&] {
+    session.send_keys({"q"});
+    status = session.wait_for_exit(std::chrono::milliseconds(100));
+    return status.has_value();
+  });
+  return status;
+}
+
+// Break waits for a key before the program ends; a termination signal ends that wait too.
+TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
+  struct Case {
+    Stage stage;
+    int ending_signal;  // sent at "Hit any key to return to system"; 0: a key is pressed
+  };
+  const Case cases[] = {
+      {Stage::TypingAnAnswer, 0}, {Stage::RateMenu, 0}, {Stage::RateMenu, SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending_signal);
+    SCOPED_TRACE(c.stage == Stage::RateMenu ? "at the rate menu" : "typing an answer");
+    TempDir dir;
+    write_file(dir / "in.raw", pattern_bytes(300));
+    TmuxSession session(program(), {80, 25, dir.path()});
+    const auto [row, typed] = reach_with_typing(session, c.stage);
+    wait_until_waiting(session);
+    session.signal_program(SIGINT);
+    ASSERT_TRUE(session.wait_for_text(kHitAnyKey));
+    EXPECT_EQ(session.rows()[row], typed + "*Break*");
+    EXPECT_EQ(session.rows()[row + 1], kHitAnyKey);
+    if (c.ending_signal == 0) {
+      EXPECT_EQ(press_keys_until_exit(session), 0);
+    } else {
+      session.signal_program(c.ending_signal);
+      EXPECT_EQ(session.wait_for_exit(), 128 + c.ending_signal);
+    }
+    EXPECT_EQ(session.settings_after(), session.settings_before());
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
+  }
+}
+
+// At the first screen's key wait and during the copy SIGINT is no Ctrl-Break: the program
+// goes on, and a Break taken at the key wait is not kept for the answer that follows.
+TEST(SignalsInTerminal, InterruptOutsideAnAnswerChangesNothing) {
+  const std::string samples = pattern_bytes(kLargeInput);
+  TempDir dir;
+  write_file(dir / "in.raw", samples);
+  FifoReader snd(dir / "out.snd");
+  TmuxSession session(program(), {80, 25, dir.path()});
+  ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
+  wait_until_waiting(session);
+  session.signal_program(SIGINT);
+  wait_until_waiting(session);
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
+  session.send_text("in.raw");
+  ASSERT_TRUE(row_becomes(session, kInputPromptRow, kInputPrompt + "in.raw"));
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(session.wait_for_text(kSndPrompt));
+  session.send_text("out.snd");
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(session.wait_for_text(kEmbedPrompt));
+  session.send_text("tune");
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(session.wait_for_text(kRatePromptShown));
+  session.send_text("3");
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(snd.read_at_least(kReadBeforeActing));
+  session.signal_program(SIGINT);
+  ASSERT_TRUE(snd.read_to_end());
+  EXPECT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(snd.bytes(),
+            snd_header("tune", 22000, static_cast<std::int32_t>(samples.size()) + 1) + samples);
+  EXPECT_TRUE(session.wait_for_text(kFarewellStart));
+  EXPECT_EQ(session.settings_after(), session.settings_before());
+}
+
+// The program's terminal, reached from outside as tmux's pane shows it: its standard input.
+class ProgramTerminal {
+ public:
+  explicit ProgramTerminal(int pid) {
+    const auto name = std::filesystem::read_symlink(std::filesystem::path("/proc") /
+                                                    std::to_string(pid) / "fd" / "0");
+    fd_ = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  ~ProgramTerminal() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ProgramTerminal(const ProgramTerminal&) = delete;
+  ProgramTerminal& operator=(const ProgramTerminal&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+
+  // Bytes shown as if the program had written them.
+  void show(std::string_view bytes) const {
+    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // The size the terminal reports to its programs; they get SIGWINCH. tmux keeps its pane as
+  // it is, so the pane shows exactly what the program draws, nothing reflowed.
+  void report_size(int columns, int rows) const {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(fd_, TIOCSWINSZ, &size), 0);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(SignalsInTerminal, ResizeSignalDrawsTheScreenAgainFromItsGrid) {
+  TmuxSession session(program(), {});
+  ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
+  wait_until_waiting(session);
+  const ProgramTerminal terminal(session.program_pid());
+  ASSERT_TRUE(terminal.is_open());
+  // The pane loses what it showed; only the program's grid can bring it back.
+  terminal.show("\x1b[H\x1b[2J");
+  ASSERT_TRUE(pane_becomes(session, std::vector<std::string>(25)));
+  session.signal_program(SIGWINCH);
+  EXPECT_TRUE(pane_becomes(session, shown_rows(lines_of(kFirstScreen), 80, 25)));
+  EXPECT_EQ(session.cursor(), std::make_pair(14, 1));
+  // The wait goes on: a key still ends it.
+  session.send_keys({"x"});
+  EXPECT_TRUE(session.wait_for_text(kInputPrompt));
+}
+
+// A terminal made smaller shows the top left of the grid, clipped, also as the text scrolls;
+// the screen keeps its 80 by 25 cells, and once the terminal has grown again all of them
+// show, also what was typed while it could not be seen.
+TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
+  TmuxSession session(program(), {});
+  reach_first_question(session);
+  // Three refused answers bring the question down to row 23, below a 20-row terminal.
+  std::string printed = kInstructionScreen;
+  for (int refusal = 0; refusal < 3; ++refusal) {
+    session.send_text("a,b");
+    session.send_keys({"Enter"});
+    printed += kInputPrompt + "a,b\r\n\r\nRedo from start\r\n";
+  }
+  ASSERT_TRUE(row_becomes(session, 22, kInputPrompt));
+  session.send_text("ab");
+  ASSERT_TRUE(row_becomes(session, 22, kInputPrompt + "ab"));
+  wait_until_waiting(session);
+  const int pid = session.program_pid();
+  const ProgramTerminal terminal(pid);
+  ASSERT_TRUE(terminal.is_open());
+
+  terminal.report_size(40, 20);
+  const std::vector<std::string> small =
+      shown_rows(lines_of(printed + kInputPrompt + "ab\r\n"), 40, 20);
+  ASSERT_TRUE(pane_becomes(session, small));
+  const auto [cursor_row, cursor_column] = session.cursor();
+  EXPECT_LE(cursor_row, 20);
+  EXPECT_LE(cursor_column, 40);
+
+  // Typed where it cannot be seen: once the program has answered the keys, nothing shows.
+  wait_until_waiting(session);
+  const long written = written_bytes(pid);
+  session.send_text(",x");
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return written_bytes(pid) > written; }));
+  wait_until_waiting(session);
+  EXPECT_EQ(session.rows(), small);
+
+  // Refused again, the text scrolls up two rows: the rows from below come into view.
+  session.send_keys({"Enter"});
+  printed += kInputPrompt + "ab,x\r\n\r\nRedo from start\r\n";
+  EXPECT_TRUE(pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "\r\n"), 40, 20)));
+
+  wait_until_waiting(session);
+  session.send_text("ok");
+  wait_until_waiting(session);
+  terminal.report_size(80, 25);
+  EXPECT_TRUE(
+      pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "ok\r\n"), 80, 25)));
+  EXPECT_EQ(session.cursor(), std::make_pair(24, 43));
+  // The line was kept whole: it is the answer the program goes on with.
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(session.wait_for_text(kSndPrompt));
+}
+
+// --- Redirected standard input and output ---
+
+std::string first_question() { return kFirstScreen + kInstructionScreen + kInputPrompt; }
+
+TEST(SignalsRedirected, EndingSignalsAtTheKeyWaitAndWhileAnAnswerIsRead) {
+  struct Case {
+    std::string sent;
+    std::string output_before;  // what the program has printed when the signal comes
+    int signal_number;
+  };
+  const Case cases[] = {
+      {"", kFirstScreen, SIGTERM},
+      {"xin.r", first_question(), SIGHUP},
+      {"xin.raw\r\nout.snd\r\ntune\r\n",
+       first_question() + "in.raw\r\n" + kSndPrompt + "out.snd\r\n" + kEmbedPrompt + "tune\r\n" +
+           kChecking + rate_menu("").substr(0, rate_menu("").size() - 2),
+       SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    TempDir dir;
+    write_file(dir / "in.raw", "abc");
+    PipedProgram run(dir.path());
+    run.send(c.sent);
+    ASSERT_TRUE(run.wait_for_output_ending(c.output_before)) << run.output();
+    ASSERT_TRUE(wait_until_sleeping(run.pid()));
+    run.signal(c.signal_number);
+    EXPECT_EQ(run.wait_for_exit(), 128 + c.signal_number);
+    EXPECT_EQ(run.output(), c.output_before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
+  }
+}
+
+// Without a terminal there is no "Hit any key to return to system".
+TEST(SignalsRedirected, InterruptWhileAnAnswerIsReadIsBreak) {
+  TempDir dir;
+  PipedProgram run(dir.path());
+  run.send("xin.r");
+  ASSERT_TRUE(run.wait_for_output_ending(first_question()));
+  ASSERT_TRUE(wait_until_sleeping(run.pid()));
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.output(), first_question() + "*Break*");
+}
+
+TEST(SignalsRedirected, InterruptAtTheKeyWaitIsIgnored) {
+  TempDir dir;
+  write_file(dir / "in.raw", "abc");
+  PipedProgram run(dir.path());
+  ASSERT_TRUE(run.wait_for_output_ending(kFirstScreen));
+  ASSERT_TRUE(wait_until_sleeping(run.pid()));
+  run.signal(SIGINT);
+  ASSERT_TRUE(wait_until_sleeping(run.pid()));
+  run.send("xin.raw\r\nout.snd\r\ntune\r\n1\r\n");
+  run.close_input();
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.output(), kFirstScreen + name_questions("in.raw", "out.snd", "tune") + kChecking +
+                              rate_menu("1") + kFarewell);
+  EXPECT_EQ(read_file(dir / "out.snd"), snd_header("tune", 5500, 4) + "abc");
+}
+
+TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
+  const std::string samples = pattern_bytes(kLargeInput);
+  const std::string whole =
+      snd_header("n", 5500, static_cast<std::int32_t>(samples.size()) + 1) + samples;
+  TempDir dir;
+  write_file(dir / "in.raw", samples);
+  FifoReader snd(dir / "out.snd");
+  PipedProgram run(dir.path());
+  run.send("xin.raw\r\nout.snd\r\nn\r\n1\r\n");
+  ASSERT_TRUE(snd.read_at_least(kReadBeforeActing));
+  const std::size_t read_before = snd.bytes().size();
+  run.signal(SIGTERM);
+  ASSERT_TRUE(snd.read_to_end());
+  EXPECT_EQ(run.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_TRUE(stopped_after_a_block(snd.bytes(), whole, read_before));
+  EXPECT_TRUE(run.output().ends_with(rate_menu("1"))) << run.output();
+}
+
+// Standard output is a pipe whose reader has gone before the program writes: each write
+// fails (SIGPIPE ignored, EPIPE lost), and the run is what it would be otherwise.
+TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
+  struct Case {
+    std::string input;
+    std::string answers;
+    int status;
+    std::optional<std::string> snd;
+  };
+  const std::string samples = pattern_bytes(5000);
+  const std::string wav = wav_file(1, 11025, pattern_bytes(700));
+  const auto riff_size = static_cast<std::int32_t>(wav.size() - 8);
+  const Case cases[] = {
+      {samples, "xin.raw\r\nout.snd\r\nraw\r\n3\r\n", 0, snd_header("raw", 22000, 5001) + samples},
+      {wav, "xin.raw\r\nout.snd\r\nwave\r\n", 0,
+       snd_header("wave", 11000, riff_size + 1) + wav.substr(40)},
+      {samples, "xnothere\r\nout.snd\r\nx\r\n", 53, std::nullopt},
+      {samples, "xin.r\x03", 0, std::nullopt},
+      {samples, "xin.raw\r\nout", 62, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    TempDir dir;
+    write_file(dir / "in.raw", c.input);
+    RunOptions options;
+    options.in_child = [] {
+      // The program must not count on a SIGPIPE ignored by whoever started it.
+      ::signal(SIGPIPE, SIG_DFL);
+      int ends[2];
+      if (::pipe(ends) != 0) ::_exit(122);
+      ::close(ends[0]);
+      ::dup2(ends[1], 1);
+      ::close(ends[1]);
+    };
+    const RunResult run = run_program(dir.path(), c.answers, options);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (c.snd) {
+      EXPECT_EQ(read_file(dir / "out.snd"), *c.snd);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sndconv::e2e

@@ -1,0 +1,16 @@
+# The fuzz targets, one file each (tests/fuzz/fuzz_<name>.cpp).
+set(FUZZ_TARGETS
+  line_editor
+  text_answer
+  number_answer
+  file_name
+  conversion
+)
+# The targets' code replayed on their seed and regression inputs in the unit tests.
+set(FUZZ_TESTS
+  tests/fuzz/fuzz_replay_test.cpp
+  tests/fuzz/fuzz_regression_test.cpp
+)
+foreach(fuzz_target IN LISTS FUZZ_TARGETS)
+  list(APPEND FUZZ_TESTS tests/fuzz/fuzz_${fuzz_target}.cpp)
+endforeach()
