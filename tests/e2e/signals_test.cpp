@@ -8,14 +8,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/dialogue.h"
@@ -368,6 +369,16 @@ TEST(SignalsInTerminal, ResizeSignalDrawsTheScreenAgainFromItsGrid) {
   EXPECT_TRUE(session.wait_for_text(kInputPrompt));
 }
 
+// Types `text` and waits until the program has written what it draws for it (even where
+// none of it can be seen) and waits again.
+void type_and_wait_for_the_answer(const TmuxSession& session, int pid, std::string_view text) {
+  wait_until_waiting(session);
+  const long written = written_bytes(pid);
+  session.send_text(text);
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return written_bytes(pid) > written; }));
+  wait_until_waiting(session);
+}
+
 // A terminal made smaller shows the top left of the grid, clipped, also as the text scrolls;
 // the screen keeps its 80 by 25 cells, and once the terminal has grown again all of them
 // show, also what was typed while it could not be seen.
@@ -398,11 +409,7 @@ TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   EXPECT_LE(cursor_column, 40);
 
   // Typed where it cannot be seen: once the program has answered the keys, nothing shows.
-  wait_until_waiting(session);
-  const long written = written_bytes(pid);
-  session.send_text(",x");
-  ASSERT_TRUE(TmuxSession::wait_until([&] { return written_bytes(pid) > written; }));
-  wait_until_waiting(session);
+  type_and_wait_for_the_answer(session, pid, ",x");
   EXPECT_EQ(session.rows(), small);
 
   // Refused again, the text scrolls up two rows: the rows from below come into view.
@@ -410,9 +417,7 @@ TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   printed += kInputPrompt + "ab,x\r\n\r\nRedo from start\r\n";
   EXPECT_TRUE(pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "\r\n"), 40, 20)));
 
-  wait_until_waiting(session);
-  session.send_text("ok");
-  wait_until_waiting(session);
+  type_and_wait_for_the_answer(session, pid, "ok");
   terminal.report_size(80, 25);
   EXPECT_TRUE(
       pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "ok\r\n"), 80, 25)));
