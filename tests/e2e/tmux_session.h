@@ -84,8 +84,13 @@ class TmuxSession {
     socket_ = "sndconv-" + std::to_string(::getpid()) + "-" + std::to_string(random());
 
     const std::string d = own_dir_.string();
+    // The leak checker that a sanitizer build runs at the program's exit can hang for good
+    // when the pane's hangup arrives in the middle of it; leaks are checked by the runs with
+    // redirected standard handles instead.
     const std::string pane_script =
-        "export TERM=xterm-256color; ulimit -c 0; stty -g > " + shell_quote(d + "/stty-before") +
+        "export TERM=xterm-256color; "
+        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; "
+        "ulimit -c 0; stty -g > " + shell_quote(d + "/stty-before") +
         "; cd " + shell_quote(run_dir.string()) + " && " + command + "; echo $? > " +
         shell_quote(d + "/status.new") + "; stty -g > " + shell_quote(d + "/stty-after") +
         "; mv " + shell_quote(d + "/status.new") + " " + shell_quote(d + "/status") +

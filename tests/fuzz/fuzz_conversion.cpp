@@ -50,7 +50,8 @@ class ScratchDirectory {
 };
 
 void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::optional<std::string> read_file(const std::string& path) {
@@ -61,13 +62,17 @@ std::optional<std::string> read_file(const std::string& path) {
 
 std::string little_endian(std::uint32_t value, std::size_t width) {
   std::string bytes;
-  for (std::size_t i = 0; i < width; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFU));
+  for (std::size_t i = 0; i < width; ++i) {
+    bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFU));
+  }
   return bytes;
 }
 
 std::int32_t field(std::string_view bytes, std::size_t offset, std::size_t width) {
   std::uint32_t value = 0;
-  for (std::size_t i = width; i-- > 0;) value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  for (std::size_t i = width; i-- > 0;) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  }
   return width == 2 ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
 }
 
@@ -123,9 +128,11 @@ Expected expected_riff_wave(std::string_view input) {
 }
 
 Expected expected_run(std::string_view input) {
-  const bool riff_wave = input.size() >= 12 && input.substr(0, 4) == "RIFF" && input.substr(8, 4) == "WAVE";
+  const bool riff_wave =
+      input.size() >= 12 && input.substr(0, 4) == "RIFF" && input.substr(8, 4) == "WAVE";
   if (riff_wave) return expected_riff_wave(input);
-  return {0, snd_header(kRawRate, static_cast<std::int32_t>(input.size()) + 1) + std::string(input)};
+  const auto length_field = static_cast<std::int32_t>(input.size()) + 1;
+  return {0, snd_header(kRawRate, length_field) + std::string(input)};
 }
 
 }  // namespace

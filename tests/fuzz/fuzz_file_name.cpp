@@ -83,9 +83,9 @@ void check_canonical(const ResolvedName& resolved) {
   const std::string_view path = std::string_view(canonical).substr(3);
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
-    check(byte >= 0x20 && byte < 0x7F && std::string_view("\"+,:;<=>[]|").find(c) ==
-                                             std::string_view::npos,
-          "a refused character in a canonical name");
+    constexpr std::string_view kRefused = "\"+,:;<=>[]|";
+    const bool refused = byte < 0x20 || byte >= 0x7F || kRefused.find(c) != std::string_view::npos;
+    check(!refused, "a refused character in a canonical name");
     check(!(c >= 'a' && c <= 'z'), "a small letter in a canonical name");
   }
   check(!resolved.host_path.empty() && resolved.host_path[0] == '/',
@@ -109,7 +109,8 @@ void check_canonical(const ResolvedName& resolved) {
 
 void run_file_name(std::string_view data) {
   if (data.empty()) return;
-  const std::optional<std::string>& directory = working_directory(static_cast<std::uint8_t>(data[0]));
+  const std::optional<std::string>& directory =
+      working_directory(static_cast<std::uint8_t>(data[0]));
   const std::string_view name = data.substr(1);
   const Outcome outcome = resolve(name, directory);
 

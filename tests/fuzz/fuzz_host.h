@@ -1,18 +1,20 @@
 #pragma once
 // What the fuzz targets run the console on: keys made of the fuzz bytes as a redirected
-// standard input delivers them, a display that checks every drawing call against the grid's
-// bounds, and a check that fails loudly. The same pieces serve the replay of the fuzz inputs
-// in the unit tests.
+// standard input or a terminal's keyboard delivers them, a display that checks every drawing
+// call against the grid's bounds, and a check that fails loudly. The same pieces serve the
+// replay of the fuzz inputs in the unit tests.
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "platform/console_host.h"
+#include "platform/key_decoder.h"
 
 namespace sndconv::fuzz {
 
@@ -27,17 +29,39 @@ inline void check(bool holds, const char* what) {
   if (!holds) throw CheckFailed(what);
 }
 
+// Keys made of fuzz bytes. Every key delivered is logged.
+class FuzzKeys : public platform::KeyInput {
+ public:
+  // The bytes have all been taken: from now on the input has ended.
+  virtual bool ended() const = 0;
+  // The keys delivered since the last call.
+  std::string take_log() {
+    std::string log;
+    log.swap(log_);
+    return log;
+  }
+
+ protected:
+  platform::InputEvent deliver(std::string key) {
+    log_ += key;
+    return {platform::InputEventKind::Key, std::move(key)};
+  }
+
+ private:
+  std::string log_;
+};
+
 // The bytes of a redirected standard input, one key each, in the way the program reads them:
 // a line feed that does not follow a carriage return comes as a carriage return and then the
-// line feed; at the end comes the end of input, again and again. Every key delivered is logged.
-class ByteKeys final : public platform::KeyInput {
+// line feed; at the end comes the end of input, again and again.
+class ByteKeys final : public FuzzKeys {
  public:
   explicit ByteKeys(std::string_view bytes) : bytes_(bytes) {}
 
   platform::InputEvent next_event() override {
     if (line_feed_due_) {
       line_feed_due_ = false;
-      return deliver('\n');
+      return deliver("\n");
     }
     if (ended_ || next_ == bytes_.size()) {
       ended_ = true;
@@ -50,33 +74,54 @@ class ByteKeys final : public platform::KeyInput {
       line_feed_due_ = true;
       byte = '\r';
     }
-    return deliver(byte);
+    return deliver(std::string(1, byte));
   }
   // A file always has something to read until a read has met its end.
   bool key_waiting() override { return line_feed_due_ || !ended_; }
   // Bytes of a file are not keys typed ahead: only a line feed that was due goes.
   void discard_waiting() override { line_feed_due_ = false; }
-
-  bool ended() const { return ended_; }
-  // The keys delivered since the last call, one byte each.
-  std::string take_log() {
-    std::string log;
-    log.swap(log_);
-    return log;
-  }
+  bool ended() const override { return ended_; }
 
  private:
-  platform::InputEvent deliver(char byte) {
-    log_.push_back(byte);
-    return {platform::InputEventKind::Key, std::string(1, byte)};
-  }
-
   std::string_view bytes_;
   std::size_t next_ = 0;
   bool after_carriage_return_ = false;
   bool line_feed_due_ = false;
   bool ended_ = false;
-  std::string log_;
+};
+
+// The bytes a terminal's keyboard sends, all typed at once: escape sequences become the
+// program's keys through the key decoder (a sequence cut short by the end as after the wait
+// for its rest), every key is already waiting while bytes are left, and the end of the bytes
+// is a terminal that has hung up. Ctrl-C is left out: at a terminal its Break waits for a
+// key after a pause, which the line editor's fuzzing has no use for.
+class KeyboardKeys final : public FuzzKeys {
+ public:
+  explicit KeyboardKeys(std::string_view bytes) : bytes_(bytes) {}
+
+  platform::InputEvent next_event() override {
+    while (!bytes_.empty()) {
+      platform::DecodedKey decoded = platform::decode_key(bytes_, true);
+      if (decoded.status == platform::DecodeStatus::Incomplete) {
+        decoded = platform::decode_key(bytes_, false);
+      }
+      check(decoded.length > 0 && decoded.length <= bytes_.size(),
+            "the key decoder took no bytes or more than there are");
+      bytes_.remove_prefix(decoded.length);
+      if (decoded.status != platform::DecodeStatus::Key) continue;
+      check(decoded.key.size() == 1 || (decoded.key.size() == 2 && decoded.key[0] == '\0'),
+            "the key decoder gave a key of another form");
+      if (decoded.key == "\x03") continue;
+      return deliver(std::move(decoded.key));
+    }
+    return {platform::InputEventKind::EndOfInput, {}};
+  }
+  bool key_waiting() override { return !bytes_.empty(); }
+  void discard_waiting() override { bytes_ = {}; }
+  bool ended() const override { return bytes_.empty(); }
+
+ private:
+  std::string_view bytes_;
 };
 
 // Checks that the console never draws outside its W x H cells; the grid is the truth, so the
@@ -123,24 +168,27 @@ class CollectedOutput final : public platform::OutputStream {
   std::string bytes_;
 };
 
-// The console's shape and which of its handles, besides standard input, are redirected.
+// The console's shape, where its keys come from and whether standard output is redirected.
 struct FuzzConsoleSetup {
   int width = 80;
   int height = 25;
   bool out_redirected = false;
   bool with_display = true;
+  bool keyboard = false;  // keys from a terminal's keyboard, not a redirected standard input
 };
 
-// A console whose standard input is redirected and made of `keys`.
+// A console whose keys are made of `keys`.
 class FuzzConsole {
  public:
   FuzzConsole(const FuzzConsoleSetup& setup, std::string_view keys)
-      : keys_(keys), display_(setup.width, setup.height), console_(host(setup)) {}
+      : byte_keys_(keys), keyboard_keys_(keys), display_(setup.width, setup.height),
+        keys_(setup.keyboard ? static_cast<FuzzKeys&>(keyboard_keys_) : byte_keys_),
+        console_(host(setup)) {}
   FuzzConsole(const FuzzConsole&) = delete;
   FuzzConsole& operator=(const FuzzConsole&) = delete;
 
   Console& console() { return console_; }
-  ByteKeys& keys() { return keys_; }
+  FuzzKeys& keys() { return keys_; }
   const CheckingDisplay& display() const { return display_; }
   const std::string& out() const { return out_.bytes(); }
 
@@ -158,21 +206,23 @@ class FuzzConsole {
     h.width = setup.width;
     h.height = setup.height;
     h.out_redirected = setup.out_redirected;
-    h.in_redirected = true;
+    h.in_redirected = !setup.keyboard;
     h.display = setup.with_display ? &display_ : nullptr;
     h.keys = &keys_;
     h.out = &out_;
     return h;
   }
 
-  ByteKeys keys_;
+  ByteKeys byte_keys_;
+  KeyboardKeys keyboard_keys_;
   CheckingDisplay display_;
+  FuzzKeys& keys_;
   CollectedOutput out_;
   Console console_;
 };
 
-// The first byte of an input picks the console's shape; the rest are the keys. Widths and
-// heights are among those a terminal can give the program (1..254 columns, 2..256 rows).
+// The first byte of an input picks the console; the rest are the keys. Widths and heights are
+// among those a terminal can give the program (1..254 columns, 2..256 rows).
 inline FuzzConsoleSetup setup_from_byte(std::uint8_t byte) {
   constexpr int kWidths[] = {80, 40, 1, 2, 7, 8, 9, 254};
   constexpr int kHeights[] = {25, 2, 3, 50};
@@ -181,6 +231,7 @@ inline FuzzConsoleSetup setup_from_byte(std::uint8_t byte) {
   setup.height = kHeights[(byte >> 3U) & 3U];
   setup.out_redirected = (byte & 0x20U) != 0;
   setup.with_display = (byte & 0x40U) == 0;
+  setup.keyboard = (byte & 0x80U) != 0;
   return setup;
 }
 

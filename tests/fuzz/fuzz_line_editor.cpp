@@ -1,6 +1,7 @@
-// Lines typed from a redirected standard input, one after the other until the input ends:
-// every line holds 0..255 characters and never the byte 0, the screen shows the finished line
-// where the cursor stands, and a line made of plain characters is exactly what was typed.
+// Lines typed one after the other until the keys end, from a redirected standard input or a
+// terminal's keyboard: every line holds 0..255 characters and never the byte 0, the screen
+// shows the finished line where the cursor stands, and a line of plain characters from a
+// redirected standard input is exactly what was typed.
 
 #include <cstdint>
 #include <optional>
@@ -24,13 +25,10 @@ constexpr char kBreak = 3;
 
 // Keys that are typed characters when they come from a redirected standard input.
 bool is_character_key(std::uint8_t key) {
-  switch (key) {
-    case 0: case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return key >= 32;
-  }
+  // The byte 0 (placed as 254), Ctrl-A, D, O, P, Q, S, V, W, X, Y, Z.
+  constexpr std::string_view kControlCharacters{
+      "\x00\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A", 12};
+  return key >= 32 || kControlCharacters.find(static_cast<char>(key)) != std::string_view::npos;
 }
 
 // The line that keys made of characters and line feeds give, ending in a carriage return:
@@ -87,15 +85,19 @@ void run_line_editor(std::string_view data) {
   try {
     for (;;) {
       const std::size_t out_before = fuzz.out().size();
-      const int start_row = console.state().row + (console.state().column > console.width() ? 1 : 0);
+      // A full row puts the line's start on the next one.
+      const int start_row =
+          console.state().row + (console.state().column > console.width() ? 1 : 0);
       const long scrolls_before = fuzz.display().scrolls();
       const std::string line = read_answer_line(console);
       const std::string keys = fuzz.keys().take_log();
       check(line.size() <= kMaxLine, "a line longer than 255 characters");
       check(line.find('\0') == std::string::npos, "the byte 0 stands in a line");
       fuzz.check_state();
-      if (const std::optional<std::string> expected = plain_line(keys)) {
-        check(line == *expected, "a line of plain characters is not what was typed");
+      if (!setup.keyboard) {
+        if (const std::optional<std::string> expected = plain_line(keys)) {
+          check(line == *expected, "a line of plain characters is not what was typed");
+        }
       }
       // Checked while the line's start is still on the screen: a line whose start has
       // scrolled away above row 1 is not drawn again when it grows shorter.

@@ -59,7 +59,9 @@ std::optional<std::string> plain_decimal(std::string_view line) {
   if (pos < packed.size() && std::string_view("eEdD").find(packed[pos]) != std::string_view::npos) {
     ++pos;
     std::string exponent = "e";
-    if (pos < packed.size() && (packed[pos] == '+' || packed[pos] == '-')) exponent += packed[pos++];
+    if (pos < packed.size() && (packed[pos] == '+' || packed[pos] == '-')) {
+      exponent += packed[pos++];
+    }
     std::size_t exponent_digits = 0;
     for (; pos < packed.size() && is_digit(packed[pos]); ++pos, ++exponent_digits) {
       exponent += packed[pos];

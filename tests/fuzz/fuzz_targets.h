@@ -8,8 +8,9 @@
 
 namespace sndconv::fuzz {
 
-// Lines typed through read_answer_line from the bytes of a redirected standard input (the first
-// byte picks the screen's size and which handles are redirected).
+// Lines typed through read_answer_line from the bytes of a redirected standard input or of a
+// terminal's keyboard (the first byte picks which, the screen's size and whether standard
+// output is redirected).
 void run_line_editor(std::string_view data);
 // Text answers: the conversion of each line of the keys, and ask_text fed with them (the first
 // byte picks the console as for the line editor).
