@@ -49,13 +49,32 @@ class LineView {
 
   // The console's cursor to the place of index `index` (the row after a full row when the
   // index is the first of a row).
-  void place_cursor(std::size_t index) {
+  void place_cursor(const std::string& text, std::size_t index) {
     if (!shown_) return;
+    bring_into_view(text, index);
     const auto [row, column] = reveal(index);
     console_.move_cursor(std::max(row, 1), column);
   }
 
  private:
+  // A line whose start has scrolled off the top and that has become shorter (Esc, Ctrl-E,
+  // Backspace) moves down again, as far as its end allows, so that its cursor is seen: what
+  // is drawn of it is blanked and it is drawn again lower.
+  void bring_into_view(const std::string& text, std::size_t index) {
+    const int cursor_row = row_of(index);
+    if (cursor_row >= 1) return;
+    const int down = std::min(1 - cursor_row, console_.text_rows() - row_of(text.size()));
+    if (down <= 0) return;
+    redraw(std::string(), 0);
+    start_row_ += down;
+    redraw(text, 0);
+  }
+
+  int row_of(std::size_t index) const {
+    const long offset = start_column_ - 1 + static_cast<long>(index);
+    return start_row_ + static_cast<int>(offset / console_.width());
+  }
+
   // Row and column of index `index`; the text area scrolls first when that row is below it.
   std::pair<int, int> reveal(std::size_t index) {
     for (;;) {
@@ -91,7 +110,7 @@ class LineEditor {
   ~LineEditor() { restore_cursor(); }
 
   std::string run() {
-    view_.place_cursor(0);
+    view_.place_cursor(line_.text, 0);
     if (shown_) {
       console_.set_cursor_shape(CursorShape::Underline);
       console_.show_cursor(true);
@@ -111,7 +130,7 @@ class LineEditor {
       if (shown_) console_.show_cursor(false);
       if (handle_key(key_meaning(event.key))) return finish();
       if (!line_.held.empty()) continue;  // more keys come before anything is drawn
-      view_.place_cursor(line_.cursor);
+      view_.place_cursor(line_.text, line_.cursor);
       show_shape();
       if (shown_) console_.show_cursor(true);
     }
@@ -155,14 +174,14 @@ class LineEditor {
   }
 
   std::string finish() {
-    view_.place_cursor(line_.text.size());
+    view_.place_cursor(line_.text, line_.text.size());
     if (out_redirected_) console_.stream_write(line_.text);
     return std::move(line_.text);
   }
 
   [[noreturn]] void handle_break() {
     show(place_group(line_));
-    view_.place_cursor(line_.text.size());
+    view_.place_cursor(line_.text, line_.text.size());
     console_.discard_waiting();
     restore_cursor();
     console_.os_console_write("*Break*");

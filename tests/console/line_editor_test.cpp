@@ -123,6 +123,19 @@ TEST(LineEditor, ScrollsAtTheBottomAndFollowsTheLineUp) {
   EXPECT_EQ(console.state().column, 11);
 }
 
+TEST(LineEditor, ShortenedLineWhoseStartScrolledAwayComesBackIntoView) {
+  // Two text rows: 200 characters scroll the line's start off the top; after Esc the new
+  // text is drawn where it can be seen, with the cursor after it.
+  FakeHost fake;
+  Console console(fake.host(80, 3));
+  script(fake.keys, {std::string(200, 'a'), "\x1b", "xy", "\r"});
+  EXPECT_EQ(read_answer_line(console), "xy");
+  EXPECT_EQ(row_text(console.grid(), 1), "xy");
+  EXPECT_EQ(row_text(console.grid(), 2), "");
+  EXPECT_EQ(console.state().row, 1);
+  EXPECT_EQ(console.state().column, 3);
+}
+
 TEST(LineEditor, RedrawsOnlyTheChangedPart) {
   FakeHost fake;
   Console console(fake.host());
