@@ -21,8 +21,6 @@ const std::string kSndPrompt = "Please enter the name of the .snd file(include e
 const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
 constexpr std::size_t kPromptRow = 13;  // index of the first prompt's row (row 14)
 
-std::string program() { return shell_quote(SNDCONV_BINARY); }
-
 // A session at the first question.
 void reach_first_question(const TmuxSession& session) {
   ASSERT_TRUE(session.wait_for_text("PRESS ANY KEY TO CONTINUE"));

@@ -44,19 +44,6 @@ constexpr std::size_t kRatePromptRow = 6;    // index of the rate question's row
 constexpr std::size_t kLargeInput = 4 << 20;
 constexpr std::size_t kReadBeforeActing = 256 << 10;
 
-std::string program() { return shell_quote(SNDCONV_BINARY); }
-
-// The lines of a CR LF text.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // The rows of an 80 by 25 screen after `lines` were printed from its top, scrolling in
 // rows 1..24 as the text needs, each cut to `columns` and the rows from `rows` on left blank:
 // what a smaller terminal shows of them. Trailing blanks are dropped, as the captured rows

@@ -19,19 +19,6 @@ namespace {
 constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
 constexpr std::string_view kFirstPrompt = "Please enter the name of the input file:";
 
-std::string program() { return shell_quote(SNDCONV_BINARY); }
-
-// The lines of a CR LF text.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // The screen rows that printed lines fill from the top: a long line goes on on the next row,
 // a line of exactly `width` characters takes one row, and the rows below stay blank. Trailing
 // blanks are dropped, as the captured rows have them.

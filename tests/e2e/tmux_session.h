@@ -40,6 +40,9 @@ inline std::string shell_quote(std::string_view text) {
   return quoted + "'";
 }
 
+// The program under test, quoted for sh.
+inline std::string program() { return shell_quote(SNDCONV_BINARY); }
+
 struct CommandResult {
   std::string output;  // standard output and standard error together
   int status = -1;
