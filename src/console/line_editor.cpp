@@ -51,6 +51,12 @@ class LineView {
   // index is the first of a row).
   void place_cursor(const std::string& text, std::size_t index) {
     if (!shown_) return;
+    // An empty line stays where the prompt ended, a full row's end included, as the console's
+    // own cursor does: the line end after an empty answer then leaves no empty row.
+    if (text.empty() && start_row_ >= 1) {
+      console_.move_cursor(start_row_, start_column_);
+      return;
+    }
     bring_into_view(text, index);
     const auto [row, column] = reveal(index);
     console_.move_cursor(std::max(row, 1), column);

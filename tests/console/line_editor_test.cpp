@@ -136,6 +136,25 @@ TEST(LineEditor, ShortenedLineWhoseStartScrolledAwayComesBackIntoView) {
   EXPECT_EQ(console.state().column, 3);
 }
 
+TEST(LineEditor, EmptyAnswerAfterAPromptThatFillsItsRowLeavesNoEmptyRow) {
+  // A 40-character prompt on a 40-column screen leaves the row full; Enter alone then ends
+  // the line once, and a prompt on the last text row does not scroll before anything is typed.
+  for (const int prompt_row : {1, 24}) {
+    FakeHost fake;
+    Console console(fake.host(40, 25));
+    console.move_cursor(prompt_row, 1);
+    console.write_chars(std::string(40, 'p'));
+    script(fake.keys, {"\r"});
+    EXPECT_EQ(read_answer_line(console), "");
+    EXPECT_EQ(fake.display.scrolls, 0);
+    console.end_line();  // on the last text row, this line end scrolls the prompt up
+    const int shown_row = prompt_row == 24 ? 23 : prompt_row;
+    EXPECT_EQ(row_text(console.grid(), shown_row), std::string(40, 'p'));
+    EXPECT_EQ(console.state().row, shown_row + 1);
+    EXPECT_EQ(console.state().column, 1);
+  }
+}
+
 TEST(LineEditor, RedrawsOnlyTheChangedPart) {
   FakeHost fake;
   Console console(fake.host());
