@@ -108,6 +108,8 @@ void FileChannels::open_device(const ResolvedName& resolved, int channel, OpenMo
       resolved.device == DeviceCode::Screen || resolved.device == DeviceCode::Console;
   if (screen && console_ == nullptr) raise_failure(ErrorCode::DeviceUnavailable);
   record->handle = open_port(resolved.device, mode, record->saved_terminal);
+  // The ports are the host's character devices, and take their rules (0x1A is dropped).
+  record->character_device = record->handle != platform::kNoHandle;
   channels_[channel] = std::move(record);
 }
 

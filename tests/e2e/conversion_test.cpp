@@ -75,7 +75,10 @@ TEST(RawConversion, RiffFileOfAnotherFormIsCopiedWhole) {
   std::string avi = wav_file(1, 8000, pattern_bytes(100));
   avi.replace(8, 4, "AVI ");
   const std::string short_riff = "RIFF\x04\x00\x00\x00WAV";  // 11 bytes: too short to match
-  for (const std::string& input : {avi, short_riff, std::string("RIFF\0\0\0\0wave", 12)}) {
+  std::string no_riff = wav_file(1, 8000, pattern_bytes(20));
+  no_riff.replace(0, 4, "riff");  // the tags are compared with their letter case
+  for (const std::string& input :
+       {avi, short_riff, no_riff, std::string("RIFF\0\0\0\0wave", 12), std::string("")}) {
     write_file(dir / "in.avi", input);
     const RunResult run = run_program(dir.path(), answers({"in.avi", "o.snd", "", "1"}));
     EXPECT_EQ(run.status, 0);
@@ -136,6 +139,27 @@ TEST(RiffConversion, DataTagBeyondTheFirstHundredBytesSkipsOnlyThree) {
   EXPECT_EQ(run.status, 0);
   const auto riff_size = static_cast<std::int32_t>(wav.size() - 8);
   EXPECT_EQ(read_file(dir / "out.snd"), snd_header("x", 11000, riff_size + 1) + wav.substr(3));
+}
+
+TEST(RiffConversion, OnlyTheFirstHundredBytesAreSearchedForTheDataTag) {
+  // "data" ending at byte 99 is found; one byte later it is not, and only 3 bytes are skipped.
+  struct Case {
+    std::size_t tag_offset;
+    std::size_t copy_from;
+  };
+  for (const Case c : {Case{96, 100}, Case{97, 3}}) {
+    TempDir dir;
+    std::string wav = wav_file(1, 8000, "") + std::string(200, 'z');
+    wav.replace(36, 4, "junk");
+    wav.replace(c.tag_offset, 4, "data");
+    write_file(dir / "in.wav", wav);
+    const RunResult run = run_program(dir.path(), answers({"in.wav", "out.snd", "t"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(dir / "out.snd"),
+              snd_header("t", 8000, static_cast<std::int32_t>(wav_file(1, 8000, "").size() - 7)) +
+                  wav.substr(c.copy_from))
+        << "tag at " << c.tag_offset;
+  }
 }
 
 TEST(RiffConversion, ShortRiffWaveFilesFailWithCodeFiveBeforeTheOutputExists) {
