@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "errors/program_end.h"
+#include "files/error_code.h"
 #include "platform/console_host.h"
 #include "platform/key_decoder.h"
 
@@ -220,6 +222,24 @@ class FuzzConsole {
   CollectedOutput out_;
   Console console_;
 };
+
+// Asks again and again until the keys end the run, in one of the two ways an answer may end
+// the program: the input ends inside it (62), or a Break key comes.
+template <typename AskOnce>
+void answer_until_the_end(FuzzConsole& fuzz, AskOnce ask_once) {
+  constexpr char kBreak = 3;
+  try {
+    for (;;) ask_once();
+  } catch (const Failure& failure) {
+    check(failure.code() == ErrorCode::InputPastEndOfFile, "an answer failed with another code");
+    check(fuzz.keys().ended(), "input past end of file before the input ended");
+  } catch (const ProgramEnd& end) {
+    check(end.exit_status == 0, "Break ended with a status other than 0");
+    const std::string keys = fuzz.keys().take_log();
+    check(!keys.empty() && keys.back() == kBreak, "the program ended without a Break key");
+  }
+  fuzz.check_state();
+}
 
 // The first byte of an input picks the console; the rest are the keys. Widths and heights are
 // among those a terminal can give the program (1..254 columns, 2..256 rows).

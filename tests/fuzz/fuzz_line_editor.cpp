@@ -10,8 +10,6 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 
@@ -21,7 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kGroup = 16;  // characters placed together from a redirected input
-constexpr char kBreak = 3;
 
 // Keys that are typed characters when they come from a redirected standard input.
 bool is_character_key(std::uint8_t key) {
@@ -82,48 +79,38 @@ void run_line_editor(std::string_view data) {
   Console& console = fuzz.console();
   // The typing is shown on the screen unless standard output is redirected as well.
   const bool shown = !setup.out_redirected;
-  try {
-    for (;;) {
-      const std::size_t out_before = fuzz.out().size();
-      // A full row puts the line's start on the next one.
-      const int start_row =
-          console.state().row + (console.state().column > console.width() ? 1 : 0);
-      const long scrolls_before = fuzz.display().scrolls();
-      const std::string line = read_answer_line(console);
-      const std::string keys = fuzz.keys().take_log();
-      check(line.size() <= kMaxLine, "a line longer than 255 characters");
-      check(line.find('\0') == std::string::npos, "the byte 0 stands in a line");
-      fuzz.check_state();
-      if (!setup.keyboard) {
-        if (const std::optional<std::string> expected = plain_line(keys)) {
-          check(line == *expected, "a line of plain characters is not what was typed");
-        }
-      }
-      // Checked while the line's start is still on the screen: a line whose start has
-      // scrolled away above row 1 is not drawn again when it grows shorter.
-      const bool start_on_screen = start_row - (fuzz.display().scrolls() - scrolls_before) >= 1;
-      if (shown && setup.with_display && start_on_screen) check_line_shown(console, line);
-      if (setup.out_redirected) {
-        check(fuzz.out().size() >= out_before + line.size() &&
-                  fuzz.out().compare(fuzz.out().size() - line.size(), line.size(), line) == 0,
-              "a redirected standard output does not end with the finished line");
-      }
-      // What the questions do between lines: the line end, and now and then a printed item
-      // or a cleared screen (which shows the function-key line when Ctrl-T switched it on).
-      console.end_line();
-      if (!line.empty() && line[0] == '!') console.clear_screen();
-      if (!line.empty() && line[0] == '?') console.print_text(line);
-      fuzz.check_state();
-    }
-  } catch (const Failure& failure) {
-    check(failure.code() == ErrorCode::InputPastEndOfFile, "a line failed with another code");
-    check(fuzz.keys().ended(), "input past end of file before the input ended");
-  } catch (const ProgramEnd& end) {
-    check(end.exit_status == 0, "Break ended with a status other than 0");
+  answer_until_the_end(fuzz, [&] {
+    const std::size_t out_before = fuzz.out().size();
+    // A full row puts the line's start on the next one.
+    const int start_row =
+        console.state().row + (console.state().column > console.width() ? 1 : 0);
+    const long scrolls_before = fuzz.display().scrolls();
+    const std::string line = read_answer_line(console);
     const std::string keys = fuzz.keys().take_log();
-    check(!keys.empty() && keys.back() == kBreak, "the program ended without a Break key");
-  }
-  fuzz.check_state();
+    check(line.size() <= kMaxLine, "a line longer than 255 characters");
+    check(line.find('\0') == std::string::npos, "the byte 0 stands in a line");
+    fuzz.check_state();
+    if (!setup.keyboard) {
+      if (const std::optional<std::string> expected = plain_line(keys)) {
+        check(line == *expected, "a line of plain characters is not what was typed");
+      }
+    }
+    // Checked while the line's start is still on the screen: a line whose start has
+    // scrolled away above row 1 is not drawn again when it grows shorter.
+    const bool start_on_screen = start_row - (fuzz.display().scrolls() - scrolls_before) >= 1;
+    if (shown && setup.with_display && start_on_screen) check_line_shown(console, line);
+    if (setup.out_redirected) {
+      check(fuzz.out().size() >= out_before + line.size() &&
+                fuzz.out().compare(fuzz.out().size() - line.size(), line.size(), line) == 0,
+            "a redirected standard output does not end with the finished line");
+    }
+    // What the questions do between lines: the line end, and now and then a printed item
+    // or a cleared screen (which shows the function-key line when Ctrl-T switched it on).
+    console.end_line();
+    if (!line.empty() && line[0] == '!') console.clear_screen();
+    if (!line.empty() && line[0] == '?') console.print_text(line);
+    fuzz.check_state();
+  });
 }
 
 }  // namespace sndconv::fuzz

@@ -15,8 +15,6 @@
 #include "console/console.h"
 #include "console/number_text.h"
 #include "console/questions.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 
@@ -127,21 +125,14 @@ void run_number_answer(std::string_view data) {
   const FuzzConsoleSetup setup = setup_from_byte(static_cast<std::uint8_t>(data[0]));
   FuzzConsole fuzz(setup, data.substr(1));
   Console& console = fuzz.console();
-  try {
-    for (;;) {
-      const float value = ask_number(console, kPrompt);
-      check(std::isfinite(value), "ask_number gave a number that is not finite");
-      check_read_back(value);
-      console.print_number(value);
-      console.end_line();
-      fuzz.check_state();
-    }
-  } catch (const Failure& failure) {
-    check(failure.code() == ErrorCode::InputPastEndOfFile, "a question failed with another code");
-  } catch (const ProgramEnd& end) {
-    check(end.exit_status == 0, "Break ended with a status other than 0");
-  }
-  fuzz.check_state();
+  answer_until_the_end(fuzz, [&] {
+    const float value = ask_number(console, kPrompt);
+    check(std::isfinite(value), "ask_number gave a number that is not finite");
+    check_read_back(value);
+    console.print_number(value);
+    console.end_line();
+    fuzz.check_state();
+  });
 }
 
 }  // namespace sndconv::fuzz

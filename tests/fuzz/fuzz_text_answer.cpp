@@ -9,8 +9,6 @@
 #include "console/answer_parse.h"
 #include "console/console.h"
 #include "console/questions.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 
@@ -48,22 +46,15 @@ void run_text_answer(std::string_view data) {
   for (const std::string_view line : script_lines(data.substr(1))) check_text_conversion(line);
   const FuzzConsoleSetup setup = setup_from_byte(static_cast<std::uint8_t>(data[0]));
   FuzzConsole fuzz(setup, data.substr(1));
-  try {
-    for (;;) {
-      const std::string answer = ask_text(fuzz.console(), kPrompt);
-      check(answer.size() <= 255, "a text answer longer than 255 bytes");
-      check(answer.find('\0') == std::string::npos, "the byte 0 in a text answer");
-      fuzz.check_state();
-      const ConsoleState& state = fuzz.console().state();
-      check((setup.out_redirected ? state.stream_column : state.column) == 1,
-            "the next output does not begin a line after an answer");
-    }
-  } catch (const Failure& failure) {
-    check(failure.code() == ErrorCode::InputPastEndOfFile, "a question failed with another code");
-  } catch (const ProgramEnd& end) {
-    check(end.exit_status == 0, "Break ended with a status other than 0");
-  }
-  fuzz.check_state();
+  answer_until_the_end(fuzz, [&] {
+    const std::string answer = ask_text(fuzz.console(), kPrompt);
+    check(answer.size() <= 255, "a text answer longer than 255 bytes");
+    check(answer.find('\0') == std::string::npos, "the byte 0 in a text answer");
+    fuzz.check_state();
+    const ConsoleState& state = fuzz.console().state();
+    check((setup.out_redirected ? state.stream_column : state.column) == 1,
+          "the next output does not begin a line after an answer");
+  });
 }
 
 }  // namespace sndconv::fuzz
