@@ -3,60 +3,69 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_BUILD ?= build-fuzz
+# Warnings stop the build; `make run WERROR=OFF` for a compiler newer than the code.
+WERROR     ?= ON
 
-.PHONY: run test build install tools clean bench
-.PHONY: package fuzz-tools fuzz-build clean-fuzz
+# What the program needs to build, and what the tests need on top (the fuzz build's clang++
+# and its runtime, the terminal tests' tmux, the .deb's checks). Each Debian package is
+# installed with apt-get when it is missing and make runs as root (scripts/require_packages).
+PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev
+PACKAGE_PACKAGES := dpkg-dev
+TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian $(PACKAGE_PACKAGES)
+REQUIRE          := scripts/require_packages
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+# Configures $(1) with the options $(2), every time (it is quick), so that the options of the
+# command at hand hold when run and test share a build directory. A configure that fails on a
+# fresh directory removes the cache it made, so the next try starts clean.
+define configure
+	@fresh=$$([ -f $(1)/CMakeCache.txt ] || echo yes); \
+	cmake -S . -B $(1) -DSNDCONV_WERROR=$(WERROR) $(2) || \
+	  { [ -z "$$fresh" ] || rm -f $(1)/CMakeCache.txt; exit 1; }
+endef
 
-build: $(BUILD)/CMakeCache.txt
+.PHONY: run test build test-build install package bench clean clean-fuzz
+.PHONY: program-packages test-packages fuzz-build
+
+program-packages:
+	@$(REQUIRE) $(PROGRAM_PACKAGES)
+
+test-packages:
+	@$(REQUIRE) $(PROGRAM_PACKAGES) $(TEST_PACKAGES)
+
+# The program alone: no test framework needed.
+build: program-packages
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DSNDCONV_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/sndconv
-
-# The test tools: tmux for the terminal tests. Installed when missing and running as root.
-tools:
-	@if ! command -v tmux >/dev/null 2>&1; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y tmux; \
-	  else \
-	    echo "make test needs the package 'tmux' (apt-get install tmux)"; exit 1; \
-	  fi; \
-	fi
-
-# The fuzz tools: clang++ and its fuzzer runtime. Installed like tmux.
-fuzz-tools:
-	@if ! tests/fuzz/have_fuzzer; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y clang libclang-rt-dev; \
-	  else \
-	    echo "make test needs the packages 'clang' and 'libclang-rt-dev' (apt-get install clang libclang-rt-dev)"; exit 1; \
-	  fi; \
-	fi
-
-# The libFuzzer targets of tests/fuzz, built with clang++ in a directory of their own.
-fuzz-build: fuzz-tools
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	  -DSNDCONV_FUZZ=ON -DSNDCONV_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-
-test: fuzz-build
-test: tools build
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	# A few seconds of each fuzz target on its seeds.
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD)
 
 # A .deb of the Release build, in $(BUILD)/.
 package: build
+	@$(REQUIRE) $(PACKAGE_PACKAGES)
 	cd $(BUILD) && cpack -G DEB
+
+# The libFuzzer targets of tests/fuzz, built with clang++ in a directory of their own.
+fuzz-build: test-packages
+	$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSNDCONV_FUZZ=ON -DSNDCONV_TESTS=OFF)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-build: test-packages
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DSNDCONV_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
+	  -DSNDCONV_TESTS=ON)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test: test-build fuzz-build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	# A few seconds of each fuzz target on its seeds.
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	bench/run_all

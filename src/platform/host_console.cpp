@@ -48,7 +48,9 @@ TerminalRestore terminal_restore;
 void put_terminal_back() {
   const TerminalRestore& r = terminal_restore;
   if (r.screen_fd >= 0 && r.reset_length > 0) {
-    static_cast<void>(::write(r.screen_fd, r.reset, r.reset_length));
+    // Nothing more can be done when it fails; a cast to void does not silence the fortified
+    // write's unused-result warning, a named result does.
+    [[maybe_unused]] const auto written = ::write(r.screen_fd, r.reset, r.reset_length);
   }
   if (r.speaker_fd >= 0) static_cast<void>(::ioctl(r.speaker_fd, KIOCSOUND, 0));
   if (r.termios_saved) static_cast<void>(::tcsetattr(kStandardInput, TCSADRAIN, &r.saved));

@@ -25,7 +25,7 @@ namespace {
 int restore_output = -1;
 
 void write_restored() {
-  static_cast<void>(::write(restore_output, "restored", 8));
+  [[maybe_unused]] const auto written = ::write(restore_output, "restored", 8);
 }
 
 // A wait in poll() on an input that never has a byte must still wake for each signal.

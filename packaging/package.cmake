@@ -1,0 +1,61 @@
+# What is installed besides the program, and the .deb that CPack makes of it (make package).
+
+# The licence as a machine-readable copyright file: the permission text of LICENSE, each line
+# indented by one blank and an empty line written " .", as that format wants.
+file(READ LICENSE licence_text)
+string(REGEX REPLACE "^.*\n(Permission is hereby granted)" "\\1" licence_body "${licence_text}")
+string(REGEX REPLACE "\n+$" "" licence_body "${licence_body}")
+string(REPLACE "\n\n" "\n.\n" licence_body "${licence_body}")
+string(REPLACE "\n" "\n " SNDCONV_LICENSE_BODY " ${licence_body}")
+configure_file(packaging/copyright.in copyright @ONLY)
+
+# The manual page and the changelog go in compressed with gzip -9n: no name or time stamp in
+# the header, so the same sources give the same bytes.
+set(gzipped_documents)
+foreach(document IN ITEMS sndconv.1 packaging/changelog)
+  get_filename_component(name ${document} NAME)
+  add_custom_command(OUTPUT ${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${document} ${name}
+    COMMAND gzip -9nf ${name}
+    DEPENDS ${document}
+    COMMENT "Compressing ${name}" VERBATIM)
+  list(APPEND gzipped_documents ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(documents ALL DEPENDS ${gzipped_documents})
+
+# Directories made by the install are 0755 whatever the umask, as a package wants them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(TARGETS sndconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripping install (the package's) also drops the compilers' .comment notes, which strip
+# alone keeps.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sndconv\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sndconv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_CONTACT "Sorvo <sorvo@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of sound files to DeskMate .snd files")
+# Each line within 80 columns: CPack puts them into the control file as they are.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Makes the .snd files (8-bit unsigned mono samples behind a 44-byte header)
+that a vintage machine's sound program plays, for the machine or an emulator.
+Run without arguments, it asks for the input file, the .snd file and the name
+to store in it on a character screen of its own in the terminal, or reads the
+answers from a redirected standard input. A RIFF WAVE file has its header
+dropped; any other file is taken whole as raw samples at a rate picked from a
+menu. On the command line it converts modern sound files, in any format and
+rate the sound libraries read, to .snd files in one step.]=])
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# What a Debian archive checker asks of a package: control files 0644, the binary stripped.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
