@@ -38,7 +38,7 @@ build: program-packages
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/sndconv
+	$(BUILD)/sndconv
 
 install: build
 	cmake --install $(BUILD)
