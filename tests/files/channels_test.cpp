@@ -155,6 +155,16 @@ TEST_F(Channels, SameFileIsNotOpenedForWritingTwice) {
   EXPECT_EQ(channels_.read_bytes(3, 4), "keep");
 }
 
+TEST_F(Channels, LongNamesThatDifferInAPointAreTwoFiles) {
+  write_file("longfile.nam", "keep me");
+  channels_.open_input("longfile.nam");
+  channels_.create_output("longfilenam");
+  channels_.write_bytes(kOutputChannel, "new");
+  channels_.close_all();
+  EXPECT_EQ(read_file("longfile.nam"), "keep me");
+  EXPECT_EQ(read_file("longfilenam"), "new");
+}
+
 TEST_F(Channels, MissingDirectoryInEveryMode) {
   write_file("file.txt", "x");
   for (const OpenStep& step : kOpenSteps) {
