@@ -74,11 +74,15 @@ TEST(RawConversion, RiffFileOfAnotherFormIsCopiedWhole) {
   TempDir dir;
   std::string avi = wav_file(1, 8000, pattern_bytes(100));
   avi.replace(8, 4, "AVI ");
-  const std::string short_riff = "RIFF\x04\x00\x00\x00WAV";  // 11 bytes: too short to match
+  const std::string short_riff("RIFF\x04\x00\x00\x00WAV", 11);  // too short to hold WAVE
+  ASSERT_EQ(short_riff.size(), 11u);
   std::string no_riff = wav_file(1, 8000, pattern_bytes(20));
   no_riff.replace(0, 4, "riff");  // the tags are compared with their letter case
-  for (const std::string& input :
-       {avi, short_riff, no_riff, std::string("RIFF\0\0\0\0wave", 12), std::string("")}) {
+  std::string wavx = wav_file(1, 8000, pattern_bytes(20));
+  wavx.replace(8, 4, "WAVx");  // all four bytes of the form count
+  for (const std::string& input : {avi, short_riff, no_riff, wavx,
+                                   std::string("RIFF\0\0\0\0wave", 12), std::string("")}) {
+    SCOPED_TRACE(input.substr(0, 12));
     write_file(dir / "in.avi", input);
     const RunResult run = run_program(dir.path(), answers({"in.avi", "o.snd", "", "1"}));
     EXPECT_EQ(run.status, 0);

@@ -1,6 +1,9 @@
 #include "errors/error_reporter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 #include <utility>
@@ -8,6 +11,7 @@
 #include "console/console.h"
 #include "console/fake_host.h"
 #include "files/channels.h"
+#include "files/temp_directory.h"
 
 namespace sndconv {
 namespace {
@@ -84,6 +88,42 @@ TEST(ErrorReporter, ToneIsFiveThousandHertzForTwentyFiveTicks) {
   ASSERT_EQ(fake.speaker.tones.size(), 1U);
   EXPECT_EQ(fake.speaker.tones[0], reference.speaker.tones[0]);
   EXPECT_EQ(fake.speaker.tones[0].first, 1193180 / 5000);
+}
+
+// A write-out that fails as the program ends gets the fatal report on the screen, here on a
+// screen exactly as wide as its line: the line fills one row and nothing of it moves on.
+TEST(ErrorReporter, FatalReportOnTheScreen) {
+  const std::string line =
+      "Disk full in line No line number in module SNDCONV  at address 003D:0001";
+  files_test::TempDirectory dir;
+  const int status = files_test::run_in_child([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t usual = limit.rlim_cur;
+    limit.rlim_cur = 10;  // the .snd file's buffered bytes do not fit at the end
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FakeHost fake;
+    fake.keys.gap();  // typed after the pause, so it is not discarded
+    fake.keys.text("q");
+    Console console(fake.host(static_cast<int>(line.size()), 25));
+    FileChannels channels;
+    channels.create_output("out.snd");
+    channels.write_bytes(kOutputChannel, std::string(100, 'a'));
+    ErrorReporter reporter(console, channels);
+    reporter.arm_error_reporter();
+    const int result = reporter.end_program(0, EndingStage::NormalEnd);
+    limit.rlim_cur = usual;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string rows;
+    for (int row = 1; row <= 5; ++row) rows += row_text(console.grid(), row) + "\n";
+    files_test::write_file("rows.txt", rows);
+    return result;
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(files_test::read_file("rows.txt"),
+            "\n" + line + "\n\nHit any key to return to system\n\n");
+  EXPECT_EQ(files_test::read_file("out.snd"), std::string(10, 'a'));
 }
 
 TEST(ErrorReporter, OtherCodesAreUnexplainableAndSilent) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "files/built_in_devices.h"
 #include "files/error_code.h"
 #include "files/temp_directory.h"
 
@@ -296,6 +297,33 @@ TEST_F(Channels, DeviceWords) {
 
   FileChannels without_screen;
   EXPECT_EQ(failure_code([&] { without_screen.create_output("CONS:"); }), 68);
+}
+
+// A printer takes nothing after its colon but BIN, in any letter case, blanks around it allowed.
+TEST(BuiltInDevices, PrinterTextIsEmptyOrBin) {
+  struct Case {
+    std::string text;
+    int code;
+  };
+  const Case cases[] = {
+      {"", 0},     {"BIN", 0},   {"bin", 0},    {"BiN", 0},  {"  BIN ", 0}, {"   ", 0},
+      {"BINX", 64}, {"BI", 64},  {"B IN", 64},  {"XYZ", 64}, {"BIN,x", 64},
+  };
+  for (const DeviceCode printer : {DeviceCode::Lpt1, DeviceCode::Lpt2, DeviceCode::Lpt3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(failure_code([&] {
+                  check_device_open(printer, c.text, OpenMode::SequentialWrite);
+                }),
+                c.code);
+    }
+  }
+  // Through a channel the name LPT1:BIN reaches the host's printer: opened where there is
+  // one, 68 where there is none, 24 where it cannot be used; never refused as a name.
+  FileChannels channels;
+  const int code = failure_code([&] { channels.create_output("LPT1:BIN"); });
+  EXPECT_TRUE(code == 0 || code == 68 || code == 24) << code;
+  channels.close_all();
 }
 
 // Reads what a pseudo-terminal's slave side sent, until `count` bytes or a quiet second.
