@@ -442,7 +442,9 @@ TEST(ChannelFaults, NoFreeHandle) {
   EXPECT_FALSE(fs::exists("out.snd"));
 }
 
-// Root passes every permission check: these run as an unprivileged user.
+// Root passes every permission check: these run as an unprivileged user (the test's own user,
+// or nobody when the tests run as root). Every refused access is refused to everyone,
+// the files' owner included, so the cases hold for both.
 TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
   TempDirectory dir;
   fs::permissions(dir.path(), fs::perms::all);
@@ -451,8 +453,10 @@ TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
   write_file("secret.raw", "hidden");
   fs::permissions("secret.raw", fs::perms::none);
   fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+  constexpr fs::perms kReadAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions("locked", kReadAndSearch);
   struct Case {
     const char* what;
     std::function<void(FileChannels&)> step;
@@ -489,6 +493,7 @@ TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
   }
   EXPECT_EQ(read_file("ro.wav"), "RIFF1234");
   EXPECT_TRUE(fs::is_empty("locked"));
+  fs::permissions("locked", fs::perms::owner_all, fs::perm_options::add);  // so it can go
 }
 
 // A program that is running cannot be written to; it can still be read.
