@@ -96,6 +96,13 @@ void Console::stream_write(std::string_view bytes) {
   if (host_.out != nullptr && !bytes.empty()) host_.out->write(bytes);
 }
 
+void Console::diagnostic_line(std::string_view line) {
+  if (!state_.out_redirected || host_.diagnostics == nullptr) return;
+  std::string text(line);
+  text += '\n';
+  host_.diagnostics->write(text);
+}
+
 void Console::stream_chars(std::string_view text) {
   stream_write(text);
   state_.stream_column =

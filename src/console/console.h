@@ -65,6 +65,9 @@ class Console {
   void os_console_write(std::string_view bytes);
   // Bytes straight to standard output (nothing happens on the screen or to stream_column).
   void stream_write(std::string_view bytes);
+  // One line on standard error, only when standard output is redirected: there the person at
+  // the terminal would not see a report at all. The line end is added here.
+  void diagnostic_line(std::string_view line);
   // The bell (code 7) through the operating system's console output.
   void beep();
 

@@ -1,8 +1,11 @@
 #include "convert/snd_format.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "convert/number_model.h"
 #include "files/channels.h"
@@ -48,13 +51,17 @@ void copy_sample_blocks(FileChannels& channels, float count) {
   const auto block_count = static_cast<float>(integer_part(static_cast<double>(count) / kSampleBlockSize));
   const auto remainder =
       static_cast<float>(static_cast<double>(count) - static_cast<double>(block_count) * kSampleBlockSize);
+  std::array<char, kSampleBlockSize> buffer;
+  const auto copy = [&](std::size_t bytes) {
+    const std::size_t got = channels.read_into(kInputChannel, std::span(buffer).first(bytes));
+    channels.write_bytes(kOutputChannel, std::string_view(buffer.data(), got));
+  };
   for (float block = 1; block <= block_count; block = static_cast<float>(block + 1.0)) {
     platform::check_termination();
-    channels.write_bytes(kOutputChannel, channels.read_bytes(kInputChannel, kSampleBlockSize));
+    copy(buffer.size());
   }
   if (remainder != 0) {
-    const auto bytes = static_cast<int>(std::nearbyint(static_cast<double>(remainder)));
-    channels.write_bytes(kOutputChannel, channels.read_bytes(kInputChannel, bytes));
+    copy(static_cast<std::size_t>(std::nearbyint(static_cast<double>(remainder))));
   }
   channels.close_channel(kInputChannel);
   channels.close_channel(kOutputChannel);

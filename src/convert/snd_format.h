@@ -37,7 +37,8 @@ struct SndHeader {
   static constexpr std::size_t kZerosAfterLength = 8;
 };
 
-// Samples are copied in blocks of this size, through one buffer.
+// Samples are copied in blocks of this size, through one buffer that the copy owns: each block
+// is read into it and written out from it.
 constexpr int kSampleBlockSize = 1024;
 
 // Writes the header to the output channel, each field when its turn comes: a rate that does

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/return_to_system.h"
@@ -15,6 +16,16 @@ namespace {
 constexpr int kToneFrequency = 5000;
 constexpr float kToneTicks = 25;
 constexpr const char* kModuleName = "SNDCONV ";  // eight characters
+
+// "sndconv: error 53: file not found", or "sndconv: error 55" when there are no words for it.
+std::string diagnostic(ErrorCode code, std::string_view words) {
+  std::string line = "sndconv: error " + std::to_string(code_number(code));
+  if (!words.empty()) {
+    line += ": ";
+    line += words;
+  }
+  return line;
+}
 
 }  // namespace
 
@@ -36,6 +47,7 @@ int ErrorReporter::report_error(ErrorCode code) {
     console_.print_line("!");
     console_.print_line("");
     console_.print_line("");
+    console_.diagnostic_line(diagnostic(code, entry.message));
     return code_number(code);
   }
   console_.print_text("Error code ");
@@ -43,6 +55,7 @@ int ErrorReporter::report_error(ErrorCode code) {
   console_.print_text(". Error code ");
   console_.print_number(number);
   console_.print_line(" is unexplainable.");
+  console_.diagnostic_line(diagnostic(code, {}));
   return code_number(code);
 }
 
@@ -71,6 +84,7 @@ void ErrorReporter::fatal_report(ErrorCode code, EndingStage stage) {
   report += address;
   report += "\r\n";
   console_.os_console_write(report);
+  console_.diagnostic_line(diagnostic(code, failure_name(code)));
   // close_all has closed every channel, the failing one included.
   const ConsoleState& state = console_.state();
   if (!state.in_redirected && !state.out_redirected) wait_to_return_to_system(console_);

@@ -166,27 +166,34 @@ std::int32_t FileChannels::file_length(int channel) {
 }
 
 std::string FileChannels::read_bytes(int channel, int count) {
-  FileChannel& record = open_record(channel);
-  if (record.mode == OpenMode::SequentialWrite) raise_failure(ErrorCode::InputPastEndOfFile);
   if (count < 0 || count > kMaxReadCount) raise_failure(ErrorCode::IllegalFunctionCall);
-  if (count == 0) return {};
-  // The keyboard belongs to the console: a channel cannot take keys from it.
-  if (record.handle == platform::kNoHandle) raise_failure(ErrorCode::DeviceIoError);
-
   std::string bytes;
   try {
     bytes.resize(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
     raise_failure(ErrorCode::OutOfStringSpace);
   }
-  // A device has no position to move to.
-  if (!is_device(record)) {
-    const platform::SeekResult moved =
-        platform::seek_file(record.handle, record.position, platform::SeekFrom::Start);
-    if (moved.condition != HostCondition::None) raise_failure(ErrorCode::BadRecordNumber);
+  bytes.resize(read_into(channel, bytes));
+  return bytes;
+}
+
+std::size_t FileChannels::read_into(int channel, std::span<char> buffer) {
+  FileChannel& record = open_record(channel);
+  if (record.mode == OpenMode::SequentialWrite) raise_failure(ErrorCode::InputPastEndOfFile);
+  if (buffer.size() > static_cast<std::size_t>(kMaxReadCount)) {
+    raise_failure(ErrorCode::IllegalFunctionCall);
   }
+  if (buffer.empty()) return 0;
+  // The keyboard belongs to the console: a channel cannot take keys from it.
+  if (record.handle == platform::kNoHandle) raise_failure(ErrorCode::DeviceIoError);
+
+  // A device has no position: it is read where it stands. A file is read at the channel's
+  // own position, which a pipe does not have.
   const platform::TransferResult got =
-      platform::read_file(record.handle, bytes.data(), bytes.size());
+      is_device(record)
+          ? platform::read_file(record.handle, buffer.data(), buffer.size())
+          : platform::read_file_at(record.handle, record.position, buffer.data(), buffer.size());
+  if (got.condition == HostCondition::NotSeekable) raise_failure(ErrorCode::BadRecordNumber);
   if (got.condition != HostCondition::None) {
     raise_failure(transfer_failure_code(got.condition, is_device(record)));
   }
@@ -194,10 +201,10 @@ std::string FileChannels::read_bytes(int channel, int count) {
   record.position += static_cast<std::int64_t>(got.count);
   if (record.position >= kPositionLimit) raise_failure(ErrorCode::BadRecordNumber);
   if (record.character_device && record.mode == OpenMode::Binary) {
-    record.device_extent = std::max(record.device_extent, start + count);
+    record.device_extent =
+        std::max(record.device_extent, start + static_cast<std::int64_t>(buffer.size()));
   }
-  bytes.resize(got.count);
-  return bytes;
+  return got.count;
 }
 
 void FileChannels::write_bytes(int channel, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,8 @@ class FileChannels {
   std::int32_t file_length(int channel);
   // Up to `count` bytes (0 to 32767) from the channel's position on; fewer at the end.
   std::string read_bytes(int channel, int count);
+  // The same into the caller's buffer (its size is the count); gives the number of bytes read.
+  std::size_t read_into(int channel, std::span<char> buffer);
   void write_bytes(int channel, std::string_view bytes);
   // Writes out the buffer and closes; a channel that is not open is left alone. A failure is
   // raised only once the channel is closed.

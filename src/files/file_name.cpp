@@ -23,7 +23,6 @@ constexpr std::array<std::pair<std::string_view, DeviceCode>, 9> kDeviceWords{{
     {"PIPE", DeviceCode::Pipe},
 }};
 
-constexpr std::size_t kBaseLength = 8;  // characters before a component's extension
 constexpr std::string_view kRefusedCharacters = "\"+,:;<=>[]|";
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -53,9 +52,8 @@ std::optional<DeviceCode> device_word(std::string_view name) {
 // One component of the path, in its canonical and its host spelling.
 struct Component {
   char separator = '\\';  // typed before it; the first component follows the root instead
-  std::string canonical;  // upper-cased, a point put in front of a ninth character
+  std::string canonical;  // upper-cased
   std::string host;       // as typed
-  std::size_t base_length = 0;  // characters before the extension
   bool in_extension = false;
   bool pattern = false;
 };
@@ -69,14 +67,7 @@ class CanonicalBuilder {
   // rules, but they get the same canonical spelling as a typed name.
   void add_directory(std::string_view name) {
     Component directory;
-    for (const char c : name) {
-      if (c == '.') directory.in_extension = true;
-      if (!directory.in_extension && directory.base_length++ == kBaseLength) {
-        directory.canonical += '.';
-        directory.in_extension = true;
-      }
-      directory.canonical += upper(c);
-    }
+    directory.canonical = upper(name);
     directory.host = std::string(name);
     done_.push_back(std::move(directory));
   }
@@ -137,14 +128,6 @@ class CanonicalBuilder {
     // A second point is allowed only while the component is ".." itself.
     if (current_.canonical == "..") raise_failure(ErrorCode::BadFileName);
     if (c == '*' || c == '?') current_.pattern = true;
-    if (!current_.in_extension) {
-      if (current_.base_length == kBaseLength) {
-        current_.canonical += '.';
-        current_.in_extension = true;
-      } else {
-        ++current_.base_length;
-      }
-    }
     append(upper(c), c);
   }
 

@@ -31,7 +31,7 @@ constexpr std::size_t kMaxCanonicalLength = 129;
 struct ResolvedName {
   DeviceCode device = DeviceCode::HostName;
   std::string device_text;     // a device word's text after the colon
-  std::string canonical_name;  // "C:\SOUNDS\LONGFILE.NAME": compared for the same-file test
+  std::string canonical_name;  // "C:\SOUNDS\LONGFILENAME": compared for the same-file test
   std::string host_path;       // "/sounds/longfilename": what the host opens, case kept
   bool is_device() const { return device != DeviceCode::HostName; }
 };

@@ -82,6 +82,7 @@ struct ConsoleHost {
   Display* display = nullptr;
   KeyInput* keys = nullptr;
   OutputStream* out = nullptr;
+  OutputStream* diagnostics = nullptr;  // standard error
   Speaker* speaker = nullptr;
 };
 

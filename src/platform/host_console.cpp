@@ -114,6 +114,7 @@ struct HostConsole::Parts {
   std::unique_ptr<TerminalDisplay> display;
   std::unique_ptr<KeyInput> keys;
   StdoutStream out;
+  StderrStream diagnostics;
   std::unique_ptr<Speaker> speaker;  // after the display, which a bell speaker uses
   bool restored = false;
 
@@ -169,6 +170,7 @@ std::unique_ptr<HostConsole> HostConsole::open() {
   host.display = parts->display.get();
   host.keys = parts->keys.get();
   host.out = &parts->out;
+  host.diagnostics = &parts->diagnostics;
   host.speaker = parts->speaker.get();
   auto console = std::unique_ptr<HostConsole>(new HostConsole(std::move(parts)));
   console->host_ = host;

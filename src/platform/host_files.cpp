@@ -159,6 +159,15 @@ TransferResult read_file(Handle handle, char* buffer, std::size_t count) {
   }
 }
 
+TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
+                            std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(position));
+    if (got >= 0) return {static_cast<std::size_t>(got), HostCondition::None};
+    if (errno != EINTR) return {0, condition_from_errno(errno)};
+  }
+}
+
 TransferResult write_file(Handle handle, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -80,6 +80,11 @@ HostCondition close_file(Handle handle);
 // Reads up to `count` bytes at the handle's position; fewer at the end of the file.
 TransferResult read_file(Handle handle, char* buffer, std::size_t count);
 
+// Reads up to `count` bytes from `position` on, in one call that neither uses nor moves the
+// handle's position; fewer at the end of the file. NotSeekable for a pipe.
+TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
+                            std::size_t count);
+
 // Writes at the handle's position. A count below `bytes.size()` with MediumFull (or with no
 // condition) means the medium took no more.
 TransferResult write_file(Handle handle, std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "console/fake_host.h"
 #include "errors/program_end.h"
@@ -217,6 +218,34 @@ TEST(Console, ToneOfTheReportLastsThirtyThreeThirtySecondsOfItsTicks) {
   EXPECT_NEAR(static_cast<double>(fake.speaker.tones[0].second.count()), 1416000.0, 2000.0);
   console.silence();
   EXPECT_EQ(fake.speaker.stops, 1);
+}
+
+// Column W is still on the line: an item that starts there is written there, and only the
+// character after it moves on to the next row. On the screen and through the operating
+// system's console output alike.
+TEST(Console, AnItemStartingInTheLastColumnIsWrittenThere) {
+  struct Case {
+    const char* what;
+    void (*write)(Console&, std::string_view);
+    std::string item;
+    std::string first_row_end;  // the last characters of row 1
+    std::string second_row;
+  };
+  const Case cases[] = {
+      {"print_text", [](Console& c, std::string_view t) { c.print_text(t); }, "x", ".x", ""},
+      {"write_chars", [](Console& c, std::string_view t) { c.write_chars(t); }, "xy", ".x", "y"},
+      {"*Break*", [](Console& c, std::string_view t) { c.os_console_write(t); }, "*Break*", ".*",
+       "Break*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost fake;
+    Console console(fake.host());
+    console.print_text(std::string(79, '.'));
+    c.write(console, c.item);
+    EXPECT_EQ(row_text(console.grid(), 1), std::string(78, '.') + c.first_row_end);
+    EXPECT_EQ(row_text(console.grid(), 2), c.second_row);
+  }
 }
 
 TEST(Console, OsConsoleOutputActsAsATeletypeOnTheScreen) {

@@ -105,6 +105,7 @@ class RecordingSpeaker : public platform::Speaker {
 struct FakeHost {
   ScriptedKeys keys;
   CapturedOutput out;
+  CapturedOutput diagnostics;  // standard error
   RecordingDisplay display;
   RecordingSpeaker speaker;
 
@@ -118,6 +119,7 @@ struct FakeHost {
     h.display = &display;
     h.keys = &keys;
     h.out = &out;
+    h.diagnostics = &diagnostics;
     h.speaker = &speaker;
     return h;
   }

@@ -74,11 +74,15 @@ TEST(RawConversion, RiffFileOfAnotherFormIsCopiedWhole) {
   TempDir dir;
   std::string avi = wav_file(1, 8000, pattern_bytes(100));
   avi.replace(8, 4, "AVI ");
-  const std::string short_riff = "RIFF\x04\x00\x00\x00WAV";  // 11 bytes: too short to match
+  const std::string short_riff("RIFF\x04\x00\x00\x00WAV", 11);  // too short to hold WAVE
+  ASSERT_EQ(short_riff.size(), 11u);
   std::string no_riff = wav_file(1, 8000, pattern_bytes(20));
   no_riff.replace(0, 4, "riff");  // the tags are compared with their letter case
-  for (const std::string& input :
-       {avi, short_riff, no_riff, std::string("RIFF\0\0\0\0wave", 12), std::string("")}) {
+  std::string wavx = wav_file(1, 8000, pattern_bytes(20));
+  wavx.replace(8, 4, "WAVx");  // all four bytes of the form count
+  for (const std::string& input : {avi, short_riff, no_riff, wavx,
+                                   std::string("RIFF\0\0\0\0wave", 12), std::string("")}) {
+    SCOPED_TRACE(input.substr(0, 12));
     write_file(dir / "in.avi", input);
     const RunResult run = run_program(dir.path(), answers({"in.avi", "o.snd", "", "1"}));
     EXPECT_EQ(run.status, 0);
@@ -127,6 +131,33 @@ TEST(RiffConversion, HeaderIsDroppedUpToTheDataTagAndTheRateComesFromIt) {
     // The data chunk's four length bytes stay in front of the samples.
     EXPECT_EQ(read_file(dir / "out.snd"),
               snd_header("wavy", c.written_rate, riff_size + 1) + wav.substr(40));
+  }
+}
+
+// The names people have on Linux: long, with underscores, blanks and hyphens.
+TEST(RiffConversion, LongLinuxNamesConvert) {
+  struct Case {
+    std::string input;
+    std::string snd;
+  };
+  const Case cases[] = {
+      {"recording.wav", "my_recording.snd"},
+      {"sub dir/Hello_World_01.WAV", "sub dir/greeting_message.snd"},
+      {"drum-loop.wav", "LONGFILENAME.SND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub dir");
+    const std::string wav = wav_file(1, 11025, pattern_bytes(2000));
+    write_file(dir / c.input, wav);
+    const RunResult run = run_program(dir.path(), answers({c.input, c.snd, "voice"}));
+    const auto riff_size = static_cast<std::int32_t>(wav.size() - 8);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, start(c.input, c.snd, "voice") + riff_report(riff_size, 1, 11000) +
+                           kFarewell);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir / c.snd), snd_header("voice", 11000, riff_size + 1) + wav.substr(40));
   }
 }
 
@@ -191,6 +222,8 @@ TEST(Failures, MissingInputIsReportedBeforeTheCheckLine) {
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(run.out, kFirstScreen + name_questions("nothere.wav", "out.snd", "x") +
                          explained_report(53, "file not found"));
+  // Standard output is not the terminal: the failure is told on standard error too.
+  EXPECT_EQ(run.err, "sndconv: error 53: file not found\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
 }
 
@@ -209,6 +242,7 @@ TEST(Failures, SameFileInOtherLetterCaseIsRefusedAndLeftUntouched) {
   // On this host a.wav and A.WAV are two names, but one file for the program.
   EXPECT_EQ(run.status, 55);
   EXPECT_TRUE(run.out.ends_with(unexplained_report(55))) << run.out;
+  EXPECT_EQ(run.err, "sndconv: error 55\n");  // no words for a code the table lacks
   EXPECT_EQ(read_file(dir / "a.wav"), wav);
 }
 
@@ -238,6 +272,7 @@ TEST(Failures, FullMediumDuringTheCopyIsDiskFullAndKeepsWhatWasAccepted) {
       run_program(dir.path(), answers({"in.raw", "out.snd", "x", "1"}), options);
   EXPECT_EQ(run.status, 61);
   EXPECT_TRUE(run.out.ends_with(explained_report(61, "disk full"))) << run.out;
+  EXPECT_EQ(run.err, "sndconv: error 61: disk full\n");
   // Written in pieces of 512: three fit under the limit, the fourth is cut at 2000 bytes.
   const std::string expected = (snd_header("x", 5500, 5001) + samples).substr(0, 2000);
   EXPECT_EQ(read_file(dir / "out.snd"), expected);
@@ -260,6 +295,8 @@ TEST(Failures, FailedWriteOutAfterAReportGetsTheFatalReport) {
       unexplained_report(6) +
       "\r\nDisk full in line No line number in module SNDCONV  at address 003D:0002\r\n"))
       << run.out;
+  // Each report has its line; the fatal one names the failure as the report does.
+  EXPECT_EQ(run.err, "sndconv: error 6\nsndconv: error 61: Disk full\n");
   EXPECT_EQ(read_file(dir / "out.snd"), snd_header("abc", 0, 0).substr(0, 10));
 }
 

@@ -52,6 +52,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Everything that can still be read from `fd`, which is then closed.
+inline std::string read_to_end(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
+  return bytes;
+}
+
 struct RunResult {
   std::string out;
   std::string err;
@@ -64,14 +80,14 @@ struct RunOptions {
   std::function<void()> in_child;
 };
 
-// Standard input comes from a file holding `input`; stdout goes through a pipe (so that a
-// file-size limit set for the program does not cut it), stderr to a file.
+// Standard input comes from a file holding `input`; stdout and stderr go through pipes (so
+// that a file-size limit set for the program does not cut them). Standard error is read
+// after standard output has ended: the program writes only a few lines to it.
 inline RunResult run_program(const std::filesystem::path& dir, const std::string& input,
                              const RunOptions& options = {}) {
   TempDir io;
   write_file(io / "stdin", input);
   const std::string in_path = (io / "stdin").string();
-  const std::string err_path = (io / "stderr").string();
 
   std::vector<std::string> argv_strings{SNDCONV_BINARY};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
@@ -80,18 +96,17 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
   argv.push_back(nullptr);
 
   int out_pipe[2];
-  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    if (in < 0 || chdir(dir.c_str()) != 0) _exit(120);
     dup2(in, 0);
     dup2(out_pipe[1], 1);
-    dup2(err, 2);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
+    dup2(err_pipe[1], 2);
+    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     // No controlling terminal: the program must see plain files only.
     setsid();
     if (options.in_child) options.in_child();
@@ -99,21 +114,13 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
     _exit(121);
   }
   close(out_pipe[1]);
+  close(err_pipe[1]);
   RunResult result;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
-    if (got > 0) {
-      result.out.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(out_pipe[0]);
+  result.out = read_to_end(out_pipe[0]);
+  result.err = read_to_end(err_pipe[0]);
   int raw = 0;
   waitpid(pid, &raw, 0);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  result.err = read_file(err_path);
   return result;
 }
 

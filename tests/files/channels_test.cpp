@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "files/built_in_devices.h"
 #include "files/error_code.h"
 #include "files/temp_directory.h"
 
@@ -155,6 +156,16 @@ TEST_F(Channels, SameFileIsNotOpenedForWritingTwice) {
   EXPECT_EQ(channels_.read_bytes(3, 4), "keep");
 }
 
+TEST_F(Channels, LongNamesThatDifferInAPointAreTwoFiles) {
+  write_file("longfile.nam", "keep me");
+  channels_.open_input("longfile.nam");
+  channels_.create_output("longfilenam");
+  channels_.write_bytes(kOutputChannel, "new");
+  channels_.close_all();
+  EXPECT_EQ(read_file("longfile.nam"), "keep me");
+  EXPECT_EQ(read_file("longfilenam"), "new");
+}
+
 TEST_F(Channels, MissingDirectoryInEveryMode) {
   write_file("file.txt", "x");
   for (const OpenStep& step : kOpenSteps) {
@@ -288,6 +299,33 @@ TEST_F(Channels, DeviceWords) {
   EXPECT_EQ(failure_code([&] { without_screen.create_output("CONS:"); }), 68);
 }
 
+// A printer takes nothing after its colon but BIN, in any letter case, blanks around it allowed.
+TEST(BuiltInDevices, PrinterTextIsEmptyOrBin) {
+  struct Case {
+    std::string text;
+    int code;
+  };
+  const Case cases[] = {
+      {"", 0},     {"BIN", 0},   {"bin", 0},    {"BiN", 0},  {"  BIN ", 0}, {"   ", 0},
+      {"BINX", 64}, {"BI", 64},  {"B IN", 64},  {"XYZ", 64}, {"BIN,x", 64},
+  };
+  for (const DeviceCode printer : {DeviceCode::Lpt1, DeviceCode::Lpt2, DeviceCode::Lpt3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(failure_code([&] {
+                  check_device_open(printer, c.text, OpenMode::SequentialWrite);
+                }),
+                c.code);
+    }
+  }
+  // Through a channel the name LPT1:BIN reaches the host's printer: opened where there is
+  // one, 68 where there is none, 24 where it cannot be used; never refused as a name.
+  FileChannels channels;
+  const int code = failure_code([&] { channels.create_output("LPT1:BIN"); });
+  EXPECT_TRUE(code == 0 || code == 68 || code == 24) << code;
+  channels.close_all();
+}
+
 // Reads what a pseudo-terminal's slave side sent, until `count` bytes or a quiet second.
 std::string read_master(int master, std::size_t count) {
   std::string got;
@@ -404,7 +442,9 @@ TEST(ChannelFaults, NoFreeHandle) {
   EXPECT_FALSE(fs::exists("out.snd"));
 }
 
-// Root passes every permission check: these run as an unprivileged user.
+// Root passes every permission check: these run as an unprivileged user (the test's own user,
+// or nobody when the tests run as root). Every refused access is refused to everyone,
+// the files' owner included, so the cases hold for both.
 TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
   TempDirectory dir;
   fs::permissions(dir.path(), fs::perms::all);
@@ -413,8 +453,10 @@ TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
   write_file("secret.raw", "hidden");
   fs::permissions("secret.raw", fs::perms::none);
   fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+  constexpr fs::perms kReadAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions("locked", kReadAndSearch);
   struct Case {
     const char* what;
     std::function<void(FileChannels&)> step;
@@ -451,6 +493,7 @@ TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
   }
   EXPECT_EQ(read_file("ro.wav"), "RIFF1234");
   EXPECT_TRUE(fs::is_empty("locked"));
+  fs::permissions("locked", fs::perms::owner_all, fs::perm_options::add);  // so it can go
 }
 
 // A program that is running cannot be written to; it can still be read.

@@ -35,9 +35,24 @@ TEST(FileName, CanonicalFormAndHostPath) {
       {"sub/in.raw", "C:\\WORK\\SOUNDS\\SUB/IN.RAW", "/work/Sounds/sub/in.raw"},
       {"\\tmp\\out.snd", "C:\\TMP\\OUT.SND", "/tmp/out.snd"},
       {"C:/tmp/Out.snd", "C:/TMP/OUT.SND", "/tmp/Out.snd"},
-      // The host gets long names whole; only the canonical form is cut to eight characters.
-      {"LONGFILENAME", "C:\\WORK\\SOUNDS\\LONGFILE.NAME", "/work/Sounds/LONGFILENAME"},
-      {"longnames", "C:\\WORK\\SOUNDS\\LONGNAME.S", "/work/Sounds/longnames"},
+      // Long names are taken whole, in the canonical form too: no point is put in them.
+      {"LONGFILENAME", "C:\\WORK\\SOUNDS\\LONGFILENAME", "/work/Sounds/LONGFILENAME"},
+      {"longnames", "C:\\WORK\\SOUNDS\\LONGNAMES", "/work/Sounds/longnames"},
+      {"LONGFILENAME.SND", "C:\\WORK\\SOUNDS\\LONGFILENAME.SND",
+       "/work/Sounds/LONGFILENAME.SND"},
+      {"longfile.nam", "C:\\WORK\\SOUNDS\\LONGFILE.NAM", "/work/Sounds/longfile.nam"},
+      {"recording.wav", "C:\\WORK\\SOUNDS\\RECORDING.WAV", "/work/Sounds/recording.wav"},
+      {"my_recording.wav", "C:\\WORK\\SOUNDS\\MY_RECORDING.WAV",
+       "/work/Sounds/my_recording.wav"},
+      {"greeting_message.wav", "C:\\WORK\\SOUNDS\\GREETING_MESSAGE.WAV",
+       "/work/Sounds/greeting_message.wav"},
+      {"drum-loop.wav", "C:\\WORK\\SOUNDS\\DRUM-LOOP.WAV", "/work/Sounds/drum-loop.wav"},
+      {"voice2024.snd", "C:\\WORK\\SOUNDS\\VOICE2024.SND", "/work/Sounds/voice2024.snd"},
+      {"sub dir/Hello_World_01.WAV", "C:\\WORK\\SOUNDS\\SUB DIR/HELLO_WORLD_01.WAV",
+       "/work/Sounds/sub dir/Hello_World_01.WAV"},
+      {"my_sounds.d/a.wav", "C:\\WORK\\SOUNDS\\MY_SOUNDS.D/A.WAV",
+       "/work/Sounds/my_sounds.d/a.wav"},
+      {"/home/user/drum-loop.wav", "C:/HOME/USER/DRUM-LOOP.WAV", "/home/user/drum-loop.wav"},
       {"abcdefgh.waveform", "C:\\WORK\\SOUNDS\\ABCDEFGH.WAVEFORM",
        "/work/Sounds/abcdefgh.waveform"},
       {".hidden", "C:\\WORK\\SOUNDS\\.HIDDEN", "/work/Sounds/.hidden"},
@@ -78,7 +93,8 @@ TEST(FileName, RefusedNames) {
       {"a?", 64},
       {"A<B.WAV", 64},
       {"A.B.C", 64},
-      {"LONGFILENAME.SND", 64},  // its own point is the second one
+      {"recording.wav.bak", 64},
+      {"my_sounds.d.old/a.wav", 64},
       {"...", 64},
       {"..x", 64},
       {"a\x7F", 64},
@@ -118,12 +134,12 @@ TEST(FileName, LengthLimitCountsTheWholeCanonicalName) {
   // With "C:" in front, 127 typed characters make 129: the limit itself is allowed.
   EXPECT_EQ(resolve_file_name(absolute_name(127), "/").canonical_name.size(), 129u);
   EXPECT_EQ(code_of(absolute_name(128), "/"), 64);
-  // The point put in front of a ninth character counts too.
-  EXPECT_EQ(resolve_file_name("\\" + std::string(125, 'x'), "/").canonical_name.size(), 129u);
-  EXPECT_EQ(code_of("\\" + std::string(126, 'x'), "/"), 64);
+  // One long component: "C:\" and 126 characters are 129, one more is 130.
+  EXPECT_EQ(resolve_file_name("\\" + std::string(126, 'x'), "/").canonical_name.size(), 129u);
+  EXPECT_EQ(code_of("\\" + std::string(127, 'x'), "/"), 64);
   // So does the working directory: "C:", its 123 characters and "\" leave room for 3.
   const std::string deep = absolute_name(123, '/');
-  EXPECT_EQ(code_of("abc", deep), 0);
+  EXPECT_EQ(resolve_file_name("abc", deep).canonical_name.size(), 129u);
   EXPECT_EQ(code_of("abcd", deep), 64);
   EXPECT_EQ(code_of("C:", "/" + std::string(130, 'd')), 64);
   // The limit holds while the name grows, even where ".." would shorten it again.
@@ -143,14 +159,35 @@ TEST(FileName, WorkingDirectoryAtTheRoot) {
   EXPECT_EQ(code_of("..", "/"), 64);
 }
 
-TEST(FileName, WorkingDirectoryIsSpelledLikeATypedName) {
-  // A relative and an absolute name of one file get one canonical name, long directories too.
-  const std::optional<std::string> directory = "/home/longdirectory";
-  const ResolvedName relative = resolve_file_name("a.wav", directory);
-  const ResolvedName absolute = resolve_file_name("\\HOME\\LongDirectory\\A.WAV", directory);
-  EXPECT_EQ(relative.canonical_name, "C:\\HOME\\LONGDIRE.CTORY\\A.WAV");
+TEST(FileName, WorkingDirectoryWithLongComponents) {
+  // The working directory's names are taken whole and upper-cased like a typed name, so a
+  // relative and an absolute name of one file get one canonical name.
+  const std::optional<std::string> directory = "/home/longdirectory/my_recordings.2024/sub dir";
+  const ResolvedName relative = resolve_file_name("greeting_message.wav", directory);
+  EXPECT_EQ(relative.canonical_name,
+            "C:\\HOME\\LONGDIRECTORY\\MY_RECORDINGS.2024\\SUB DIR\\GREETING_MESSAGE.WAV");
+  EXPECT_EQ(relative.host_path,
+            "/home/longdirectory/my_recordings.2024/sub dir/greeting_message.wav");
+  const ResolvedName absolute = resolve_file_name(
+      "\\HOME\\LongDirectory\\My_Recordings.2024\\SUB DIR\\Greeting_Message.WAV", directory);
   EXPECT_EQ(absolute.canonical_name, relative.canonical_name);
-  EXPECT_EQ(relative.host_path, "/home/longdirectory/a.wav");
+  EXPECT_EQ(resolve_file_name("..\\voice2024.snd", directory).host_path,
+            "/home/longdirectory/my_recordings.2024/voice2024.snd");
+  // A directory the host made with two points is not judged; a typed name with them is.
+  EXPECT_EQ(resolve_file_name("a.wav", "/tmp/x.y.z").canonical_name, "C:\\TMP\\X.Y.Z\\A.WAV");
+  EXPECT_EQ(code_of("\\tmp\\x.y.z\\a.wav", "/"), 64);
+}
+
+// The same-file test compares canonical names: names that differ only in letter case are one
+// name, names that differ in a point are two.
+TEST(FileName, CanonicalNamesTellFilesApart) {
+  const auto canonical = [](std::string_view name) {
+    return resolve_file_name(name, kWorkingDirectory).canonical_name;
+  };
+  EXPECT_EQ(canonical("in.raw"), canonical("IN.RAW"));
+  EXPECT_EQ(canonical("Recording.Wav"), canonical("recording.wav"));
+  EXPECT_NE(canonical("longfile.nam"), canonical("longfilenam"));
+  EXPECT_NE(canonical("longnames"), canonical("longname.s"));
 }
 
 TEST(FileName, DeviceWords) {

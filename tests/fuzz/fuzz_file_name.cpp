@@ -1,7 +1,7 @@
 // Typed names through resolve_file_name. A name fails only with 52 (empty), 64 or 68 (another
-// drive, or a relative name without a working directory); a resolved name is canonical (short
-// components, upper case, no point components, within 129 characters), resolves to itself
-// again, and does not depend on the letter case it was typed in.
+// drive, or a relative name without a working directory); a resolved name is canonical (upper
+// case, no point components, at most one point in a component, within 129 characters),
+// resolves to itself again, and does not depend on the letter case it was typed in.
 
 #include <cstdint>
 #include <optional>
@@ -95,7 +95,6 @@ void check_canonical(const ResolvedName& resolved) {
   for (const std::string_view part : parts) {
     check(part != "." && part != "..", "a point component in a canonical name");
     const std::size_t point = part.find('.');
-    check(part.substr(0, point).size() <= 8, "a component longer than eight before its point");
     check(point == std::string_view::npos || part.find('.', point + 1) == std::string_view::npos,
           "a component with two points");
   }

@@ -26,8 +26,8 @@ int failure_code_of(std::string_view name) {
 
 }  // namespace
 
-// "C:\" and a 125-character component make 129 characters with the point put after its eighth;
-// a separator after it makes the result 130 characters long, which is over the limit.
+// "C:\" and a 126-character component make 129 characters; a separator after it makes the
+// result 130 characters long, which is over the limit.
 TEST(FileNameRegression, TrailingSeparatorPastTheLengthLimitIsABadName) {
   const std::string input =
       read_input(inputs_directory("regressions", "file_name") / "trailing-separator-past-129");

@@ -73,6 +73,27 @@ TEST(HostFiles, CutAtThePosition) {
   EXPECT_EQ(files_test::read_file("f.txt"), "0123");
 }
 
+TEST(HostFiles, ReadAtAPositionLeavesTheHandlesOwn) {
+  TempDirectory dir;
+  files_test::write_file("f.txt", "0123456789");
+  const OpenResult opened = open_file("f.txt", Access::ReadOnly);
+  ASSERT_EQ(opened.condition, HostCondition::None);
+  char buffer[8] = {};
+  const TransferResult middle = read_file_at(opened.handle, 6, buffer, 3);
+  EXPECT_EQ(middle.condition, HostCondition::None);
+  EXPECT_EQ(std::string(buffer, middle.count), "678");
+  EXPECT_EQ(read_file_at(opened.handle, 8, buffer, sizeof buffer).count, 2u);  // the end
+  EXPECT_EQ(read_file_at(opened.handle, 20, buffer, sizeof buffer).count, 0u);
+  EXPECT_EQ(seek_file(opened.handle, 0, SeekFrom::Current).position, 0);
+  EXPECT_EQ(close_file(opened.handle), HostCondition::None);
+
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  const OpenResult pipe = open_file("pipe", Access::ReadWrite);
+  ASSERT_EQ(pipe.condition, HostCondition::None);
+  EXPECT_EQ(read_file_at(pipe.handle, 0, buffer, 1).condition, HostCondition::NotSeekable);
+  EXPECT_EQ(close_file(pipe.handle), HostCondition::None);
+}
+
 TEST(HostFiles, WritePastTheSizeLimitStoresWhatFits) {
   TempDirectory dir;
   const int result = run_in_child([] {

@@ -1,0 +1,40 @@
+// Where a failure is told: the report on the program's screen always, and one line on
+// standard error only when standard output is not the terminal.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "e2e/dialogue.h"
+#include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
+
+namespace sndconv::e2e {
+namespace {
+
+TEST(ErrorStream, NothingOnStandardErrorWhenStandardOutputIsTheTerminal) {
+  TempDir dir;
+  TmuxSession session(program() + " 2>" + shell_quote((dir / "stderr").string()),
+                      {80, 25, dir.path()});
+  ASSERT_TRUE(session.wait_for_text("PRESS ANY KEY TO CONTINUE"));
+  session.send_keys({"x"});
+  const std::pair<std::string_view, std::string_view> answers[] = {
+      {"Please enter the name of the input file:", "nothere.wav"},
+      {"Please enter the name of the .snd file(include extension):", "out.snd"},
+      {"Please enter the name to embed in the .snd file (10 characters):", "x"},
+  };
+  for (const auto& [prompt, answer] : answers) {
+    ASSERT_TRUE(session.wait_for_text(prompt));
+    session.send_text(answer);
+    session.send_keys({"Enter"});
+  }
+  ASSERT_EQ(session.wait_for_exit(), 53);
+  ASSERT_TRUE(session.wait_for_text("which means file not found!"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "stderr"));
+  EXPECT_EQ(read_file(dir / "stderr"), "");
+}
+
+}  // namespace
+}  // namespace sndconv::e2e
