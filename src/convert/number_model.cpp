@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 

@@ -2,7 +2,7 @@
 // The one place where failures end: the report of a failure's code, and the ending of the
 // program with its channels closed.
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 

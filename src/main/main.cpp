@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "errors/program_end.h"
+#include "ending/program_end.h"
 #include "files/channels.h"
 #include "files/console_device.h"
 #include "main/run_converter.h"

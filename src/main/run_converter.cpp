@@ -6,8 +6,8 @@
 #include "console/questions.h"
 #include "convert/conversions.h"
 #include "convert/probe.h"
+#include "ending/program_end.h"
 #include "errors/error_reporter.h"
-#include "errors/program_end.h"
 #include "files/channels.h"
 #include "main/screens.h"
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "errors/program_end.h"
+#include "ending/program_end.h"
 #include "platform/signal_wakeup.h"
 
 namespace sndconv::platform {

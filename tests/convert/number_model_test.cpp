@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 #include "files/temp_directory.h"
 
 namespace sndconv {
