@@ -1,4 +1,4 @@
-#include "main/run_converter.h"
+#include "dialogue/run_converter.h"
 
 #include <string>
 
@@ -6,10 +6,10 @@
 #include "console/questions.h"
 #include "convert/conversions.h"
 #include "convert/probe.h"
+#include "dialogue/screens.h"
 #include "ending/program_end.h"
 #include "errors/error_reporter.h"
 #include "files/channels.h"
-#include "main/screens.h"
 
 namespace sndconv {
 
