@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/number_model.h"
+#include "convert/float_fields.h"
 #include "files/channels.h"
 #include "platform/signals.h"
 

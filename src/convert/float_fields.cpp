@@ -1,4 +1,4 @@
-#include "convert/number_model.h"
+#include "convert/float_fields.h"
 
 #include <cmath>
 
