@@ -16,6 +16,7 @@
 #include "platform/key_input.h"
 #include "platform/signal_wakeup.h"
 #include "platform/speaker.h"
+#include "platform/standard_descriptors.h"
 #include "platform/stdout_stream.h"
 #include "platform/terminal_display.h"
 
