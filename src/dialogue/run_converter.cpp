@@ -70,7 +70,6 @@ void main_flow(Console& console, FileChannels& channels) {
 
 int run_converter(Console& console, FileChannels& channels) {
   ErrorReporter reporter(console, channels);
-  reporter.arm_error_reporter();
   try {
     main_flow(console, channels);
   } catch (const Failure& failure) {

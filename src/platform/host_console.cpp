@@ -7,7 +7,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -185,7 +184,5 @@ void HostConsole::restore() {
   put_terminal_back();
   terminal_restore = TerminalRestore{};
 }
-
-void host_exit(int status) { std::_Exit(status); }
 
 }  // namespace sndconv::platform

@@ -35,8 +35,4 @@ class HostConsole {
   ConsoleHost host_;
 };
 
-// Ends the process with `status` at once. It flushes and restores nothing: the caller has
-// done that.
-[[noreturn]] void host_exit(int status);
-
 }  // namespace sndconv::platform

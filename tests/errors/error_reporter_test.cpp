@@ -17,7 +17,6 @@ TEST(ErrorReporter, KnownCodeSoundsTheToneAndExplainsItself) {
   Console console(fake.host());
   FileChannels channels;
   ErrorReporter reporter(console, channels);
-  reporter.arm_error_reporter();
   console.print_text("typed");
   EXPECT_EQ(reporter.report_error(ErrorCode::FileNotFound), 53);
   EXPECT_TRUE(reporter.active());
