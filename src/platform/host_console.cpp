@@ -159,10 +159,12 @@ std::unique_ptr<HostConsole> HostConsole::open() {
   }
   set_fatal_restore(put_terminal_back);
 
-  if (in_tty) {
-    enter_raw_mode();
+  // A terminal that refuses raw mode would hand over its keys a line at a time, echoed by
+  // itself: its bytes are then read as those of a redirected standard input.
+  if (in_tty && enter_raw_mode()) {
     parts->keys = std::make_unique<TerminalKeys>(kStandardInput);
   } else {
+    host.in_redirected = true;
     parts->keys = std::make_unique<RedirectedKeys>(kStandardInput);
   }
 
