@@ -119,72 +119,85 @@ class DecimalScanner {
 constexpr std::size_t kSignificantDigits = 18;
 constexpr int kExponentLimit = 32767;
 
-// The decimal form, `pos` standing on its first character. Returns nothing on an overflow.
-std::optional<ScannedNumber> scan_decimal(std::string_view line, std::size_t pos) {
-  DecimalScanner scan(line, pos);
+// A decimal number's parts as they are read.
+struct DecimalParts {
   bool negative = false;
-  if (const char c = scan.peek(); c == '+' || c == '-') {
-    negative = c == '-';
-    scan.take();
-  }
-
   std::string significant;  // at most 18 digits, no leading zeros
   long long scale = 0;      // the power of ten `significant` is scaled by
   bool point = false;
-  bool any_digit = false;
   bool exponent_marker = false;
   long long exponent = 0;
+};
+
+bool is_exponent_marker(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// A "+" or "-" in front; true for "-".
+bool take_sign(DecimalScanner& scan) {
+  const char c = scan.peek();
+  if (c != '+' && c != '-') return false;
+  scan.take();
+  return c == '-';
+}
+
+void add_digit(DecimalParts& parts, char digit) {
+  if (parts.significant.empty() && digit == '0') {
+    if (parts.point) --parts.scale;  // leading zeros only place the point
+  } else if (parts.significant.size() < kSignificantDigits) {
+    parts.significant += digit;
+    if (parts.point) --parts.scale;
+  } else if (!parts.point) {
+    ++parts.scale;  // past the 18th digit, before the point: the magnitude still grows
+  }
+}
+
+// The digits and the point. False when a second point ended the number, which then takes
+// no exponent.
+bool scan_digits(DecimalScanner& scan, DecimalParts& parts) {
+  bool any_digit = false;
   for (;;) {
     const char c = scan.peek();
     if (is_digit(c)) {
       scan.take();
       any_digit = true;
-      if (significant.empty() && c == '0') {
-        if (point) --scale;  // leading zeros only place the point
-      } else if (significant.size() < kSignificantDigits) {
-        significant += c;
-        if (point) --scale;
-      } else if (!point) {
-        ++scale;  // past the 18th digit, before the point: the magnitude still grows
-      }
-    } else if (c == '.' && !point) {
+      add_digit(parts, c);
+    } else if (c == '.' && !parts.point) {
       scan.take();
-      point = true;
+      parts.point = true;
     } else if (c == '.') {
       // A second point before any digit belongs to the number and ends it (".." is 0); after
       // a digit it ends the number in front of it.
       if (!any_digit) scan.take();
-      break;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      scan.take();
-      exponent_marker = true;
-      bool exponent_negative = false;
-      if (const char s = scan.peek(); s == '+' || s == '-') {
-        exponent_negative = s == '-';
-        scan.take();
-      }
-      while (is_digit(scan.peek())) {
-        exponent = std::min<long long>(exponent * 10 + (scan.peek() - '0'), kExponentLimit);
-        scan.take();
-      }
-      if (exponent_negative) exponent = -exponent;
-      break;
+      return false;
     } else {
-      break;
+      return true;
     }
   }
+}
 
-  const bool whole = !point && !exponent_marker;
+// The exponent after its marker: a sign, then digits, held at the limit.
+long long scan_exponent(DecimalScanner& scan) {
+  const bool negative = take_sign(scan);
+  long long exponent = 0;
+  while (is_digit(scan.peek())) {
+    exponent = std::min<long long>(exponent * 10 + (scan.peek() - '0'), kExponentLimit);
+    scan.take();
+  }
+  return negative ? -exponent : exponent;
+}
+
+// The parts' value, or nothing on an overflow.
+std::optional<ScannedNumber> decimal_value(const DecimalParts& parts, std::size_t end) {
+  const bool whole = !parts.point && !parts.exponent_marker;
   ScannedNumber number;
-  number.end = scan.pos();
-  if (significant.empty()) {  // no digits, or only zeros: a positive zero
+  number.end = end;
+  if (parts.significant.empty()) {  // no digits, or only zeros: a positive zero
     number.fits_int16 = number.fits_int32 = whole;
     return number;
   }
 
   // The digits are read with a 64-bit significand, then rounded to double, then to single.
-  const std::string digits = (negative ? "-" : "") + significant + "e" +
-                             std::to_string(scale + exponent);
+  const std::string digits = (parts.negative ? "-" : "") + parts.significant + "e" +
+                             std::to_string(parts.scale + parts.exponent);
   const long double wide = std::strtold(digits.c_str(), nullptr);
   if (std::fabs(wide) > DBL_MAX) return std::nullopt;
   const auto narrow = static_cast<double>(wide);
@@ -197,6 +210,19 @@ std::optional<ScannedNumber> scan_decimal(std::string_view line, std::size_t pos
   number.fits_int16 = whole && wide >= INT16_MIN && wide <= INT16_MAX;
   number.fits_int32 = whole && wide >= INT32_MIN && wide <= INT32_MAX;
   return number;
+}
+
+// The decimal form, `pos` standing on its first character. Returns nothing on an overflow.
+std::optional<ScannedNumber> scan_decimal(std::string_view line, std::size_t pos) {
+  DecimalScanner scan(line, pos);
+  DecimalParts parts;
+  parts.negative = take_sign(scan);
+  if (scan_digits(scan, parts) && is_exponent_marker(scan.peek())) {
+    scan.take();
+    parts.exponent_marker = true;
+    parts.exponent = scan_exponent(scan);
+  }
+  return decimal_value(parts, scan.pos());
 }
 
 }  // namespace

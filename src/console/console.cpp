@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "console/number_text.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
+#include "ending/error_code.h"
+#include "ending/program_end.h"
 
 namespace sndconv {
 

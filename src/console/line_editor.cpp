@@ -6,8 +6,8 @@
 #include "console/answer_line.h"
 #include "console/console.h"
 #include "console/return_to_system.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
+#include "ending/error_code.h"
+#include "ending/program_end.h"
 
 namespace sndconv {
 

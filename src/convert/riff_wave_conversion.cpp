@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "convert/conversions.h"
-#include "convert/number_model.h"
+#include "convert/float_fields.h"
 #include "convert/snd_format.h"
 #include "files/channels.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/number_model.h"
+#include "convert/float_fields.h"
 #include "files/channels.h"
 #include "platform/signals.h"
 

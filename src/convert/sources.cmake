@@ -1,5 +1,5 @@
 set(CONVERT_SOURCES
-  src/convert/number_model.cpp
+  src/convert/float_fields.cpp
   src/convert/probe.cpp
   src/convert/raw_sample_conversion.cpp
   src/convert/riff_wave_conversion.cpp

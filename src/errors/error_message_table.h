@@ -13,7 +13,7 @@ struct ErrorMessage {
 
 // Walked from the first entry; the first matching code explains the failure.
 inline constexpr std::array<ErrorMessage, 11> ErrorMessageTable{{
-    {7, "out of memeory"},
+    {7, "out of memeory"},  // the program's own text, misspelt as it is shown: not a typo to fix
     {14, "out of string space"},
     {51, "internal error"},
     {52, "bad filename/number"},

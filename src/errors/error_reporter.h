@@ -2,7 +2,7 @@
 // The one place where failures end: the report of a failure's code, and the ending of the
 // program with its channels closed.
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 
@@ -20,9 +20,6 @@ class ErrorReporter {
  public:
   ErrorReporter(Console& console, FileChannels& channels);
 
-  // From here on the reporter takes the failures (the main flow's first step).
-  void arm_error_reporter() { armed_ = true; }
-  bool armed() const { return armed_; }
   bool active() const { return active_; }
 
   // Reports the failure: the blank line, the tone and the explanation for a known code, the
@@ -39,7 +36,6 @@ class ErrorReporter {
 
   Console& console_;
   FileChannels& channels_;
-  bool armed_ = false;
   bool active_ = false;
 };
 

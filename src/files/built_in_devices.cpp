@@ -1,6 +1,6 @@
 #include "files/built_in_devices.h"
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 

@@ -18,7 +18,6 @@ using platform::HostCondition;
 constexpr int kMaxReadCount = 32767;
 constexpr std::int64_t kPositionLimit = std::int64_t{1} << 31;
 constexpr char kEndOfFileByte = 0x1A;  // dropped on character devices
-constexpr char kCarriageReturn = 0x0D;
 
 bool valid_channel(int channel) { return channel >= 1 && channel <= kLastChannel; }
 
@@ -43,19 +42,6 @@ std::unique_ptr<FileChannel> new_record(OpenMode mode, const std::string& canoni
 // Closes a handle that is given up after a failure: the failure is what gets reported.
 void abandon_handle(platform::Handle handle) {
   if (handle != platform::kNoHandle) platform::close_file(handle);
-}
-
-// The column counts the bytes of 0x20 and above written since the last carriage return.
-void count_columns(FileChannel& record, std::string_view bytes) {
-  const std::size_t last_return = bytes.find_last_of(kCarriageReturn);
-  if (last_return != std::string_view::npos) {
-    record.column = 0;
-    bytes.remove_prefix(last_return + 1);
-  }
-  const auto printable = std::count_if(bytes.begin(), bytes.end(), [](char byte) {
-    return static_cast<unsigned char>(byte) >= 0x20;
-  });
-  record.column = static_cast<std::uint8_t>(record.column + printable);
 }
 
 }  // namespace
@@ -224,7 +210,6 @@ void FileChannels::write_bytes(int channel, std::string_view bytes) {
     } else {
       record.buffer.append(piece);
     }
-    count_columns(record, piece);
   }
   if (is_device(record)) flush_or_raise(channel);
 }

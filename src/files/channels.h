@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ending/error_code.h"
 #include "files/console_device.h"
-#include "files/error_code.h"
 #include "files/file_channel.h"
 #include "files/open_mode.h"
 

@@ -22,7 +22,6 @@ struct FileChannel {
   std::size_t buffer_size = kSequentialBufferSize;  // 1 in Binary mode and on devices
   std::int64_t device_extent = 0;  // a character device in Binary mode: what its length gives
   std::int64_t position = 0;       // Binary: the offset of the next read
-  std::uint8_t column = 0;         // bytes of 0x20 and above since the last carriage return
   std::string buffer;              // bytes waiting to be written; its size is the fill
   std::string canonical_name;      // compared by the same-file test
   std::optional<platform::FileIdentity> identity;  // the host file, for the same-file test

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 #include "platform/host_files.h"
 
 namespace sndconv {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 #include "files/open_mode.h"
 #include "platform/host_files.h"
 

@@ -1,7 +1,6 @@
 set(FILES_SOURCES
   src/files/built_in_devices.cpp
   src/files/channels.cpp
-  src/files/error_code.cpp
   src/files/file_name.cpp
   src/files/host_failures.cpp
 )

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "errors/program_end.h"
+#include "dialogue/run_converter.h"
+#include "ending/program_end.h"
 #include "files/channels.h"
 #include "files/console_device.h"
-#include "main/run_converter.h"
 #include "platform/host_console.h"
 #include "platform/signals.h"
 

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/key_input.h"
 #include "platform/signal_wakeup.h"
 #include "platform/speaker.h"
+#include "platform/standard_descriptors.h"
 #include "platform/stdout_stream.h"
 #include "platform/terminal_display.h"
 
@@ -160,10 +160,12 @@ std::unique_ptr<HostConsole> HostConsole::open() {
   }
   set_fatal_restore(put_terminal_back);
 
-  if (in_tty) {
-    enter_raw_mode();
+  // A terminal that refuses raw mode would hand over its keys a line at a time, echoed by
+  // itself: its bytes are then read as those of a redirected standard input.
+  if (in_tty && enter_raw_mode()) {
     parts->keys = std::make_unique<TerminalKeys>(kStandardInput);
   } else {
+    host.in_redirected = true;
     parts->keys = std::make_unique<RedirectedKeys>(kStandardInput);
   }
 
@@ -186,7 +188,5 @@ void HostConsole::restore() {
   put_terminal_back();
   terminal_restore = TerminalRestore{};
 }
-
-void host_exit(int status) { std::_Exit(status); }
 
 }  // namespace sndconv::platform

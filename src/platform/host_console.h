@@ -13,7 +13,8 @@ class HostConsole {
   // Looks at the standard handles once. The screen is the terminal on standard output, else
   // the terminal on standard input, else there is none (the grid lives in memory only). Its
   // size is taken now, 80 by 25 where it cannot be told. A terminal on standard input is put
-  // into raw mode, its settings saved first; a fatal signal puts them back too.
+  // into raw mode, its settings saved first; a fatal signal puts them back too. A terminal
+  // that cannot be put into raw mode is read as a redirected standard input.
   static std::unique_ptr<HostConsole> open();
 
   ~HostConsole();
@@ -34,9 +35,5 @@ class HostConsole {
   std::unique_ptr<Parts> parts_;
   ConsoleHost host_;
 };
-
-// Ends the process with `status` at once. It flushes and restores nothing: the caller has
-// done that.
-[[noreturn]] void host_exit(int status);
 
 }  // namespace sndconv::platform

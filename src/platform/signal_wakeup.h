@@ -17,8 +17,4 @@ void drain_signal_wakeup();
 using FatalRestore = void (*)();
 void set_fatal_restore(FatalRestore restore);
 
-// Puts /dev/null on standard input, output and error where they are closed, so that no file
-// the program opens later takes their numbers.
-void ensure_standard_descriptors();
-
 }  // namespace sndconv::platform

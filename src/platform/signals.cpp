@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <csignal>
 
-#include "errors/program_end.h"
+#include "ending/program_end.h"
 #include "platform/signal_wakeup.h"
+#include "platform/standard_descriptors.h"
 
 namespace sndconv::platform {
 
@@ -74,15 +75,6 @@ void make_wakeup_pipe() {
 }
 
 }  // namespace
-
-void ensure_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // open() takes the lowest free number, which is this one.
-    const int opened = ::open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) ::close(opened);
-  }
-}
 
 void install_signal_handlers() {
   ensure_standard_descriptors();

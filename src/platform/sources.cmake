@@ -6,6 +6,7 @@ set(PLATFORM_SOURCES
   src/platform/key_input.cpp
   src/platform/signals.cpp
   src/platform/speaker.cpp
+  src/platform/standard_descriptors.cpp
   src/platform/stdout_stream.cpp
   src/platform/terminal_display.cpp
   src/platform/host_files.cpp

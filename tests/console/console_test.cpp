@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/fake_host.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
+#include "ending/error_code.h"
+#include "ending/program_end.h"
 
 namespace sndconv {
 namespace {

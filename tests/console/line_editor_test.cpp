@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/fake_host.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
+#include "ending/error_code.h"
+#include "ending/program_end.h"
 
 namespace sndconv {
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "ending/error_code.h"
 #include "files/channels.h"
-#include "files/error_code.h"
 
 namespace sndconv {
 namespace {

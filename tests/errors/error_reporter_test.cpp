@@ -24,7 +24,6 @@ TEST(ErrorReporter, KnownCodeSoundsTheToneAndExplainsItself) {
   Console console(fake.host());
   FileChannels channels;
   ErrorReporter reporter(console, channels);
-  reporter.arm_error_reporter();
   console.print_text("typed");
   EXPECT_EQ(reporter.report_error(ErrorCode::FileNotFound), 53);
   EXPECT_TRUE(reporter.active());
@@ -111,7 +110,6 @@ TEST(ErrorReporter, FatalReportOnTheScreen) {
     channels.create_output("out.snd");
     channels.write_bytes(kOutputChannel, std::string(100, 'a'));
     ErrorReporter reporter(console, channels);
-    reporter.arm_error_reporter();
     const int result = reporter.end_program(0, EndingStage::NormalEnd);
     limit.rlim_cur = usual;
     setrlimit(RLIMIT_FSIZE, &limit);

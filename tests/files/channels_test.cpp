@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "ending/error_code.h"
 #include "files/built_in_devices.h"
-#include "files/error_code.h"
 #include "files/temp_directory.h"
 
 namespace sndconv {

@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv::files_test {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogue/run_converter.h"
 #include "files/channels.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
-#include "main/run_converter.h"
 
 namespace sndconv::fuzz {
 

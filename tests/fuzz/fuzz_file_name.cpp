@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 #include "files/file_name.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"

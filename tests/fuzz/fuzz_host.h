@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "errors/program_end.h"
-#include "files/error_code.h"
+#include "ending/error_code.h"
+#include "ending/program_end.h"
 #include "platform/console_host.h"
 #include "platform/key_decoder.h"
 

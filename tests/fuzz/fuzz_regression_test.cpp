@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 #include "files/file_name.h"
 #include "fuzz/fuzz_inputs.h"
 

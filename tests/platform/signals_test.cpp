@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "errors/program_end.h"
+#include "ending/program_end.h"
 #include "platform/key_input.h"
 #include "platform/signal_wakeup.h"
 

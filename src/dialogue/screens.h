@@ -6,9 +6,6 @@
 
 namespace sndconv::screens {
 
-inline constexpr std::string_view kMaintainerNickname = "Sorvo";
-inline constexpr std::string_view kMaintainerAddress = "sorvo@example.org";
-
 inline constexpr std::array<std::string_view, 2> kBanner{
     "Sorvo .wav  to .snd Converter with RIFF WAVEfmt Header Killer",
     "*************************************************************",

@@ -1,10 +1,10 @@
-#include "convert/number_model.h"
+#include "convert/float_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 namespace {
@@ -18,7 +18,7 @@ ErrorCode failure_of(auto&& call) {
   return static_cast<ErrorCode>(0);
 }
 
-TEST(NumberModel, IntegerConversionsRoundTiesToEvenAndOverflowOutsideTheirRange) {
+TEST(FloatFields, IntegerConversionsRoundTiesToEvenAndOverflowOutsideTheirRange) {
   struct Case {
     double value;
     int expected;
@@ -34,13 +34,13 @@ TEST(NumberModel, IntegerConversionsRoundTiesToEvenAndOverflowOutsideTheirRange)
   EXPECT_EQ(failure_of([] { to_int32(2147483648.0); }), ErrorCode::Overflow);
 }
 
-TEST(NumberModel, IntegerPartRoundsTowardMinusInfinity) {
+TEST(FloatFields, IntegerPartRoundsTowardMinusInfinity) {
   EXPECT_EQ(integer_part(22.999), 22);
   EXPECT_EQ(integer_part(-0.001), -1);
   EXPECT_EQ(integer_part(-40.0), -40);
 }
 
-TEST(NumberModel, LittleEndianFieldsNeedTheirWholeWidth) {
+TEST(FloatFields, LittleEndianFieldsNeedTheirWholeWidth) {
   const std::string bytes("\xFF\xFF\x01\x80\x00", 5);
   EXPECT_EQ(int16_from_bytes(bytes, 0), -1.0F);
   EXPECT_EQ(int16_from_bytes(bytes, 2), -32767.0F);
@@ -50,7 +50,7 @@ TEST(NumberModel, LittleEndianFieldsNeedTheirWholeWidth) {
   EXPECT_EQ(failure_of([&] { int32_from_bytes(bytes, 9); }), ErrorCode::IllegalFunctionCall);
 }
 
-TEST(NumberModel, FindPositionIsOneBasedAndZeroWhenAbsent) {
+TEST(FloatFields, FindPositionIsOneBasedAndZeroWhenAbsent) {
   EXPECT_EQ(find_position("RIFFxxxxdata", "data"), 9U);
   EXPECT_EQ(find_position("dat", "data"), 0U);
   EXPECT_EQ(find_position("data data", "data"), 1U);

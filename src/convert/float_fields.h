@@ -1,7 +1,8 @@
 #pragma once
 // The program's numbers: values are held as 32-bit floats, arithmetic is done in double, and
 // conversions to 16- or 32-bit integers round to nearest with ties to even, failing with
-// Overflow when the result does not fit.
+// Overflow when the result does not fit. The fields of the files are read here too: integers
+// stored little-endian, taken as floats.
 
 #include <cstddef>
 #include <cstdint>

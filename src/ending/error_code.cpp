@@ -1,4 +1,4 @@
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 #include <array>
 #include <utility>

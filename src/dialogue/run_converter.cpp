@@ -1,4 +1,4 @@
-#include "main/run_converter.h"
+#include "dialogue/run_converter.h"
 
 #include <string>
 
@@ -6,10 +6,10 @@
 #include "console/questions.h"
 #include "convert/conversions.h"
 #include "convert/probe.h"
+#include "dialogue/screens.h"
+#include "ending/program_end.h"
 #include "errors/error_reporter.h"
-#include "errors/program_end.h"
 #include "files/channels.h"
-#include "main/screens.h"
 
 namespace sndconv {
 
@@ -70,7 +70,6 @@ void main_flow(Console& console, FileChannels& channels) {
 
 int run_converter(Console& console, FileChannels& channels) {
   ErrorReporter reporter(console, channels);
-  reporter.arm_error_reporter();
   try {
     main_flow(console, channels);
   } catch (const Failure& failure) {

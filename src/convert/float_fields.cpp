@@ -1,8 +1,8 @@
-#include "convert/number_model.h"
+#include "convert/float_fields.h"
 
 #include <cmath>
 
-#include "files/error_code.h"
+#include "ending/error_code.h"
 
 namespace sndconv {
 

@@ -1,0 +1,5 @@
+# The program's vocabulary of endings (failure codes, the failure exception, ProgramEnd):
+# every part may include it, and it includes nothing of the project.
+set(ENDING_SOURCES
+  src/ending/error_code.cpp
+)
