@@ -52,8 +52,10 @@ void mix_down(const std::vector<float>& frames, std::size_t count, int channels,
 }  // namespace
 
 int default_rate_for(int input_rate) {
+  // Compared in whole thousands, as the player's own rates are: 11025 Hz is 11000 Hz's.
+  const int thousands = input_rate / 1000 * 1000;
   for (const int rate : {5500, 11000, 22000}) {
-    if (input_rate <= rate) return rate;
+    if (thousands <= rate) return rate;
   }
   return 22000;
 }

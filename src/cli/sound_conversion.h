@@ -9,7 +9,8 @@ namespace sndconv::cli {
 
 class Progress;
 
-// The player's rates: the smallest at or above the input's, the highest above them all.
+// The player's rates: the smallest at or above the input's (in whole thousands, so 11025 Hz
+// gives 11000), the highest above them all.
 int default_rate_for(int input_rate);
 
 // Fails (FileFailure) for an input that cannot be read or decoded; a signal ends the program
