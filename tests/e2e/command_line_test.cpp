@@ -18,6 +18,7 @@
 
 #include "e2e/dialogue.h"
 #include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -281,6 +282,47 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
     EXPECT_EQ(read_file(dir / "old.snd"), "kept");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.wav", "old.snd"}));
   }
+}
+
+// On a terminal each file gets its line; -q keeps them away.
+TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
+  TempDir dir;
+  write_file(dir / "a.wav", tone_wav());
+  write_file(dir / "b.wav", tone_wav());
+  TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav", {80, 25, dir.path()});
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[0], "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[1], "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[2], "");
+}
+
+// A file that takes longer than half a second shows a bar, and its line takes the bar's place.
+TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0600), 0);
+  // Close-on-exec: a writer left in the tmux server would keep the input from ending.
+  const int feed = open((dir / "slow.wav").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  const std::string samples(44000, '\x80');
+  const std::string wav = wav_file(1, 22000, samples);
+  TmuxSession session(program() + " slow.wav", {80, 25, dir.path()});
+  // Two seconds of samples over about two seconds.
+  std::thread feeder([&] {
+    for (std::size_t at = 0; at < wav.size(); at += 2200) {
+      const std::string part = wav.substr(at, 2200);
+      if (write(feed, part.data(), part.size()) != static_cast<ssize_t>(part.size())) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(feed);
+  });
+  const bool bar_shown = session.wait_for_text("slow.wav -> slow.snd [");
+  feeder.join();
+  EXPECT_TRUE(bar_shown);
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  const std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[0], "slow.wav -> slow.snd: 22000 Hz, 2.00 s, 44,000 bytes");
+  EXPECT_EQ(rows[1], "");
 }
 
 }  // namespace
