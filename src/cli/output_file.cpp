@@ -16,6 +16,7 @@ OutputFile::OutputFile(std::string final_path, const std::string& input_path, bo
   if (output_identity && output_identity == platform::identity_of_path(input_path)) {
     throw FileFailure(final_path_, "is the input file itself");
   }
+  if (platform::is_directory(final_path_)) throw FileFailure(final_path_, "Is a directory");
   if (!replace_ && platform::path_exists(final_path_)) {
     throw FileFailure(final_path_, "File exists (-f replaces it)");
   }
@@ -54,7 +55,8 @@ void OutputFile::commit() {
   const std::string error = platform::rename_into_place(temporary_path_, final_path_, replace_);
   if (!error.empty()) {
     // Made by someone else while this one was converted.
-    if (!replace_ && platform::path_exists(final_path_)) {
+    if (platform::is_directory(final_path_)) throw FileFailure(final_path_, "Is a directory");
+  if (!replace_ && platform::path_exists(final_path_)) {
       throw FileFailure(final_path_, "File exists (-f replaces it)");
     }
     throw FileFailure(final_path_, error);

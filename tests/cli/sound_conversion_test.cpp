@@ -155,6 +155,7 @@ TEST(SoundConversion, EveryFormatTheLibraryReadsIsConverted) {
   struct Case {
     std::string file;
     int format;
+    int rate = 44100;
   };
   const std::vector<Case> cases = {
       {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
@@ -166,10 +167,12 @@ TEST(SoundConversion, EveryFormatTheLibraryReadsIsConverted) {
       {"sound.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
       {"sound.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {"sound.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"sound.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
+      {"sound.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    const Converted out = convert(dir, {c.format, 44100, 2, 1.0, 1000, -6}, c.file);
+    const Converted out = convert(dir, {c.format, c.rate, 2, 1.0, 1000, -6}, c.file);
     EXPECT_EQ(out.fields.rate, 22000) << c.file;
     EXPECT_NEAR(static_cast<double>(out.samples.size()), 22000, 2) << c.file;
     const SineFit fit = fit_sine(steady_part(out.samples), 1000, 22000);

@@ -84,6 +84,11 @@ TEST(CommandLine, ExistingOutputIsRefusedWithoutForceAndReplacedWithIt) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "sndconv: a.snd: File exists (-f replaces it)\n");
   EXPECT_EQ(read_file(dir / "a.snd"), "precious");
+  fs::create_directory(dir / "folder.snd");
+  const RunResult folder = run_args(dir, {"-f", "-o", "folder.snd", "a.wav"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "sndconv: folder.snd: Is a directory\n");
+  fs::remove(dir / "folder.snd");
   const RunResult forced = run_args(dir, {"-f", "a.wav"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(read_file(dir / "a.snd").size(), 44U + 11000U);
