@@ -46,11 +46,11 @@ std::optional<SndFields> parse_snd_header(std::string_view bytes) {
   const std::string_view name = bytes.substr(SndHeader::kNameOffset, SndHeader::kNameSize);
   fields.name = std::string(name.substr(0, name.find('\0')));
   fields.rate = static_cast<int>(int16_from_bytes(bytes, SndHeader::kRateOffset));
-  fields.length_field = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[SndHeader::kLengthOffset])) |
-      static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[SndHeader::kLengthOffset + 1])) << 8 |
-      static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[SndHeader::kLengthOffset + 2])) << 16 |
-      static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[SndHeader::kLengthOffset + 3])) << 24);
+  std::uint32_t length = 0;
+  for (std::size_t i = 4; i-- > 0;) {
+    length = (length << 8) | static_cast<unsigned char>(bytes[SndHeader::kLengthOffset + i]);
+  }
+  fields.length_field = static_cast<std::int32_t>(length);
   return fields;
 }
 
