@@ -96,7 +96,8 @@ std::string default_header_name(std::string_view input_path) {
   return name;
 }
 
-std::string output_path_for(std::string_view input_path, const std::optional<std::string>& directory,
+std::string output_path_for(std::string_view input_path,
+                            const std::optional<std::string>& directory,
                             std::string_view extension) {
   const std::string_view file_name = file_name_of(input_path);
   const std::string new_name = std::string(stem_of(file_name)) + std::string(extension);

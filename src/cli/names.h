@@ -20,7 +20,8 @@ std::string default_header_name(std::string_view input_path);
 
 // The output's path for `input_path`: `directory` (or the input's own directory) joined with
 // the input's file name, its last extension replaced by `extension` (".snd").
-std::string output_path_for(std::string_view input_path, const std::optional<std::string>& directory,
+std::string output_path_for(std::string_view input_path,
+                            const std::optional<std::string>& directory,
                             std::string_view extension);
 
 // 79640 as "79,640".

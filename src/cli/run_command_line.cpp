@@ -42,7 +42,8 @@ int print_and_flush(std::string_view text) {
   return 0;
 }
 
-ConversionJob job_for(const Options& options, const std::string& input, std::string_view extension) {
+ConversionJob job_for(const Options& options, const std::string& input,
+                      std::string_view extension) {
   ConversionJob job;
   job.input = input;
   job.output = options.output ? *options.output
@@ -54,9 +55,10 @@ ConversionJob job_for(const Options& options, const std::string& input, std::str
 }
 
 std::string summary_of(const ConversionResult& result) {
-  return std::to_string(result.rate) + " Hz, " +
-         seconds_text(result.rate > 0 ? static_cast<double>(result.sample_bytes) / result.rate : 0) +
-         " s, " + with_thousands(result.sample_bytes) + " bytes";
+  const double seconds =
+      result.rate > 0 ? static_cast<double>(result.sample_bytes) / result.rate : 0;
+  return std::to_string(result.rate) + " Hz, " + seconds_text(seconds) + " s, " +
+         with_thousands(result.sample_bytes) + " bytes";
 }
 
 // One file of a conversion or an export.

@@ -32,7 +32,9 @@ RunResult run_args(const TempDir& dir, std::vector<std::string> args) {
 // A second of a 8-bit mono tone at 11025 Hz.
 std::string tone_wav() {
   std::string samples;
-  for (int i = 0; i < 11025; ++i) samples.push_back(static_cast<char>(128 + (i % 20 < 10 ? 40 : -40)));
+  for (int i = 0; i < 11025; ++i) {
+    samples.push_back(static_cast<char>(128 + (i % 20 < 10 ? 40 : -40)));
+  }
   return wav_file(1, 11025, samples);
 }
 
@@ -43,7 +45,8 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-std::string dialogue_answers(std::initializer_list<std::string_view> lines) {
+// The dialogue's answers: a key for the first screen, then one line each.
+std::string dialogue_answers(const std::vector<std::string_view>& lines) {
   std::string input = "x";
   for (const std::string_view line : lines) input += std::string(line) + "\r\n";
   return input;
@@ -68,7 +71,8 @@ TEST(CommandLine, SuccessIsSilentAndStatusZero) {
   TempDir dir;
   write_file(dir / "voice.wav", tone_wav());
   fs::create_directory(dir / "out");
-  const RunResult run = run_args(dir, {"-d", "out", "-n", "caf\xC3\xA9", "-r", "5500", "voice.wav"});
+  const RunResult run =
+      run_args(dir, {"-d", "out", "-n", "caf\xC3\xA9", "-r", "5500", "voice.wav"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::string snd = read_file(dir / "out/voice.snd");
@@ -158,9 +162,7 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
     write_file(dir / c.input, c.bytes);
     std::vector<std::string_view> lines{c.input, "dialogue.snd", "abc"};
     if (!c.menu_answer.empty()) lines.push_back(c.menu_answer);
-    std::string answers = "x";
-    for (const std::string_view line : lines) answers += std::string(line) + "\r\n";
-    const RunResult dialogue = run_program(dir.path(), answers);
+    const RunResult dialogue = run_program(dir.path(), dialogue_answers(lines));
     ASSERT_EQ(dialogue.status, 0) << dialogue.out;
 
     std::vector<std::string> args{"--copy", "-n", "abc", "-o", "copy.snd"};
@@ -184,7 +186,8 @@ TEST(CommandLine, CopyOfRawSamplesNeedsARate) {
 TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
   TempDir dir;
   write_file(dir / "in.raw", pattern_bytes(79640));
-  ASSERT_EQ(run_program(dir.path(), dialogue_answers({"in.raw", "voice.snd", "voice", "3"})).status, 0);
+  const std::string answers = dialogue_answers({"in.raw", "voice.snd", "voice", "3"});
+  ASSERT_EQ(run_program(dir.path(), answers).status, 0);
   write_file(dir / "text.snd", "hello");
   const RunResult run = run_args(dir, {"--info", "voice.snd", "text.snd", "gone.snd"});
   EXPECT_EQ(run.status, 1);
@@ -294,7 +297,8 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   TempDir dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
-  TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav", {80, 25, dir.path()});
+  TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav",
+                      {80, 25, dir.path()});
   ASSERT_EQ(session.wait_for_exit(), 0);
   std::vector<std::string> rows = session.rows();
   EXPECT_EQ(rows[0], "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes");
