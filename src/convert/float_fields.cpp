@@ -1,6 +1,7 @@
 #include "convert/float_fields.h"
 
 #include <cmath>
+#include <optional>
 
 #include "ending/error_code.h"
 
@@ -8,10 +9,16 @@ namespace sndconv {
 
 namespace {
 
-double rounded_in_range(double value, double low, double high) {
+std::optional<double> fitted(double value, double low, double high) {
   const double rounded = std::nearbyint(value);  // the default mode: nearest, ties to even
-  if (!(rounded >= low && rounded <= high)) raise_failure(ErrorCode::Overflow);
+  if (!(rounded >= low && rounded <= high)) return std::nullopt;
   return rounded;
+}
+
+double rounded_in_range(double value, double low, double high) {
+  const std::optional<double> rounded = fitted(value, low, high);
+  if (!rounded) raise_failure(ErrorCode::Overflow);
+  return *rounded;
 }
 
 std::uint32_t little_endian(std::string_view bytes, std::size_t offset, std::size_t width) {
@@ -33,6 +40,18 @@ std::int16_t to_int16(double value) {
 
 std::int32_t to_int32(double value) {
   return static_cast<std::int32_t>(rounded_in_range(value, -2147483648.0, 2147483647.0));
+}
+
+std::optional<std::int16_t> fit_int16(double value) {
+  const std::optional<double> rounded = fitted(value, -32768.0, 32767.0);
+  if (!rounded) return std::nullopt;
+  return static_cast<std::int16_t>(*rounded);
+}
+
+std::optional<std::int32_t> fit_int32(double value) {
+  const std::optional<double> rounded = fitted(value, -2147483648.0, 2147483647.0);
+  if (!rounded) return std::nullopt;
+  return static_cast<std::int32_t>(*rounded);
 }
 
 double integer_part(double value) { return std::floor(value); }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace sndconv {
@@ -14,6 +15,10 @@ namespace sndconv {
 std::int16_t to_int16(double value);
 // Rounds to nearest, ties to even; Overflow (6) outside -2147483648..2147483647.
 std::int32_t to_int32(double value);
+
+// The same roundings without the failure: nothing when the result does not fit.
+std::optional<std::int16_t> fit_int16(double value);
+std::optional<std::int32_t> fit_int32(double value);
 
 // The integer part of a number rounds toward minus infinity.
 double integer_part(double value);

@@ -21,8 +21,10 @@ constexpr std::array<std::string_view, 6> kMenuLines{
 };
 constexpr std::string_view kRatePrompt = "Please enter 1,2, or 3 for the sampling rate: ";
 
-// The rate of a menu answer. An answer inside 1..3 that is not a whole number matches none
-// of them and is kept as it is; the header rounds it.
+}  // namespace
+
+// An answer inside 1..3 that is not a whole number matches none of them and is kept as it
+// is; the header rounds it.
 float rate_of_choice(float choice) {
   float rate = choice;
   if (rate == 1) rate = 5500;
@@ -31,7 +33,14 @@ float rate_of_choice(float choice) {
   return rate;
 }
 
-}  // namespace
+void write_raw_snd(FileChannels& channels, std::string_view input_name,
+                   std::string_view snd_name, std::string_view embed_name, float rate) {
+  channels.open_input(input_name);
+  channels.create_output(snd_name);
+  const auto total = static_cast<float>(channels.file_length(kInputChannel));
+  write_snd_header(channels, embed_name, rate, total);
+  copy_sample_blocks(channels, total);
+}
 
 void convert_raw_samples(Console& console, FileChannels& channels, std::string_view input_name,
                          std::string_view snd_name, std::string_view embed_name) {
@@ -41,13 +50,7 @@ void convert_raw_samples(Console& console, FileChannels& channels, std::string_v
     for (const std::string_view line : kMenuLines) console.print_line(line);
     choice = ask_number(console, kRatePrompt);
   } while (choice < 1 || choice > 3);
-  const float rate = rate_of_choice(choice);
-
-  channels.open_input(input_name);
-  channels.create_output(snd_name);
-  const auto total = static_cast<float>(channels.file_length(kInputChannel));
-  write_snd_header(channels, embed_name, rate, total);
-  copy_sample_blocks(channels, total);
+  write_raw_snd(channels, input_name, snd_name, embed_name, rate_of_choice(choice));
 }
 
 }  // namespace sndconv

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "convert/float_fields.h"
 #include "files/channels.h"
@@ -23,28 +24,47 @@ std::string little_endian(std::uint32_t value, std::size_t width) {
   return bytes;
 }
 
-void write_zeros(FileChannels& channels, std::size_t count) {
-  channels.write_bytes(kOutputChannel, std::string(count, '\0'));
+}  // namespace
+
+FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double length_value) {
+  FormedSndHeader header;
+  std::string& bytes = header.bytes;
+  bytes.append(SndHeader::kLeadIn);
+  bytes.append(embed_name);
+  if (embed_name.size() < SndHeader::kNameSize) {
+    bytes.append(SndHeader::kNameSize - embed_name.size(), '\0');
+  }
+  const std::optional<std::int16_t> rate_field = fit_int16(rate);
+  if (!rate_field) {
+    header.overflow = ErrorCode::Overflow;
+    return header;
+  }
+  bytes.append(little_endian(static_cast<std::uint16_t>(*rate_field), 2));
+  bytes.append(SndHeader::kAfterRate);
+  bytes.append(SndHeader::kZerosAfterMarker, '\0');
+  // The + 1 is formed in double, so a length of 2^24 is not rounded back by a float.
+  const std::optional<std::int32_t> length_field =
+      fit_int32(length_value + 1.0);
+  if (!length_field) {
+    header.overflow = ErrorCode::Overflow;
+    return header;
+  }
+  bytes.append(little_endian(static_cast<std::uint32_t>(*length_field), 4));
+  bytes.append(SndHeader::kZerosAfterLength, '\0');
+  return header;
 }
 
-}  // namespace
+std::string snd_header_bytes(std::string_view embed_name, double rate, double length_value) {
+  FormedSndHeader header = form_snd_header(embed_name, rate, length_value);
+  if (header.overflow) raise_failure(*header.overflow);
+  return std::move(header.bytes);
+}
 
 void write_snd_header(FileChannels& channels, std::string_view embed_name, float rate,
                       float length_value) {
-  channels.write_bytes(kOutputChannel, SndHeader::kLeadIn);
-  channels.write_bytes(kOutputChannel, embed_name);
-  if (embed_name.size() < SndHeader::kNameSize) {
-    write_zeros(channels, SndHeader::kNameSize - embed_name.size());
-  }
-  const auto rate_field = static_cast<std::uint16_t>(to_int16(rate));
-  channels.write_bytes(kOutputChannel, little_endian(rate_field, 2));
-  channels.write_bytes(kOutputChannel, SndHeader::kAfterRate);
-  write_zeros(channels, SndHeader::kZerosAfterMarker);
-  // The + 1 is formed in double, so a length of 2^24 is not rounded back by the float.
-  const double length_field = static_cast<double>(length_value) + 1.0;
-  channels.write_bytes(kOutputChannel,
-                       little_endian(static_cast<std::uint32_t>(to_int32(length_field)), 4));
-  write_zeros(channels, SndHeader::kZerosAfterLength);
+  const FormedSndHeader header = form_snd_header(embed_name, rate, length_value);
+  channels.write_bytes(kOutputChannel, header.bytes);
+  if (header.overflow) raise_failure(*header.overflow);
 }
 
 void copy_sample_blocks(FileChannels& channels, float count) {

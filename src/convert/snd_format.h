@@ -19,7 +19,11 @@
 //       44  ...  the sample bytes
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "ending/error_code.h"
 
 namespace sndconv {
 
@@ -40,6 +44,19 @@ struct SndHeader {
 // Samples are copied in blocks of this size, through one buffer that the copy owns: each block
 // is read into it and written out from it.
 constexpr int kSampleBlockSize = 1024;
+
+// The header's bytes, formed field by field in file order. A field that does not fit stops the
+// forming: `bytes` then holds what came before it (14 bytes for the rate, 32 for the length)
+// and `overflow` is set.
+struct FormedSndHeader {
+  std::string bytes;
+  std::optional<ErrorCode> overflow;
+};
+FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double length_value);
+
+// The 44 header bytes for a name of at most 10 bytes; the length field is one more than
+// `length_value`. A rate outside 16 bits or a length + 1 outside 32 bits: Overflow (6).
+std::string snd_header_bytes(std::string_view embed_name, double rate, double length_value);
 
 // Writes the header to the output channel, each field when its turn comes: a rate that does
 // not fit 16 bits fails (Overflow) with 14 bytes written, a length + 1 that does not fit

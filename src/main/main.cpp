@@ -1,10 +1,10 @@
-// sndconv: turns a sound file into a .snd file, asking for the names on its own screen.
+// sndconv: turns a sound file into a .snd file, asking for the names on its own screen, or,
+// given arguments, converting the files they name.
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "cli/run_command_line.h"
 #include "console/console.h"
 #include "dialogue/run_converter.h"
 #include "ending/program_end.h"
@@ -14,18 +14,6 @@
 #include "platform/signals.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: sndconv\n"
-    "Turns a sound file into a .snd file. A RIFF WAVE file has its header dropped and its\n"
-    "rate and channel count taken from it; any other file is taken whole as raw samples at\n"
-    "a rate picked from a menu. The program takes no arguments: it asks for the input file,\n"
-    "the .snd file and the name to store in it, and for raw samples the rate (1, 2 or 3).\n"
-    "Answers can come from a redirected standard input: an empty first line for the key\n"
-    "that ends the first screen, then one line per answer.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
 
 // SCRN: and CONS: write to the program's own screen.
 class ScreenDevice : public sndconv::ConsoleDevice {
@@ -40,23 +28,10 @@ class ScreenDevice : public sndconv::ConsoleDevice {
   sndconv::Console& console_;
 };
 
-int arguments_status(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("sndconv %s\n", SNDCONV_VERSION);
-    return 0;
-  }
-  std::fputs("sndconv: takes no arguments; it asks for the file names\n", stderr);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return arguments_status(argc, argv);
+  if (argc > 1) return sndconv::cli::run_command_line({argv + 1, argv + argc});
 
   sndconv::platform::install_signal_handlers();
   std::unique_ptr<sndconv::platform::HostConsole> host = sndconv::platform::HostConsole::open();

@@ -10,4 +10,5 @@ set(PLATFORM_SOURCES
   src/platform/stdout_stream.cpp
   src/platform/terminal_display.cpp
   src/platform/host_files.cpp
+  src/platform/output_files.cpp
 )

@@ -151,5 +151,23 @@ TEST_F(SndFormat, CopyMovesCountBytesInBlocksAndClosesBothChannels) {
   }
 }
 
+// The pure header: the same bytes the writer puts in a file, and the fields formed before an
+// overflow.
+TEST_F(SndFormat, PureHeaderIsTheWritersAndStopsAtAFieldThatDoesNotFit) {
+  EXPECT_EQ(snd_header_bytes("abc", 11000, 99), header_file("abc", 11000, 99));
+  EXPECT_EQ(snd_header_bytes("abc", 11000, 99).size(), SndHeader::kSize);
+  // A length beyond a float's exact integers still gets its exact + 1.
+  const std::string big = snd_header_bytes("", 22000, 16777217.0);
+  EXPECT_EQ(big.substr(SndHeader::kLengthOffset, 4), std::string("\x02\x00\x00\x01", 4));
+
+  const FormedSndHeader bad_rate = form_snd_header("abc", 40000, 0);
+  EXPECT_EQ(bad_rate.overflow, ErrorCode::Overflow);
+  EXPECT_EQ(bad_rate.bytes, header_file("abc", 11000, 0).substr(0, 14));
+  const FormedSndHeader bad_length = form_snd_header("abc", 11000, 2147483647.0);
+  EXPECT_EQ(bad_length.overflow, ErrorCode::Overflow);
+  EXPECT_EQ(bad_length.bytes, header_file("abc", 11000, 0).substr(0, 32));
+  EXPECT_THROW(snd_header_bytes("abc", 11000, 2147483647.0), Failure);
+}
+
 }  // namespace
 }  // namespace sndconv

@@ -300,7 +300,7 @@ TEST(Failures, FailedWriteOutAfterAReportGetsTheFatalReport) {
   EXPECT_EQ(read_file(dir / "out.snd"), snd_header("abc", 0, 0).substr(0, 10));
 }
 
-TEST(Arguments, HelpAndVersionPrintAndOtherArgumentsAreRefused) {
+TEST(Arguments, HelpAndVersionPrint) {
   TempDir dir;
   const RunResult help = run_program(dir.path(), "", {{"--help"}, {}});
   EXPECT_EQ(help.status, 0);
@@ -308,10 +308,6 @@ TEST(Arguments, HelpAndVersionPrintAndOtherArgumentsAreRefused) {
   const RunResult version = run_program(dir.path(), "", {{"--version"}, {}});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("sndconv ", 0), 0U);
-  const RunResult other = run_program(dir.path(), "", {{"in.wav"}, {}});
-  EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.err, "sndconv: takes no arguments; it asks for the file names\n");
-  EXPECT_EQ(other.out, "");
 }
 
 TEST(Arguments, EmptyInputEndsAtTheKeyWaitWithStatusZero) {

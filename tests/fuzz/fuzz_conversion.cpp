@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "dialogue/run_converter.h"
 #include "files/channels.h"
+#include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 
@@ -27,38 +28,6 @@ namespace {
 
 constexpr std::string_view kEmbedName = "fuzz";
 constexpr int kRawRate = 11000;  // the menu's answer 2
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "sndconv-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  std::string file(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string little_endian(std::uint32_t value, std::size_t width) {
   std::string bytes;

@@ -25,6 +25,7 @@ constexpr Target kTargets[] = {
     {"number_answer", run_number_answer},
     {"file_name", run_file_name},
     {"conversion", run_conversion},
+    {"command_line", run_command_line},
 };
 
 // Runs every input of `kind` ("corpus" or "regressions") of the target; gives their number.

@@ -22,5 +22,7 @@ void run_number_answer(std::string_view data);
 void run_file_name(std::string_view data);
 // A whole run of the program with `data` as the input file, in a fresh temp directory.
 void run_conversion(std::string_view data);
+// The command line's real conversion and --info with `data` as the input file.
+void run_command_line(std::string_view data);
 
 }  // namespace sndconv::fuzz

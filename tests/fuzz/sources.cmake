@@ -5,6 +5,7 @@ set(FUZZ_TARGETS
   number_answer
   file_name
   conversion
+  command_line
 )
 # The targets' code replayed on their seed and regression inputs in the unit tests.
 set(FUZZ_TESTS

@@ -1,0 +1,21 @@
+#pragma once
+// A file of the command line that cannot be done: it fails with this message, and the others
+// go on. Caught only by the command line's loop over the files, which reports it.
+
+#include <stdexcept>
+#include <string>
+
+namespace sndconv::cli {
+
+class FileFailure : public std::runtime_error {
+ public:
+  // `subject` is the file the message is about; `reason` what went wrong with it.
+  FileFailure(std::string subject, const std::string& reason)
+      : std::runtime_error(reason), subject_(std::move(subject)) {}
+  const std::string& subject() const { return subject_; }
+
+ private:
+  std::string subject_;
+};
+
+}  // namespace sndconv::cli

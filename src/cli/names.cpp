@@ -1,0 +1,123 @@
+#include "cli/names.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace sndconv::cli {
+
+namespace {
+
+constexpr std::size_t kHeaderNameSize = 10;
+
+// The code points of UTF-8 text; nothing for bytes that are not UTF-8.
+std::optional<std::vector<char32_t>> code_points(std::string_view text) {
+  std::vector<char32_t> points;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    char32_t point = lead;
+    if (lead >= 0xF0 && lead < 0xF5) {
+      length = 4;
+      point = lead & 0x07U;
+    } else if (lead >= 0xE0) {
+      length = lead < 0xF0 ? 3 : 0;
+      point = lead & 0x0FU;
+    } else if (lead >= 0xC2) {
+      length = 2;
+      point = lead & 0x1FU;
+    } else if (lead >= 0x80) {
+      length = 0;
+    }
+    if (length == 0 || at + length > text.size()) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0U) != 0x80U) return std::nullopt;
+      point = (point << 6) | (next & 0x3FU);
+    }
+    points.push_back(point);
+    at += length;
+  }
+  return points;
+}
+
+std::optional<char> pc_code(char32_t point) {
+  if (point >= 0x20 && point < 0x7F) return static_cast<char>(point);
+  if (point < 0x80) return std::nullopt;  // control characters are not typed into a name
+  const std::optional<unsigned char> code = platform::cp437_from_code_point(point);
+  if (!code) return std::nullopt;
+  return static_cast<char>(*code);
+}
+
+std::string_view file_name_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file name without its last extension; a leading point does not start one.
+std::string_view stem_of(std::string_view file_name) {
+  const std::size_t point = file_name.rfind('.');
+  if (point == std::string_view::npos || point == 0) return file_name;
+  return file_name.substr(0, point);
+}
+
+}  // namespace
+
+std::optional<std::string> header_name_from_text(std::string_view text) {
+  const std::optional<std::vector<char32_t>> points = code_points(text);
+  if (!points || points->size() > kHeaderNameSize) return std::nullopt;
+  std::string name;
+  for (const char32_t point : *points) {
+    const std::optional<char> code = pc_code(point);
+    if (!code) return std::nullopt;
+    name.push_back(*code);
+  }
+  return name;
+}
+
+std::string default_header_name(std::string_view input_path) {
+  const std::string_view stem = stem_of(file_name_of(input_path));
+  std::string name;
+  const std::optional<std::vector<char32_t>> points = code_points(stem);
+  if (!points) {
+    // Not UTF-8: each byte on its own, the ASCII ones kept.
+    for (const char byte : stem.substr(0, kHeaderNameSize)) {
+      const auto code = static_cast<unsigned char>(byte);
+      name.push_back(code >= 0x20 && code < 0x7F ? byte : '_');
+    }
+    return name;
+  }
+  for (const char32_t point : *points) {
+    if (name.size() == kHeaderNameSize) break;
+    name.push_back(pc_code(point).value_or('_'));
+  }
+  return name;
+}
+
+std::string output_path_for(std::string_view input_path,
+                            const std::optional<std::string>& directory,
+                            std::string_view extension) {
+  const std::string_view file_name = file_name_of(input_path);
+  const std::string new_name = std::string(stem_of(file_name)) + std::string(extension);
+  if (directory) {
+    if (directory->empty() || directory->back() == '/') return *directory + new_name;
+    return *directory + "/" + new_name;
+  }
+  return std::string(input_path.substr(0, input_path.size() - file_name.size())) + new_name;
+}
+
+std::string with_thousands(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
+}  // namespace sndconv::cli

@@ -1,0 +1,208 @@
+#include "cli/options.h"
+
+#include <array>
+#include <string_view>
+
+#include "cli/names.h"
+
+namespace sndconv::cli {
+
+namespace {
+
+enum class Id { Rate, Name, Output, Directory, Force, Copy, Quiet, Info, ToWav, Help, Version };
+
+struct OptionSpec {
+  Id id;
+  char short_name;  // 0: long only
+  std::string_view long_name;
+  bool takes_value;
+};
+
+constexpr std::array<OptionSpec, 11> kOptions{{
+    {Id::Rate, 'r', "rate", true},
+    {Id::Name, 'n', "name", true},
+    {Id::Output, 'o', "output", true},
+    {Id::Directory, 'd', "directory", true},
+    {Id::Force, 'f', "force", false},
+    {Id::Copy, 0, "copy", false},
+    {Id::Quiet, 'q', "quiet", false},
+    {Id::Info, 0, "info", false},
+    {Id::ToWav, 0, "to-wav", false},
+    {Id::Help, 0, "help", false},
+    {Id::Version, 0, "version", false},
+}};
+
+struct Reading {
+  Options options;
+  bool info = false;
+  bool to_wav = false;
+  bool help = false;
+  bool version = false;
+  std::optional<UsageError> error;
+};
+
+void fail(Reading& reading, std::string message) {
+  if (!reading.error) reading.error = UsageError{std::move(message)};
+}
+
+std::optional<int> parse_rate(std::string_view text) {
+  for (const int rate : {5500, 11000, 22000}) {
+    if (text == std::to_string(rate)) return rate;
+  }
+  return std::nullopt;
+}
+
+void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
+  Options& options = reading.options;
+  switch (spec.id) {
+    case Id::Rate:
+      options.rate = parse_rate(value);
+      if (!options.rate) fail(reading, "invalid rate '" + value + "' (5500, 11000 or 22000)");
+      break;
+    case Id::Name:
+      options.name = header_name_from_text(value);
+      if (!options.name) {
+        fail(reading, "invalid name '" + value +
+                          "' (at most 10 characters of the PC character set)");
+      }
+      break;
+    case Id::Output: options.output = value; break;
+    case Id::Directory: options.directory = value; break;
+    case Id::Force: options.force = true; break;
+    case Id::Copy: options.copy = true; break;
+    case Id::Quiet: options.quiet = true; break;
+    case Id::Info: reading.info = true; break;
+    case Id::ToWav: reading.to_wav = true; break;
+    case Id::Help: reading.help = true; break;
+    case Id::Version: reading.version = true; break;
+  }
+}
+
+const OptionSpec* find_long(Reading& reading, std::string_view name) {
+  const OptionSpec* found = nullptr;
+  int prefixed = 0;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.long_name == name) return &spec;
+    if (spec.long_name.starts_with(name)) {
+      found = &spec;
+      ++prefixed;
+    }
+  }
+  if (prefixed == 1) return found;
+  fail(reading, (prefixed == 0 ? "unrecognized option '--" : "option '--") + std::string(name) +
+                    (prefixed == 0 ? "'" : "' is ambiguous"));
+  return nullptr;
+}
+
+const OptionSpec* find_short(Reading& reading, char letter) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name == letter) return &spec;
+  }
+  fail(reading, std::string("invalid option -- '") + letter + "'");
+  return nullptr;
+}
+
+// Reads arguments[index] (a long option); gives the index of the next argument to read.
+std::size_t read_long(Reading& reading, const std::vector<std::string>& arguments,
+                      std::size_t index) {
+  const std::string_view text = std::string_view(arguments[index]).substr(2);
+  const std::size_t equals = text.find('=');
+  const OptionSpec* spec = find_long(reading, text.substr(0, equals));
+  if (spec == nullptr) return index + 1;
+  if (!spec->takes_value) {
+    if (equals != std::string_view::npos) {
+      fail(reading, "option '--" + std::string(spec->long_name) + "' doesn't allow an argument");
+    }
+    apply(reading, *spec, {});
+    return index + 1;
+  }
+  if (equals != std::string_view::npos) {
+    apply(reading, *spec, std::string(text.substr(equals + 1)));
+    return index + 1;
+  }
+  if (index + 1 >= arguments.size()) {
+    fail(reading, "option '--" + std::string(spec->long_name) + "' requires an argument");
+    return index + 1;
+  }
+  apply(reading, *spec, arguments[index + 1]);
+  return index + 2;
+}
+
+std::size_t read_short(Reading& reading, const std::vector<std::string>& arguments,
+                       std::size_t index) {
+  const std::string& text = arguments[index];
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    const OptionSpec* spec = find_short(reading, text[at]);
+    if (spec == nullptr) return index + 1;
+    if (!spec->takes_value) {
+      apply(reading, *spec, {});
+      continue;
+    }
+    if (at + 1 < text.size()) {
+      apply(reading, *spec, text.substr(at + 1));
+      return index + 1;
+    }
+    if (index + 1 >= arguments.size()) {
+      fail(reading, std::string("option requires an argument -- '") + text[at] + "'");
+      return index + 1;
+    }
+    apply(reading, *spec, arguments[index + 1]);
+    return index + 2;
+  }
+  return index + 1;
+}
+
+// The checks between options, once they are all read.
+void check_combination(Reading& reading) {
+  Options& options = reading.options;
+  if (reading.info && reading.to_wav) fail(reading, "--info and --to-wav cannot be used together");
+  if (reading.info) {
+    options.mode = Mode::Info;
+    if (options.output || options.directory || options.force || options.copy ||
+        options.rate || options.name) {
+      fail(reading, "--info takes only file names (and -q)");
+    }
+  }
+  if (reading.to_wav) {
+    options.mode = Mode::ToWav;
+    if (options.copy || options.rate || options.name) {
+      fail(reading, "--to-wav takes only -o, -d, -f and -q");
+    }
+  }
+  if (options.output && options.directory) fail(reading, "-o and -d cannot be used together");
+  if (options.output && options.files.size() > 1) {
+    fail(reading, "-o names the output of a single input file");
+  }
+  if (options.files.empty()) fail(reading, "no input files");
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> parse_options(const std::vector<std::string>& arguments) {
+  Reading reading;
+  bool options_ended = false;
+  std::size_t index = 0;
+  while (index < arguments.size()) {
+    const std::string& argument = arguments[index];
+    if (options_ended || argument == "-" || !argument.starts_with("-")) {
+      reading.options.files.push_back(argument);
+      ++index;
+    } else if (argument == "--") {
+      options_ended = true;
+      ++index;
+    } else if (argument.starts_with("--")) {
+      index = read_long(reading, arguments, index);
+    } else {
+      index = read_short(reading, arguments, index);
+    }
+  }
+  // --help and --version answer whatever else the line holds, as other tools do.
+  if (reading.help) reading.options.mode = Mode::Help;
+  else if (reading.version) reading.options.mode = Mode::Version;
+  if (reading.help || reading.version) return reading.options;
+  check_combination(reading);
+  if (reading.error) return *reading.error;
+  return reading.options;
+}
+
+}  // namespace sndconv::cli

@@ -1,0 +1,27 @@
+#pragma once
+// The line a file gets on a terminal: "voice.wav -> voice.snd: 22000 Hz, 3.62 s, 79,640 bytes",
+// shown at its end; a file that takes longer than half a second shows a progress bar in that
+// line's place meanwhile. Nothing at all when disabled (standard error is not a terminal, -q).
+
+#include <chrono>
+#include <string>
+
+namespace sndconv::cli {
+
+class Progress {
+ public:
+  Progress(bool enabled, std::string label);
+  // `fraction` of the file done (0 to 1).
+  void update(double fraction);
+  // The file's line, in place of the bar.
+  void finish(const std::string& summary);
+
+ private:
+  bool enabled_;
+  std::string label_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_drawn_{};
+  bool bar_shown_ = false;
+};
+
+}  // namespace sndconv::cli

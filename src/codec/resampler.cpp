@@ -1,0 +1,60 @@
+#include "codec/resampler.h"
+
+#include <soxr.h>
+
+#include <cmath>
+#include <utility>
+
+namespace sndconv::codec {
+
+struct Resampler::State {
+  soxr_t soxr = nullptr;
+  ~State() {
+    if (soxr != nullptr) soxr_delete(soxr);
+  }
+};
+
+Resampler::Resampler(std::unique_ptr<State> state, double ratio)
+    : state_(std::move(state)), ratio_(ratio) {}
+
+Resampler::~Resampler() = default;
+
+std::unique_ptr<Resampler> Resampler::create(double input_rate, double output_rate,
+                                             std::string& error) {
+  auto state = std::make_unique<State>();
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_error_t failure = nullptr;
+  state->soxr = soxr_create(input_rate, output_rate, 1, &failure, &io, &quality, nullptr);
+  if (failure != nullptr) {
+    error = failure;
+    return nullptr;
+  }
+  return std::unique_ptr<Resampler>(new Resampler(std::move(state), output_rate / input_rate));
+}
+
+void Resampler::run(const float* input, std::size_t count, std::vector<float>& output) {
+  // Room for this block's share of output and the filter's delay; asked again until the
+  // library has taken every input sample (or, at the end, has nothing more to give).
+  const std::size_t room = static_cast<std::size_t>(std::ceil(count * ratio_)) + 1024;
+  std::size_t taken = 0;
+  for (;;) {
+    const std::size_t start = output.size();
+    output.resize(start + room);
+    std::size_t used = 0;
+    std::size_t made = 0;
+    soxr_process(state_->soxr, input == nullptr ? nullptr : input + taken, count - taken, &used,
+                 output.data() + start, room, &made);
+    output.resize(start + made);
+    taken += used;
+    if (input != nullptr ? taken >= count && made < room : made == 0) return;
+  }
+}
+
+void Resampler::process(const float* input, std::size_t count, std::vector<float>& output) {
+  if (count > 0) run(input, count, output);
+}
+
+void Resampler::finish(std::vector<float>& output) { run(nullptr, 0, output); }
+
+}  // namespace sndconv::codec

@@ -1,0 +1,34 @@
+#pragma once
+// A streaming change of rate for one channel of float samples (libsoxr, high quality).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sndconv::codec {
+
+class Resampler {
+ public:
+  // Nothing, with `error` set, when the library refuses the rates.
+  static std::unique_ptr<Resampler> create(double input_rate, double output_rate,
+                                           std::string& error);
+  ~Resampler();
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+
+  // Takes every sample of `input` and appends the output it makes ready to `output`.
+  void process(const float* input, std::size_t count, std::vector<float>& output);
+  // The end of the input: appends what the filter still holds.
+  void finish(std::vector<float>& output);
+
+ private:
+  struct State;
+  Resampler(std::unique_ptr<State> state, double ratio);
+  void run(const float* input, std::size_t count, std::vector<float>& output);
+
+  std::unique_ptr<State> state_;
+  double ratio_;
+};
+
+}  // namespace sndconv::codec

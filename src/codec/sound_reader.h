@@ -1,0 +1,42 @@
+#pragma once
+// Reading a sound file of any format libsndfile knows, in blocks of float frames.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace sndconv::codec {
+
+struct SoundInfo {
+  int rate = 0;
+  int channels = 0;
+  std::int64_t frames = 0;  // as the file's header says; a stream may hold fewer
+};
+
+class SoundReader {
+ public:
+  // The file, or nothing with `error` set to the library's reason when it cannot be decoded.
+  static std::unique_ptr<SoundReader> open(const std::string& path, std::string& error);
+  ~SoundReader();
+  SoundReader(const SoundReader&) = delete;
+  SoundReader& operator=(const SoundReader&) = delete;
+
+  const SoundInfo& info() const { return info_; }
+
+  // Up to `frames` frames, interleaved, into `samples` (room for frames × channels floats),
+  // full scale ±1. Gives the number of frames read: 0 at the end or after a decoding error
+  // (then error() is not empty).
+  std::size_t read(float* samples, std::size_t frames);
+  const std::string& error() const { return error_; }
+
+ private:
+  struct File;
+  explicit SoundReader(std::unique_ptr<File> file, SoundInfo info);
+
+  std::unique_ptr<File> file_;
+  SoundInfo info_;
+  std::string error_;
+};
+
+}  // namespace sndconv::codec

@@ -1,0 +1,62 @@
+#include "cli/names.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace sndconv::cli {
+namespace {
+
+TEST(Names, OutputTakesTheLastExtensionsPlace) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> directory;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"voice.wav", std::nullopt, "voice.snd"},
+      {"take", std::nullopt, "take.snd"},
+      {"a.b.flac", std::nullopt, "a.b.snd"},
+      {".hidden", std::nullopt, ".hidden.snd"},
+      {"dir.x/take", std::nullopt, "dir.x/take.snd"},
+      {"/music/set/voice.wav", std::nullopt, "/music/set/voice.snd"},
+      {"/music/set/voice.wav", "out", "out/voice.snd"},
+      {"voice.wav", "out/", "out/voice.snd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(output_path_for(c.input, c.directory, ".snd"), c.output) << c.input;
+  }
+}
+
+TEST(Names, DefaultHeaderNameIsTheStemsFirstTenCharactersInPcCodes) {
+  EXPECT_EQ(default_header_name("dir/voice.wav"), "voice");
+  EXPECT_EQ(default_header_name("a_very_long_name.wav"), "a_very_lon");
+  EXPECT_EQ(default_header_name("caf\xC3\xA9.wav"), "caf\x82");
+  EXPECT_EQ(default_header_name("\xE2\x82\xAC" "5.wav"), "_5");     // no euro sign in the set
+  EXPECT_EQ(default_header_name("b\xFFz.wav"), "b_z");             // not UTF-8
+  EXPECT_EQ(default_header_name("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                                "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.wav"),
+            std::string(10, '\x82'));  // ten characters, not ten bytes
+}
+
+TEST(Names, TypedNamesAreCheckedAndMapped) {
+  EXPECT_EQ(header_name_from_text("0123456789"), "0123456789");
+  EXPECT_EQ(header_name_from_text("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                                  "\xC3\xA9\xC3\xA9\xC3\xA9"),
+            std::string(10, '\x82'));
+  EXPECT_EQ(header_name_from_text("01234567890"), std::nullopt);
+  EXPECT_EQ(header_name_from_text("\xC3"), std::nullopt);  // cut UTF-8
+}
+
+TEST(Names, NumbersAreShownForPeople) {
+  EXPECT_EQ(with_thousands(0), "0");
+  EXPECT_EQ(with_thousands(999), "999");
+  EXPECT_EQ(with_thousands(79640), "79,640");
+  EXPECT_EQ(with_thousands(1234567), "1,234,567");
+  EXPECT_EQ(seconds_text(3.62), "3.62");
+  EXPECT_EQ(seconds_text(79640.0 / 22000), "3.62");
+}
+
+}  // namespace
+}  // namespace sndconv::cli

@@ -1,0 +1,95 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sndconv::cli {
+namespace {
+
+Options parsed(const std::vector<std::string>& arguments) {
+  const auto result = parse_options(arguments);
+  if (const auto* error = std::get_if<UsageError>(&result)) {
+    ADD_FAILURE() << "usage error: " << error->message;
+    return {};
+  }
+  return std::get<Options>(result);
+}
+
+TEST(Options, GnuStyleFormsGiveTheSameOptions) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"-qf", "-r", "11000", "-o", "out.snd", "in.wav"},
+      {"-q", "-f", "-r11000", "-oout.snd", "in.wav"},
+      {"--quiet", "--force", "--rate=11000", "--output", "out.snd", "in.wav"},
+      {"--qu", "--fo", "--ra", "11000", "--out=out.snd", "in.wav"},
+      {"in.wav", "-fqr", "11000", "-o", "out.snd"},
+  };
+  for (const auto& form : forms) {
+    const Options options = parsed(form);
+    EXPECT_EQ(options.mode, Mode::Convert);
+    EXPECT_TRUE(options.quiet && options.force);
+    EXPECT_EQ(options.rate, 11000);
+    EXPECT_EQ(options.output, "out.snd");
+    EXPECT_EQ(options.files, std::vector<std::string>{"in.wav"});
+  }
+}
+
+TEST(Options, DoubleDashEndsTheOptions) {
+  const Options options = parsed({"-q", "--", "-f", "--rate=1"});
+  EXPECT_FALSE(options.force);
+  EXPECT_EQ(options.files, (std::vector<std::string>{"-f", "--rate=1"}));
+}
+
+TEST(Options, ModesAndTheirFiles) {
+  EXPECT_EQ(parsed({"--info", "a.snd", "b.snd"}).mode, Mode::Info);
+  const Options wav = parsed({"--to-wav", "-d", "out", "-f", "a.snd"});
+  EXPECT_EQ(wav.mode, Mode::ToWav);
+  EXPECT_EQ(wav.directory, "out");
+  // Help and version answer whatever else is on the line, even a wrong one.
+  EXPECT_EQ(parsed({"--help", "-r", "7"}).mode, Mode::Help);
+  EXPECT_EQ(parsed({"--version"}).mode, Mode::Version);
+  EXPECT_EQ(parsed({"--copy", "-r", "5500", "x"}).copy, true);
+}
+
+TEST(Options, NameIsStoredAsPcCodes) {
+  EXPECT_EQ(parsed({"-n", "caf\xC3\xA9", "in.wav"}).name, "caf\x82");
+  EXPECT_EQ(parsed({"--name=", "in.wav"}).name, "");
+}
+
+TEST(Options, WrongCommandLinesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "no input files"},
+      {{"-q"}, "no input files"},
+      {{"-r", "8000", "a"}, "invalid rate '8000' (5500, 11000 or 22000)"},
+      {{"-r", "022000", "a"}, "invalid rate '022000' (5500, 11000 or 22000)"},
+      {{"-x", "a"}, "invalid option -- 'x'"},
+      {{"--bogus", "a"}, "unrecognized option '--bogus'"},
+      {{"--force=yes", "a"}, "option '--force' doesn't allow an argument"},
+      {{"a", "-r"}, "option requires an argument -- 'r'"},
+      {{"a", "--name"}, "option '--name' requires an argument"},
+      {{"-n", "elevenchars", "a"},
+       "invalid name 'elevenchars' (at most 10 characters of the PC character set)"},
+      {{"-n", "\xE2\x82\xAC", "a"},
+       "invalid name '\xE2\x82\xAC' (at most 10 characters of the PC character set)"},
+      {{"-n", "a\tb", "a"}, "invalid name 'a\tb' (at most 10 characters of the PC character set)"},
+      {{"-o", "x.snd", "a", "b"}, "-o names the output of a single input file"},
+      {{"-o", "x.snd", "-d", "dir", "a"}, "-o and -d cannot be used together"},
+      {{"--info", "-f", "a"}, "--info takes only file names (and -q)"},
+      {{"--to-wav", "-r", "5500", "a"}, "--to-wav takes only -o, -d, -f and -q"},
+      {{"--info", "--to-wav", "a"}, "--info and --to-wav cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse_options(c.arguments);
+    const auto* error = std::get_if<UsageError>(&result);
+    ASSERT_NE(error, nullptr) << c.message;
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace sndconv::cli

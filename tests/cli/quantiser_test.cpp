@@ -1,0 +1,55 @@
+#include "cli/quantiser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace sndconv::cli {
+namespace {
+
+std::vector<int> quantised(const std::vector<float>& samples) {
+  Quantiser quantiser;
+  std::string bytes;
+  quantiser.quantise(samples.data(), samples.size(), bytes);
+  std::vector<int> values;
+  for (const char byte : bytes) values.push_back(static_cast<unsigned char>(byte));
+  return values;
+}
+
+TEST(Quantiser, DitherIsTriangularAroundTheLevel) {
+  // A level between two steps: the dither spreads it over the two steps around it and one
+  // more at most, and the mean stays at the level.
+  const std::vector<float> samples(20000, 0.25F / 128.0F);  // 128.25
+  const std::vector<int> values = quantised(samples);
+  double sum = 0;
+  for (const int value : values) {
+    EXPECT_GE(value, 127);
+    EXPECT_LE(value, 129);
+    sum += value;
+  }
+  EXPECT_NEAR(sum / static_cast<double>(values.size()), 128.25, 0.02);
+}
+
+TEST(Quantiser, ClampsAndCountsWhatEightBitsCannotHold) {
+  Quantiser quantiser;
+  const std::vector<float> samples{1.5F, -1.5F, 0.0F, -1.0F, 127.0F / 128.0F,
+                                   std::numeric_limits<float>::quiet_NaN()};
+  std::string bytes;
+  quantiser.quantise(samples.data(), samples.size(), bytes);
+  ASSERT_EQ(bytes.size(), samples.size());
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 255);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0);
+  EXPECT_EQ(quantiser.clipped(), 3U);  // 1.5, -1.5 and the NaN; -1 and 127/128 fit
+}
+
+TEST(Quantiser, SameSeedSameBytes) {
+  std::vector<float> ramp;
+  for (int i = 0; i < 1000; ++i) ramp.push_back(static_cast<float>(std::sin(i * 0.01)));
+  EXPECT_EQ(quantised(ramp), quantised(ramp));
+}
+
+}  // namespace
+}  // namespace sndconv::cli

@@ -1,0 +1,80 @@
+#pragma once
+// Sound files for the tests, written by libsndfile itself: a sine of a given frequency and
+// level in any format it writes.
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sndconv::cli::test {
+
+struct SineFile {
+  int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  int rate = 44100;
+  int channels = 2;
+  double seconds = 1.0;
+  double frequency = 1000.0;
+  double level_db = -1.0;  // dBFS
+};
+
+// Interleaved frames as a file of `format`.
+inline void write_frames(const std::filesystem::path& path, int format, int rate, int channels,
+                         const std::vector<double>& samples) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) throw std::runtime_error(std::string("sf_open: ") + sf_strerror(nullptr));
+  sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+  sf_close(file);
+}
+
+inline void write_sine(const std::filesystem::path& path, const SineFile& spec) {
+  const double amplitude = std::pow(10.0, spec.level_db / 20.0);
+  const auto frames = static_cast<std::size_t>(std::llround(spec.seconds * spec.rate));
+  std::vector<double> samples(frames * static_cast<std::size_t>(spec.channels));
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    const double value =
+        amplitude * std::sin(2 * M_PI * spec.frequency * static_cast<double>(frame) / spec.rate);
+    for (int channel = 0; channel < spec.channels; ++channel) {
+      samples[frame * static_cast<std::size_t>(spec.channels) + static_cast<std::size_t>(channel)] =
+          value;
+    }
+  }
+  write_frames(path, spec.format, spec.rate, spec.channels, samples);
+}
+
+inline std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh directory, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sndconv-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace sndconv::cli::test

@@ -1,0 +1,338 @@
+// The program run with arguments: conversions in batches, their messages and exit statuses,
+// the outputs that must never be left half-written, --copy against the dialogue's own bytes,
+// --info, --to-wav, --help and --version.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/dialogue.h"
+#include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
+
+namespace sndconv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+RunResult run_args(const TempDir& dir, std::vector<std::string> args) {
+  return run_program(dir.path(), "", {std::move(args), {}});
+}
+
+// A second of a 8-bit mono tone at 11025 Hz.
+std::string tone_wav() {
+  std::string samples;
+  for (int i = 0; i < 11025; ++i) {
+    samples.push_back(static_cast<char>(128 + (i % 20 < 10 ? 40 : -40)));
+  }
+  return wav_file(1, 11025, samples);
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The dialogue's answers: a key for the first screen, then one line each.
+std::string dialogue_answers(const std::vector<std::string_view>& lines) {
+  std::string input = "x";
+  for (const std::string_view line : lines) input += std::string(line) + "\r\n";
+  return input;
+}
+
+TEST(CommandLine, BatchGoesOnPastAFailingFileAndEndsWithStatusOne) {
+  TempDir dir;
+  write_file(dir / "a.wav", tone_wav());
+  write_file(dir / "b.wav", tone_wav());
+  const RunResult run = run_args(dir, {"a.wav", "missing.wav", "b.wav"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "sndconv: missing.wav: No such file or directory\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.snd", "a.wav", "b.snd", "b.wav"}));
+  const std::string snd = read_file(dir / "a.snd");
+  // 11025 Hz goes to 11000 Hz, the name is the file's, the length one more than the samples.
+  ASSERT_EQ(snd.size(), 44U + 11000U);
+  EXPECT_EQ(snd.substr(0, 44), snd_header("a", 11000, 11001));
+}
+
+TEST(CommandLine, SuccessIsSilentAndStatusZero) {
+  TempDir dir;
+  write_file(dir / "voice.wav", tone_wav());
+  fs::create_directory(dir / "out");
+  const RunResult run =
+      run_args(dir, {"-d", "out", "-n", "caf\xC3\xA9", "-r", "5500", "voice.wav"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string snd = read_file(dir / "out/voice.snd");
+  ASSERT_EQ(snd.size(), 44U + 5500U);
+  EXPECT_EQ(snd.substr(0, 44), snd_header("caf\x82", 5500, 5501));
+}
+
+TEST(CommandLine, ExistingOutputIsRefusedWithoutForceAndReplacedWithIt) {
+  TempDir dir;
+  write_file(dir / "a.wav", tone_wav());
+  write_file(dir / "a.snd", "precious");
+  const RunResult refused = run_args(dir, {"a.wav"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "sndconv: a.snd: File exists (-f replaces it)\n");
+  EXPECT_EQ(read_file(dir / "a.snd"), "precious");
+  fs::create_directory(dir / "folder.snd");
+  const RunResult folder = run_args(dir, {"-f", "-o", "folder.snd", "a.wav"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "sndconv: folder.snd: Is a directory\n");
+  fs::remove(dir / "folder.snd");
+  const RunResult forced = run_args(dir, {"-f", "a.wav"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(read_file(dir / "a.snd").size(), 44U + 11000U);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.snd", "a.wav"}));
+}
+
+TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
+  TempDir dir;
+  write_file(dir / "a.snd", tone_wav());
+  const std::string snd = snd_header("b", 11000, 2) + "x";
+  write_file(dir / "b.snd", snd);
+  fs::create_symlink("a.snd", dir / "link.snd");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "a.snd"}, {"-f", "-o", "link.snd", "a.snd"},
+        {"-f", "--copy", "a.snd"}, {"--to-wav", "-f", "-o", "b.snd", "b.snd"}}) {
+    const RunResult run = run_args(dir, args);
+    EXPECT_EQ(run.status, 1) << args.back();
+    EXPECT_NE(run.err.find(": is the input file itself\n"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(read_file(dir / "a.snd"), tone_wav());
+  EXPECT_EQ(read_file(dir / "b.snd"), snd);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.snd", "b.snd", "link.snd"}));
+}
+
+TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
+  TempDir dir;
+  write_file(dir / "raw.bin", pattern_bytes(3000));
+  fs::create_directory(dir / "folder.wav");
+  const RunResult run = run_args(dir, {"raw.bin", "folder.wav"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "sndconv: raw.bin: not a sound file it can decode; raw 8-bit samples: --copy -r RATE\n"
+            "sndconv: folder.wav: Is a directory\n");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder.wav", "raw.bin"}));
+}
+
+TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"-o", "x.snd", "a.wav", "b.wav"}, {"-r", "44100", "a.wav"}, {"--bogus"}, {"-q"}};
+  for (const auto& args : cases) {
+    const RunResult run = run_args(dir, args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_TRUE(run.err.starts_with("sndconv: ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'sndconv --help'.\n")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// --copy writes what the dialogue writes for the same answers: a RIFF WAVE file by its header,
+// raw samples at the rate of the menu's answer.
+TEST(CommandLine, CopyGivesTheDialoguesBytes) {
+  struct Case {
+    std::string input;
+    std::string bytes;
+    std::string menu_answer;  // empty for a RIFF WAVE input
+    std::vector<std::string> rate_args;
+  };
+  const Case cases[] = {
+      {"in.wav", wav_file(2, 22050, pattern_bytes(5000), "LIST" + le(4, 4) + "abcd"), "", {}},
+      {"in.raw", pattern_bytes(3000), "2", {"-r", "11000"}},
+      {"in.raw", pattern_bytes(100), "1", {"-r", "5500"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir / c.input, c.bytes);
+    std::vector<std::string_view> lines{c.input, "dialogue.snd", "abc"};
+    if (!c.menu_answer.empty()) lines.push_back(c.menu_answer);
+    const RunResult dialogue = run_program(dir.path(), dialogue_answers(lines));
+    ASSERT_EQ(dialogue.status, 0) << dialogue.out;
+
+    std::vector<std::string> args{"--copy", "-n", "abc", "-o", "copy.snd"};
+    args.insert(args.end(), c.rate_args.begin(), c.rate_args.end());
+    args.push_back(c.input);
+    const RunResult copy = run_args(dir, args);
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(read_file(dir / "copy.snd"), read_file(dir / "dialogue.snd")) << c.input;
+  }
+}
+
+TEST(CommandLine, CopyOfRawSamplesNeedsARate) {
+  TempDir dir;
+  write_file(dir / "in.raw", pattern_bytes(10));
+  const RunResult run = run_args(dir, {"--copy", "in.raw"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "sndconv: in.raw: not a RIFF WAVE file: raw samples need -r RATE\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"});
+}
+
+TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
+  TempDir dir;
+  write_file(dir / "in.raw", pattern_bytes(79640));
+  const std::string answers = dialogue_answers({"in.raw", "voice.snd", "voice", "3"});
+  ASSERT_EQ(run_program(dir.path(), answers).status, 0);
+  write_file(dir / "text.snd", "hello");
+  const RunResult run = run_args(dir, {"--info", "voice.snd", "text.snd", "gone.snd"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "voice.snd: name \"voice\", 22000 Hz, length field 79641, 79,640 sample bytes, "
+            "3.62 s\n");
+  EXPECT_EQ(run.err,
+            "sndconv: text.snd: not a DeskMate sound file\n"
+            "sndconv: gone.snd: No such file or directory\n");
+}
+
+TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
+  TempDir dir;
+  write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
+  fs::create_directory(dir / "wavs");
+  EXPECT_EQ(run_args(dir, {"--to-wav", "s.snd"}).status, 0);
+  EXPECT_EQ(run_args(dir, {"--to-wav", "-d", "wavs", "s.snd"}).status, 0);
+  const std::string wav = read_file(dir / "s.wav");
+  EXPECT_EQ(wav, read_file(dir / "wavs/s.wav"));
+  // An 8-bit mono WAV at the header's rate with the three bytes unchanged.
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(22, 2), le(1, 2));
+  EXPECT_EQ(wav.substr(24, 4), le(11000, 4));
+  EXPECT_EQ(wav.substr(34, 2), le(8, 2));
+  EXPECT_TRUE(wav.ends_with(std::string("\x01\x80\xFF", 3)) ||
+              wav.find(std::string("data") + le(3, 4) + "\x01\x80\xFF") != std::string::npos);
+}
+
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
+  TempDir dir;
+  const RunResult help = run_args(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  std::size_t start = 0;
+  while (start < help.out.size()) {
+    const std::size_t end = help.out.find('\n', start);
+    EXPECT_LE(end - start, 80U) << help.out.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_TRUE(help.out.ends_with("Report problems to <sorvo@example.org>.\n"));
+  const RunResult version = run_args(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("sndconv 1.0.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
+      << version.out;
+}
+
+TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
+  TempDir dir;
+  const std::pair<std::string, std::function<void()>> outputs[] = {
+      {"No space left on device", [] { dup2(open("/dev/full", O_WRONLY), 1); }},
+      {"Bad file descriptor", [] { close(1); }},
+  };
+  for (const auto& [reason, redirect] : outputs) {
+    for (const std::string option : {"--help", "--version"}) {
+      const RunResult run = run_program(dir.path(), "", {{option}, redirect});
+      EXPECT_EQ(run.status, 1) << option << " " << reason;
+      EXPECT_EQ(run.err, "sndconv: write error: " + reason + "\n");
+    }
+  }
+}
+
+// A conversion stopped by a signal: the input comes from a pipe that the test holds open, so
+// the program is surely in the middle of its file when the signal comes.
+TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDir dir;
+    write_file(dir / "old.snd", "kept");
+    ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
+    // Read-write: the pipe has a writer at once, and never a reader-less write.
+    const int feed = open((dir / "in.wav").c_str(), O_RDWR);
+    ASSERT_GE(feed, 0);
+    const std::string head = wav_file(1, 22000, std::string(20000, '\x80'));
+    ASSERT_EQ(write(feed, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(feed);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      if (chdir(dir.path().c_str()) != 0) _exit(120);
+      execl(SNDCONV_BINARY, SNDCONV_BINARY, "-q", "-f", "-o", "old.snd", "in.wav", nullptr);
+      _exit(121);
+    }
+    // Waits for the temporary output: the conversion has begun.
+    bool started = false;
+    for (int tries = 0; tries < 500 && !started; ++tries) {
+      for (const std::string& name : names_in(dir.path())) started |= name.starts_with(".sndconv-");
+      if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started);
+    kill(pid, signal_number);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    close(feed);  // the end of the input: the program would now finish its file
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal_number);
+    EXPECT_EQ(read_file(dir / "old.snd"), "kept");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.wav", "old.snd"}));
+  }
+}
+
+// On a terminal each file gets its line; -q keeps them away.
+TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
+  TempDir dir;
+  write_file(dir / "a.wav", tone_wav());
+  write_file(dir / "b.wav", tone_wav());
+  TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav",
+                      {80, 25, dir.path()});
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[0], "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[1], "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[2], "");
+}
+
+// A file that takes longer than half a second shows a bar, and its line takes the bar's place.
+TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0600), 0);
+  // Close-on-exec: a writer left in the tmux server would keep the input from ending.
+  const int feed = open((dir / "slow.wav").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  const std::string samples(44000, '\x80');
+  const std::string wav = wav_file(1, 22000, samples);
+  TmuxSession session(program() + " slow.wav", {80, 25, dir.path()});
+  // Two seconds of samples over about two seconds.
+  std::thread feeder([&] {
+    for (std::size_t at = 0; at < wav.size(); at += 2200) {
+      const std::string part = wav.substr(at, 2200);
+      if (write(feed, part.data(), part.size()) != static_cast<ssize_t>(part.size())) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(feed);
+  });
+  const bool bar_shown = session.wait_for_text("slow.wav -> slow.snd [");
+  feeder.join();
+  EXPECT_TRUE(bar_shown);
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  const std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[0], "slow.wav -> slow.snd: 22000 Hz, 2.00 s, 44,000 bytes");
+  EXPECT_EQ(rows[1], "");
+}
+
+}  // namespace
+}  // namespace sndconv::e2e
