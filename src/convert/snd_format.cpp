@@ -5,8 +5,8 @@
 #include <string>
 
 #include "convert/number_model.h"
+#include "errors/program_end.h"
 #include "files/channels.h"
-#include "platform/signals.h"
 
 namespace sndconv {
 
@@ -22,6 +22,13 @@ std::string little_endian(std::uint32_t value, std::size_t width) {
 
 void write_zeros(FileChannels& channels, std::size_t count) {
   channels.write_bytes(kOutputChannel, std::string(count, '\0'));
+}
+
+// A termination signal stops the copy between blocks, with 128 + its number.
+void end_if_terminated(const FileChannels& channels) {
+  if (const int signal_number = channels.termination_signal(); signal_number != 0) {
+    throw ProgramEnd{128 + signal_number};
+  }
 }
 
 }  // namespace
@@ -49,7 +56,7 @@ void copy_sample_blocks(FileChannels& channels, float count) {
   const auto remainder =
       static_cast<float>(static_cast<double>(count) - static_cast<double>(block_count) * kSampleBlockSize);
   for (float block = 1; block <= block_count; block = static_cast<float>(block + 1.0)) {
-    platform::check_termination();
+    end_if_terminated(channels);
     channels.write_bytes(kOutputChannel, channels.read_bytes(kInputChannel, kSampleBlockSize));
   }
   if (remainder != 0) {
@@ -58,6 +65,8 @@ void copy_sample_blocks(FileChannels& channels, float count) {
   }
   channels.close_channel(kInputChannel);
   channels.close_channel(kOutputChannel);
+  // A last write that the signal gave up is not a finished file.
+  end_if_terminated(channels);
 }
 
 }  // namespace sndconv

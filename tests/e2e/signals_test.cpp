@@ -259,7 +259,7 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
     EXPECT_EQ(session.rows()[row], typed + "*Break*");
     EXPECT_EQ(session.rows()[row + 1], kHitAnyKey);
     if (c.ending_signal == 0) {
-      EXPECT_EQ(press_keys_until_exit(session), 0);
+      EXPECT_EQ(press_keys_until_exit(session), 130);
     } else {
       session.signal_program(c.ending_signal);
       EXPECT_EQ(session.wait_for_exit(), 128 + c.ending_signal);
@@ -269,20 +269,14 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
   }
 }
 
-// At the first screen's key wait and during the copy SIGINT is no Ctrl-Break: the program
-// goes on, and a Break taken at the key wait is not kept for the answer that follows.
-TEST(SignalsInTerminal, InterruptOutsideAnAnswerChangesNothing) {
+// During the copy SIGINT is no Ctrl-Break: no answer follows, and the program goes on.
+TEST(SignalsInTerminal, InterruptDuringTheCopyChangesNothing) {
   const std::string samples = pattern_bytes(kLargeInput);
   TempDir dir;
   write_file(dir / "in.raw", samples);
   FifoReader snd(dir / "out.snd");
   TmuxSession session(program(), {80, 25, dir.path()});
-  ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
-  wait_until_waiting(session);
-  session.signal_program(SIGINT);
-  wait_until_waiting(session);
-  session.send_keys({"x"});
-  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
+  reach_first_question(session);
   session.send_text("in.raw");
   ASSERT_TRUE(row_becomes(session, kInputPromptRow, kInputPrompt + "in.raw"));
   session.send_keys({"Enter"});
@@ -455,11 +449,13 @@ TEST(SignalsRedirected, InterruptWhileAnAnswerIsReadIsBreak) {
   ASSERT_TRUE(run.wait_for_output_ending(first_question()));
   ASSERT_TRUE(wait_until_sleeping(run.pid()));
   run.signal(SIGINT);
-  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.wait_for_exit(), 130);
   EXPECT_EQ(run.output(), first_question() + "*Break*");
 }
 
-TEST(SignalsRedirected, InterruptAtTheKeyWaitIsIgnored) {
+// The key wait goes on after SIGINT; the Break is held and ends the first answer as soon as
+// it is asked, before any of its keys.
+TEST(SignalsRedirected, InterruptAtTheKeyWaitIsHeldForTheNextAnswer) {
   TempDir dir;
   write_file(dir / "in.raw", "abc");
   PipedProgram run(dir.path());
@@ -467,12 +463,12 @@ TEST(SignalsRedirected, InterruptAtTheKeyWaitIsIgnored) {
   ASSERT_TRUE(wait_until_sleeping(run.pid()));
   run.signal(SIGINT);
   ASSERT_TRUE(wait_until_sleeping(run.pid()));
+  EXPECT_EQ(run.output(), kFirstScreen);
   run.send("xin.raw\r\nout.snd\r\ntune\r\n1\r\n");
   run.close_input();
-  EXPECT_EQ(run.wait_for_exit(), 0);
-  EXPECT_EQ(run.output(), kFirstScreen + name_questions("in.raw", "out.snd", "tune") + kChecking +
-                              rate_menu("1") + kFarewell);
-  EXPECT_EQ(read_file(dir / "out.snd"), snd_header("tune", 5500, 4) + "abc");
+  EXPECT_EQ(run.wait_for_exit(), 130);
+  EXPECT_EQ(run.output(), first_question() + "*Break*");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
 }
 
 TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
@@ -493,9 +489,10 @@ TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
   EXPECT_TRUE(run.output().ends_with(rate_menu("1"))) << run.output();
 }
 
-// Standard output is a pipe whose reader has gone before the program writes: each write
-// fails (SIGPIPE ignored, EPIPE lost), and the run is what it would be otherwise.
-TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
+// Standard output is a pipe whose reader stops reading and goes in the middle of the first
+// screens: the writes after that fail (SIGPIPE ignored, EPIPE lost), and the run is what it
+// would be otherwise. What the reader took is the output's beginning, byte for byte.
+TEST(SignalsRedirected, ReaderLeavingStandardOutputStopsNothing) {
   struct Case {
     std::string input;
     std::string answers;
@@ -510,9 +507,13 @@ TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
       {wav, "xin.raw\r\nout.snd\r\nwave\r\n", 0,
        snd_header("wave", 11000, riff_size + 1) + wav.substr(40)},
       {samples, "xnothere\r\nout.snd\r\nx\r\n", 53, std::nullopt},
-      {samples, "xin.r\x03", 0, std::nullopt},
+      {samples, "xin.r\x03", 130, std::nullopt},
       {samples, "xin.raw\r\nout", 62, std::nullopt},
   };
+  // Every case shows both screens first; the reader leaves inside the second.
+  static constexpr std::size_t kTaken = 700;
+  const std::string screens = kFirstScreen + kInstructionScreen;
+  ASSERT_GT(screens.size(), kTaken + 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
     TempDir dir;
@@ -523,13 +524,28 @@ TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
       ::signal(SIGPIPE, SIG_DFL);
       int ends[2];
       if (::pipe(ends) != 0) ::_exit(122);
+      // The reader: passes on the first bytes to the test's capture, then closes its end.
+      const pid_t reader = ::fork();
+      if (reader < 0) ::_exit(123);
+      if (reader == 0) {
+        ::close(ends[1]);
+        char bytes[kTaken];
+        std::size_t taken = 0;
+        while (taken < kTaken) {
+          const ssize_t got = ::read(ends[0], bytes + taken, kTaken - taken);
+          if (got <= 0) break;
+          taken += static_cast<std::size_t>(got);
+        }
+        if (::write(1, bytes, taken) < 0) ::_exit(1);
+        ::_exit(0);
+      }
       ::close(ends[0]);
       ::dup2(ends[1], 1);
       ::close(ends[1]);
     };
     const RunResult run = run_program(dir.path(), c.answers, options);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, screens.substr(0, kTaken));
     if (c.snd) {
       EXPECT_EQ(read_file(dir / "out.snd"), *c.snd);
     } else {
