@@ -168,12 +168,17 @@ class TmuxSession {
   // the window's size, and is of the window's size besides.
   std::vector<std::string> attached_cursor_shapes() const {
     const std::string log = (own_dir_ / "attached").string();
-    run_shell("sleep 1 | TERM=xterm-256color timeout 5 script -q -c " +
+    const std::string server = "env -u TMUX tmux -u -L " + shell_quote(socket_);
+    run_shell("TERM=xterm-256color timeout 10 script -q -c " +
               shell_quote("stty rows " + std::to_string(height_) + " cols " +
-                          std::to_string(width_) + "; env -u TMUX tmux -u -L " +
-                          shell_quote(socket_) + " attach -f ignore-size,read-only -t main") +
+                          std::to_string(width_) + "; (sleep 1; " + server +
+                          " detach-client -s main) & " + server +
+                          " attach -f ignore-size,read-only -t main") +
               " " + shell_quote(log));
-    const std::string seen = read(log);
+    std::string seen = read(log);
+    // As it leaves, the client turns the keypad mode off and gives the terminal its own shape
+    // back: that is not the pane's.
+    seen.erase(std::min(seen.size(), seen.rfind("\x1b[?1l\x1b>")));
     std::vector<std::string> shapes;
     static const std::regex kShape("\x1b\\[[0-9]* q");
     for (auto it = std::sregex_iterator(seen.begin(), seen.end(), kShape);
