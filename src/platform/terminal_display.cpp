@@ -86,10 +86,12 @@ bool TerminalDisplay::place_view() {
 void TerminalDisplay::redraw_shown_rows() {
   bytes_ += kClearScreen;
   terminal_at_ = Place{1, 1};
+  // The terminal is blank now: each row's cells up to its last glyph are enough.
   for (int row = top_; row <= bottom(); ++row) {
-    const std::string& cells = cells_[static_cast<std::size_t>(row - 1)];
-    if (std::all_of(cells.begin(), cells.end(), is_blank)) continue;
-    draw_cells(row, 1, cells);
+    const std::string_view cells = cells_[static_cast<std::size_t>(row - 1)];
+    const auto last = std::find_if_not(cells.rbegin(), cells.rend(), is_blank);
+    const auto glyphs = static_cast<std::size_t>(cells.rend() - last);
+    if (glyphs > 0) draw_cells(row, 1, cells.substr(0, glyphs));
   }
 }
 
@@ -182,6 +184,10 @@ void TerminalDisplay::clear_all() {
   for (std::string& row : cells_) row.assign(static_cast<std::size_t>(width_), ' ');
   bytes_ += kClearScreen;
   terminal_at_ = Place{1, 1};
+  // A clear also starts the repaint after a stop, when the terminal had its own cursor back
+  // for a while: the cursor's shape and a hidden cursor are told again.
+  shape_sent_.reset();
+  visible_sent_ = true;
 }
 
 void TerminalDisplay::move_cursor(int row, int column) {

@@ -414,7 +414,11 @@ TEST(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   TempDir dir;
   TmuxSession session(program(), {80, 25, dir.path()});
   const auto [row, typed] = reach_with_typing(session, Stage::TypingAnAnswer);
+  // Insert mode: the cursor is a block.
+  session.send_keys({"IC"});
   wait_until_waiting(session);
+  const std::vector<std::string> block{"\x1b[2 q"};
+  ASSERT_EQ(session.attached_cursor_shapes(), block);
   const int pid = session.program_pid();
   const ProgramTerminal terminal(pid);
   ASSERT_TRUE(terminal.is_open());
@@ -422,12 +426,14 @@ TEST(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   ASSERT_TRUE(TmuxSession::wait_until([&] { return process_state(pid) == 'T'; }));
   EXPECT_EQ(run_shell("stty -g < /proc/" + std::to_string(pid) + "/fd/0").output,
             session.settings_before());
+  EXPECT_TRUE(session.attached_cursor_shapes().empty());
   // Meanwhile the pane loses what it showed.
   terminal.show("\x1b[H\x1b[2J");
   ASSERT_TRUE(pane_becomes(session, std::vector<std::string>(25)));
   ::kill(pid, SIGCONT);
   EXPECT_TRUE(row_becomes(session, row, typed));
   EXPECT_EQ(session.rows()[2], "-All non wave files will simply get a modified Deskmate Header");
+  EXPECT_EQ(session.attached_cursor_shapes(), block);
   session.send_text("aw");
   session.send_keys({"Enter"});
   EXPECT_TRUE(session.wait_for_text(kSndPrompt));
