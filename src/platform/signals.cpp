@@ -35,6 +35,14 @@ void wake() {
   if (::write(wakeup_write, &byte, 1) < 0) return;
 }
 
+void handle(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signal_number, &action, nullptr);
+}
+
 extern "C" void on_recorded_signal(int signal_number) {
   const int saved_errno = errno;
   switch (signal_number) {
@@ -58,8 +66,10 @@ extern "C" void on_recorded_signal(int signal_number) {
 }
 
 // A stop asked from outside (the terminal's own suspend key is off in raw mode): the terminal
-// goes back to the shell first. SIGSTOP stops the program here; SIGCONT's handler takes the
-// terminal again when it goes on.
+// goes back to the shell first, then SIGSTOP stops the program here. SIGTSTP itself is not
+// raised again: with its default action the system would drop it for a program whose shell
+// does no job control, and the program would go on with the terminal given back. SIGCONT's
+// handler takes the terminal again.
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
   if (const TerminalHook restore = fatal_restore.load()) restore();
@@ -72,14 +82,6 @@ extern "C" void on_fatal_signal(int signal_number) {
   // The handler was reset to the default on entry: the signal now ends the program as it
   // would have without us.
   ::raise(signal_number);
-}
-
-void handle(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  ::sigaction(signal_number, &action, nullptr);
 }
 
 void make_wakeup_pipe() {
