@@ -1,6 +1,5 @@
 #include "cli/output_file.h"
 
-#include <csignal>
 #include <utility>
 
 #include "cli/file_failure.h"
@@ -65,8 +64,10 @@ void OutputFile::commit() {
 }
 
 void check_stop_signal() {
-  if (platform::take_break_request()) throw ProgramEnd{128 + SIGINT};
-  platform::check_termination();
+  if (platform::take_break_request()) throw ProgramEnd{kBreakExitStatus};
+  if (const int signal_number = platform::pending_termination_signal(); signal_number != 0) {
+    throw ProgramEnd{signal_exit_status(signal_number)};
+  }
 }
 
 }  // namespace sndconv::cli

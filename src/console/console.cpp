@@ -43,6 +43,8 @@ void Console::clear_screen() {
   grid_.clear();
   state_.row = 1;
   state_.column = 1;
+  // The cursor first: a terminal smaller than the grid shows the rows around it.
+  draw_cursor();
   if (host_.display != nullptr) host_.display->clear_all();
   if (function_key_line_) {
     // Key numbers 1..W/8, eight columns each; the labels after them are empty.
@@ -202,6 +204,9 @@ platform::InputEvent Console::next_event() {
   flush();
   if (host_.keys == nullptr) return {platform::InputEventKind::EndOfInput, {}};
   platform::InputEvent event = host_.keys->next_event();
+  if (event.kind == platform::InputEventKind::Terminate) {
+    throw ProgramEnd{signal_exit_status(event.signal_number)};
+  }
   if (event.kind == platform::InputEventKind::Resize) repaint();
   return event;
 }
@@ -223,18 +228,33 @@ std::string Console::poll_key() {
       throw ProgramEnd{0};
     case platform::InputEventKind::Break:
     case platform::InputEventKind::Resize:
+    case platform::InputEventKind::Terminate:  // next_event has ended the program
       return {};
   }
   return {};
 }
 
 void Console::wait_for_key() {
-  // Blocks in the host until a key comes; Ctrl-Break and a resize do not end the wait.
+  // Blocks in the host until a key comes; Ctrl-Break and a resize do not end the wait. A
+  // Break is held for the next answer line, which it ends.
   for (;;) {
     const platform::InputEvent event = next_event();
     if (event.kind == platform::InputEventKind::Key) return;
+    if (event.kind == platform::InputEventKind::Break) break_held_ = true;
     if (event.kind == platform::InputEventKind::EndOfInput) throw ProgramEnd{0};
   }
+}
+
+bool Console::take_held_break() {
+  const bool held = break_held_;
+  break_held_ = false;
+  return held;
+}
+
+void Console::start_fresh_line() {
+  if (state_.out_redirected || state_.column == 1) return;
+  screen_line_end();
+  flush();
 }
 
 void Console::sound_tone(int frequency, float duration) {
@@ -270,6 +290,7 @@ void Console::silence() {
 
 void Console::repaint() {
   if (host_.display == nullptr) return;
+  draw_cursor();
   host_.display->clear_all();
   for (int row = 1; row <= height(); ++row) {
     host_.display->put_cells(row, 1, grid_.row_bytes(row));

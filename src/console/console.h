@@ -34,6 +34,11 @@ class Console {
   // Keys. poll_key gives the empty text when no key is waiting.
   std::string poll_key();
   void wait_for_key();
+  // A Break that came during wait_for_key, taken once (the next answer line acts on it).
+  bool take_held_break();
+  // A line end on the screen when the cursor is not in column 1, so that what comes after the
+  // program (the shell's prompt) starts on a line of its own.
+  void start_fresh_line();
 
   // Starts a tone (frequency in Hz, duration in clock ticks) and returns at once.
   void sound_tone(int frequency, float duration);
@@ -71,6 +76,8 @@ class Console {
   // The bell (code 7) through the operating system's console output.
   void beep();
 
+  // The next input event; a termination signal ends the program here (ProgramEnd with
+  // 128 + the signal's number), and a resize draws the screen again before it is given.
   platform::InputEvent next_event();
   bool key_waiting();
   void discard_waiting();
@@ -94,6 +101,7 @@ class Console {
   ScreenGrid grid_;
   ConsoleState state_;
   bool function_key_line_ = false;
+  bool break_held_ = false;
   std::chrono::steady_clock::time_point tone_end_{};
 };
 

@@ -121,11 +121,13 @@ class LineEditor {
       console_.set_cursor_shape(CursorShape::Underline);
       console_.show_cursor(true);
     }
+    if (console_.take_held_break()) handle_break();
     for (;;) {
       const platform::InputEvent event = console_.next_event();
       switch (event.kind) {
-        case InputEventKind::Resize:
-          continue;  // the console has drawn itself again
+        case InputEventKind::Resize:     // the console has drawn itself again
+        case InputEventKind::Terminate:  // the console has ended the program on it
+          continue;
         case InputEventKind::EndOfInput:
           raise_failure(ErrorCode::InputPastEndOfFile);
         case InputEventKind::Break:
@@ -192,7 +194,7 @@ class LineEditor {
     restore_cursor();
     console_.os_console_write("*Break*");
     if (!in_redirected_ && !out_redirected_) wait_to_return_to_system(console_);
-    throw ProgramEnd{0};
+    throw ProgramEnd{kBreakExitStatus};
   }
 
   void show_shape() {

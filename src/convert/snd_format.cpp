@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "convert/float_fields.h"
+#include "ending/program_end.h"
 #include "files/channels.h"
-#include "platform/signals.h"
 
 namespace sndconv {
 
@@ -60,6 +60,17 @@ std::string snd_header_bytes(std::string_view embed_name, double rate, double le
   return std::move(header.bytes);
 }
 
+namespace {
+
+// A termination signal stops the copy between blocks, with 128 + its number.
+void end_if_terminated(const FileChannels& channels) {
+  if (const int signal_number = channels.termination_signal(); signal_number != 0) {
+    throw ProgramEnd{signal_exit_status(signal_number)};
+  }
+}
+
+}  // namespace
+
 void write_snd_header(FileChannels& channels, std::string_view embed_name, float rate,
                       float length_value) {
   const FormedSndHeader header = form_snd_header(embed_name, rate, length_value);
@@ -77,7 +88,7 @@ void copy_sample_blocks(FileChannels& channels, float count) {
     channels.write_bytes(kOutputChannel, std::string_view(buffer.data(), got));
   };
   for (float block = 1; block <= block_count; block = static_cast<float>(block + 1.0)) {
-    platform::check_termination();
+    end_if_terminated(channels);
     copy(buffer.size());
   }
   if (remainder != 0) {
@@ -85,6 +96,8 @@ void copy_sample_blocks(FileChannels& channels, float count) {
   }
   channels.close_channel(kInputChannel);
   channels.close_channel(kOutputChannel);
+  // A last write that the signal gave up is not a finished file.
+  end_if_terminated(channels);
 }
 
 }  // namespace sndconv

@@ -8,6 +8,7 @@
 #include "files/built_in_devices.h"
 #include "files/file_name.h"
 #include "files/host_failures.h"
+#include "platform/signals.h"
 
 namespace sndconv {
 
@@ -244,6 +245,8 @@ std::optional<FileChannels::FlushFailure> FileChannels::flush(FileChannel& recor
   const platform::TransferResult put = platform::write_file(record.handle, record.buffer);
   const std::size_t asked = record.buffer.size();
   record.buffer.clear();
+  // The program is ending by a signal: what would have waited is dropped, not a failure.
+  if (put.condition == HostCondition::Interrupted) return std::nullopt;
   if (put.count < asked &&
       (put.condition == HostCondition::None || put.condition == HostCondition::MediumFull)) {
     return FlushFailure{device ? ErrorCode::DeviceIoError : ErrorCode::DiskFull, true};
@@ -294,6 +297,8 @@ void FileChannels::close_all() {
   }
   if (first) raise_failure(*first);
 }
+
+int FileChannels::termination_signal() const { return platform::pending_termination_signal(); }
 
 bool FileChannels::is_open(int channel) const {
   return valid_channel(channel) && channels_[channel] != nullptr;

@@ -57,6 +57,10 @@ class FileChannels {
   void close_all();
   bool is_open(int channel) const;
 
+  // The number of a termination signal that has arrived, or 0. From then on a write that
+  // would wait (a pipe whose reader stopped reading) drops its bytes instead.
+  int termination_signal() const;
+
  private:
   struct FlushFailure {
     ErrorCode code;

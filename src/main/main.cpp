@@ -46,6 +46,13 @@ int main(int argc, char** argv) {
       // Only a stop during the last key wait gets here; the channels are closed by then.
       status = end.exit_status;
     }
+    // A termination signal ends the run with its status wherever it came, also after the
+    // last place that looks for it; at a terminal the shell's prompt gets a line of its own.
+    if (const int signal_number = sndconv::platform::pending_termination_signal();
+        signal_number != 0) {
+      status = sndconv::signal_exit_status(signal_number);
+      console.start_fresh_line();
+    }
     console.silence();
     console.flush();
   }

@@ -36,19 +36,21 @@ enum class InputEventKind {
   Break,       // Ctrl-Break (SIGINT on this host)
   EndOfInput,  // a redirected standard input has ended
   Resize,      // the terminal changed its size: the screen should be drawn again
+  Terminate,   // a termination signal (SIGTERM, SIGHUP, SIGQUIT): the program must end
 };
 
 struct InputEvent {
   InputEventKind kind = InputEventKind::Key;
   std::string key;
+  int signal_number = 0;  // of Terminate
 };
 
 // Keys from the keyboard, or bytes from a redirected standard input.
 class KeyInput {
  public:
   virtual ~KeyInput() = default;
-  // Blocks (without using the CPU) until something happens. A termination signal throws
-  // ProgramEnd with status 128 + the signal's number.
+  // Blocks (without using the CPU) until something happens. Once a termination signal has
+  // arrived, every call gives Terminate.
   virtual InputEvent next_event() = 0;
   // A key can be taken at once, without waiting.
   virtual bool key_waiting() = 0;

@@ -36,6 +36,7 @@ constexpr int kMinHeight = 2;  // a text area of one row and the row below it
 struct TerminalRestore {
   bool termios_saved = false;
   termios saved{};
+  termios raw{};  // the program's own settings, taken again after a stop
   int screen_fd = -1;
   char reset[64] = {};
   std::size_t reset_length = 0;
@@ -53,7 +54,20 @@ void put_terminal_back() {
     [[maybe_unused]] const auto written = ::write(r.screen_fd, r.reset, r.reset_length);
   }
   if (r.speaker_fd >= 0) static_cast<void>(::ioctl(r.speaker_fd, KIOCSOUND, 0));
-  if (r.termios_saved) static_cast<void>(::tcsetattr(kStandardInput, TCSADRAIN, &r.saved));
+  if (r.termios_saved) {
+    // Keys typed but not read (during a conversion, say) must not run as shell commands.
+    static_cast<void>(::tcflush(kStandardInput, TCIFLUSH));
+    static_cast<void>(::tcsetattr(kStandardInput, TCSADRAIN, &r.saved));
+  }
+}
+
+// Safe inside a signal handler. After a stop the shell has the terminal in its own settings:
+// raw mode again, so that Enter ends answers. A program continued in the background leaves
+// the terminal alone (it would be stopped again for touching it).
+void take_terminal_again() {
+  const TerminalRestore& r = terminal_restore;
+  if (!r.termios_saved || ::tcgetpgrp(kStandardInput) != ::getpgrp()) return;
+  static_cast<void>(::tcsetattr(kStandardInput, TCSANOW, &r.raw));
 }
 
 bool is_virtual_console(int fd) {
@@ -103,6 +117,7 @@ bool enter_raw_mode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  terminal_restore.raw = raw;
   return ::tcsetattr(kStandardInput, TCSADRAIN, &raw) == 0;
 }
 
@@ -159,6 +174,7 @@ std::unique_ptr<HostConsole> HostConsole::open() {
     }
   }
   set_fatal_restore(put_terminal_back);
+  set_terminal_resume(take_terminal_again);
 
   // A terminal that refuses raw mode would hand over its keys a line at a time, echoed by
   // itself: its bytes are then read as those of a redirected standard input.
@@ -185,6 +201,7 @@ void HostConsole::restore() {
   if (parts_->display) parts_->display->flush();
   if (parts_->speaker) parts_->speaker->stop();
   set_fatal_restore(nullptr);
+  set_terminal_resume(nullptr);
   put_terminal_back();
   terminal_restore = TerminalRestore{};
 }

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/signal_wakeup.h"
+
 namespace sndconv::platform {
 
 static_assert(sizeof(off_t) >= 8, "file positions need 64 bits");
@@ -171,6 +173,7 @@ TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
 TransferResult write_file(Handle handle, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
+    if (write_given_up(handle)) return {done, HostCondition::Interrupted};
     const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;

@@ -29,6 +29,7 @@ enum class HostCondition {
   UnknownMedium,     // a medium of the wrong type
   DiskFailure,       // an input/output error
   NotSeekable,       // the handle has no file position
+  Interrupted,       // a write that would wait, given up because the program is ending
   Other,
 };
 
@@ -86,7 +87,8 @@ TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
                             std::size_t count);
 
 // Writes at the handle's position. A count below `bytes.size()` with MediumFull (or with no
-// condition) means the medium took no more.
+// condition) means the medium took no more; with Interrupted, that a termination signal has
+// arrived and the rest would have waited.
 TransferResult write_file(Handle handle, std::string_view bytes);
 
 // Cuts a regular file at the handle's position; other kinds of file are left as they are.

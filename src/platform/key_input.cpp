@@ -41,11 +41,13 @@ bool readable_now(int fd) {
   return ::poll(&one, 1, 0) > 0 && (one.revents & (POLLIN | POLLHUP)) != 0;
 }
 
-// The signals come before any key: a termination ends the program, Break and Resize are
-// events of their own.
+// The signals come before any key: a termination, Break and Resize are events of their own.
 bool signal_event(InputEvent& event) {
   drain_signal_wakeup();
-  check_termination();
+  if (const int signal_number = pending_termination_signal(); signal_number != 0) {
+    event = {InputEventKind::Terminate, {}, signal_number};
+    return true;
+  }
   if (take_break_request()) {
     event = {InputEventKind::Break, {}};
     return true;

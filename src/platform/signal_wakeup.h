@@ -1,6 +1,9 @@
 #pragma once
 // The parts of the signal handling that only the platform's own files use: waking a wait in
-// poll() when a signal has been recorded, and putting the terminal back on a fatal signal.
+// poll() when a signal has been recorded, putting the terminal back on a fatal signal or a
+// stop and taking it again on a continue, and giving up writes once the program is ending.
+
+#include <string_view>
 
 namespace sndconv::platform {
 
@@ -12,9 +15,17 @@ int signal_wakeup_fd();
 // the look leaves a byte and the next poll() returns.
 void drain_signal_wakeup();
 
-// Called by the handler of a fatal signal before the program dies with it. It must do only
-// what a signal handler may: write(), tcsetattr(), ioctl() on data prepared beforehand.
-using FatalRestore = void (*)();
-void set_fatal_restore(FatalRestore restore);
+// Called from a signal handler: it must do only what a handler may (write(), tcsetattr(),
+// ioctl() on data prepared beforehand).
+using TerminalHook = void (*)();
+// Puts the terminal back: before the program dies of a fatal signal, and before it stops.
+void set_fatal_restore(TerminalHook restore);
+// Takes the terminal again (raw mode) when the program continues after a stop.
+void set_terminal_resume(TerminalHook resume);
+
+// Once a termination signal has arrived, a write to `fd` is given up where it would wait
+// (a pipe whose reader stopped reading): the program is ending and nothing else would wake
+// it. True when the next write to `fd` should not be tried.
+bool write_given_up(int fd);
 
 }  // namespace sndconv::platform

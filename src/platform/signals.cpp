@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "ending/program_end.h"
 #include "platform/signal_wakeup.h"
 #include "platform/standard_descriptors.h"
 
@@ -25,14 +25,23 @@ volatile std::sig_atomic_t termination_signal = 0;
 int wakeup_read = -1;
 int wakeup_write = -1;
 
-std::atomic<FatalRestore> fatal_restore{nullptr};
-static_assert(std::atomic<FatalRestore>::is_always_lock_free);
+std::atomic<TerminalHook> fatal_restore{nullptr};
+std::atomic<TerminalHook> terminal_resume{nullptr};
+static_assert(std::atomic<TerminalHook>::is_always_lock_free);
 
 void wake() {
   if (wakeup_write < 0) return;
   const char byte = 0;
   // A full pipe already holds a wake-up: losing this one is harmless.
   if (::write(wakeup_write, &byte, 1) < 0) return;
+}
+
+void handle(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signal_number, &action, nullptr);
 }
 
 extern "C" void on_recorded_signal(int signal_number) {
@@ -44,6 +53,11 @@ extern "C" void on_recorded_signal(int signal_number) {
     case SIGWINCH:
       resize_requested = 1;
       break;
+    case SIGCONT:
+      // The shell may have changed the terminal's settings while the program was stopped.
+      if (const TerminalHook resume = terminal_resume.load()) resume();
+      resize_requested = 1;
+      break;
     default:
       if (termination_signal == 0) termination_signal = signal_number;
       break;
@@ -52,19 +66,23 @@ extern "C" void on_recorded_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// A stop asked from outside (the terminal's own suspend key is off in raw mode): the terminal
+// goes back to the shell first, then SIGSTOP stops the program here. SIGTSTP itself is not
+// raised again: with its default action the system would drop it for a program whose shell
+// does no job control, and the program would go on with the terminal given back. SIGCONT's
+// handler takes the terminal again.
+extern "C" void on_stop_signal(int) {
+  const int saved_errno = errno;
+  if (const TerminalHook restore = fatal_restore.load()) restore();
+  ::kill(::getpid(), SIGSTOP);
+  errno = saved_errno;
+}
+
 extern "C" void on_fatal_signal(int signal_number) {
-  if (const FatalRestore restore = fatal_restore.load()) restore();
+  if (const TerminalHook restore = fatal_restore.load()) restore();
   // The handler was reset to the default on entry: the signal now ends the program as it
   // would have without us.
   ::raise(signal_number);
-}
-
-void handle(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  ::sigaction(signal_number, &action, nullptr);
 }
 
 void make_wakeup_pipe() {
@@ -79,9 +97,12 @@ void make_wakeup_pipe() {
 void install_signal_handlers() {
   ensure_standard_descriptors();
   if (wakeup_read < 0) make_wakeup_pipe();
-  for (const int recorded : {SIGINT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int recorded : {SIGINT, SIGWINCH, SIGCONT}) {
     handle(recorded, on_recorded_signal, SA_RESTART);
   }
+  // Without SA_RESTART: a write that waits returns, and the program can end.
+  for (const int ending : {SIGTERM, SIGHUP, SIGQUIT}) handle(ending, on_recorded_signal, 0);
+  handle(SIGTSTP, on_stop_signal, SA_RESTART);
   for (const int ignored : {SIGPIPE, SIGXFSZ}) handle(ignored, SIG_IGN, 0);
   for (const int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     handle(fatal, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
@@ -102,10 +123,10 @@ bool take_resize_request() {
 
 int pending_termination_signal() { return termination_signal; }
 
-void check_termination() {
-  if (const int signal_number = termination_signal; signal_number != 0) {
-    throw ProgramEnd{128 + signal_number};
-  }
+bool write_given_up(int fd) {
+  if (termination_signal == 0) return false;
+  pollfd one{fd, POLLOUT, 0};
+  return !(::poll(&one, 1, 0) > 0 && (one.revents & POLLOUT) != 0);
 }
 
 int signal_wakeup_fd() { return wakeup_read; }
@@ -117,6 +138,8 @@ void drain_signal_wakeup() {
   }
 }
 
-void set_fatal_restore(FatalRestore restore) { fatal_restore.store(restore); }
+void set_fatal_restore(TerminalHook restore) { fatal_restore.store(restore); }
+
+void set_terminal_resume(TerminalHook resume) { terminal_resume.store(resume); }
 
 }  // namespace sndconv::platform

@@ -1,24 +1,25 @@
 #pragma once
-// The signals the program reacts to. The handlers only record what arrived; the program acts
-// on it at its own places (the key waits, the sample copy).
+// The signals the program reacts to. The handlers only record what arrived (and, for a stop
+// and a continue, put the terminal back and take it again); the program acts on the rest at
+// its own places: the key waits turn them into input events, and the sample copy asks for a
+// termination between its blocks.
 
 namespace sndconv::platform {
 
-// Installs the handlers: SIGINT (Ctrl-Break), SIGTERM, SIGHUP, SIGQUIT (end the program),
-// SIGWINCH (draw the screen again), SIGPIPE and SIGXFSZ ignored (a failed write is reported
-// by the write itself).
+// Installs the handlers: SIGINT (Ctrl-Break) and SIGWINCH (draw the screen again), restarting
+// what they interrupt; SIGTERM, SIGHUP and SIGQUIT (end the program), interrupting a write
+// that waits, so that a full pipe cannot keep the program from ending; SIGTSTP (the terminal
+// is put back before the program stops) and SIGCONT (raw mode again, the screen drawn again);
+// SIGPIPE and SIGXFSZ ignored (a failed write is reported by the write itself).
 void install_signal_handlers();
 
 // SIGINT arrived since the last call.
 bool take_break_request();
 
-// SIGWINCH arrived since the last call.
+// SIGWINCH or SIGCONT arrived since the last call: the screen should be drawn again.
 bool take_resize_request();
 
 // The number of a termination signal that has arrived, or 0.
 int pending_termination_signal();
-
-// Throws ProgramEnd with status 128 + the signal when a termination signal has arrived.
-void check_termination();
 
 }  // namespace sndconv::platform

@@ -70,6 +70,29 @@ void TerminalDisplay::take_terminal_size() {
   shown_width_ = std::min(width_, size->columns);
   shown_height_ = std::min(height_, size->rows);
   terminal_rows_ = size->rows;
+  top_ = std::clamp(top_, 1, height_ - shown_height_ + 1);
+}
+
+bool TerminalDisplay::place_view() {
+  if (!wanted_at_) return false;
+  const int before = top_;
+  const int row = wanted_at_->row;
+  if (row < top_) top_ = row;
+  if (row > bottom()) top_ = row - shown_height_ + 1;
+  top_ = std::clamp(top_, 1, height_ - shown_height_ + 1);
+  return top_ != before;
+}
+
+void TerminalDisplay::redraw_shown_rows() {
+  bytes_ += kClearScreen;
+  terminal_at_ = Place{1, 1};
+  // The terminal is blank now: each row's cells up to its last glyph are enough.
+  for (int row = top_; row <= bottom(); ++row) {
+    const std::string_view cells = cells_[static_cast<std::size_t>(row - 1)];
+    const auto last = std::find_if_not(cells.rbegin(), cells.rend(), is_blank);
+    const auto glyphs = static_cast<std::size_t>(cells.rend() - last);
+    if (glyphs > 0) draw_cells(row, 1, cells.substr(0, glyphs));
+  }
 }
 
 void TerminalDisplay::go_to(Place place) {
@@ -94,10 +117,11 @@ void TerminalDisplay::put_cells(int row, int column, std::string_view cells) {
 }
 
 void TerminalDisplay::draw_cells(int row, int column, std::string_view cells) {
-  if (row > shown_height_ || column > shown_width_) return;
+  if (row < top_ || row > bottom() || column > shown_width_) return;
   cells = cells.substr(0, static_cast<std::size_t>(shown_width_ - column + 1));
   if (cells.empty()) return;
-  go_to({row, column});
+  const int terminal_row = row - top_ + 1;
+  go_to({terminal_row, column});
   // Blanks that run to the row's end are cheaper erased than written.
   const bool reaches_end = column + static_cast<int>(cells.size()) - 1 == shown_width_;
   std::size_t shown = cells.size();
@@ -112,11 +136,11 @@ void TerminalDisplay::draw_cells(int row, int column, std::string_view cells) {
   const int next = column + static_cast<int>(shown);
   if (shown < cells.size()) {
     bytes_ += kEraseToRowEnd;
-    terminal_at_ = Place{row, next};
+    terminal_at_ = Place{terminal_row, next};
   } else if (next > shown_width_) {
     terminal_at_.reset();  // waiting to wrap: the next write must place the cursor first
   } else {
-    terminal_at_ = Place{row, next};
+    terminal_at_ = Place{terminal_row, next};
   }
 }
 
@@ -127,15 +151,15 @@ void TerminalDisplay::scroll_up(int last_row) {
   cells_.insert(cells_.begin() + (last_row - 1), std::string(width, ' '));
   // The terminal moves the rows it shows; the row that comes up into the last of them from
   // below is drawn from the cells kept.
-  const int shown_last = std::min(last_row, shown_height_);
-  if (shown_last == 1) {
-    draw_cells(1, 1, cells_.front());
+  const int shown_last = std::min(last_row, bottom());
+  if (shown_last < top_) return;  // none of the rows that moved is shown
+  const std::string& coming_up = cells_[static_cast<std::size_t>(shown_last - 1)];
+  if (shown_last == top_) {
+    draw_cells(shown_last, 1, coming_up);
     return;
   }
-  index_rows(shown_last);
-  if (shown_last < last_row) {
-    draw_cells(shown_last, 1, cells_[static_cast<std::size_t>(shown_last - 1)]);
-  }
+  index_rows(shown_last - top_ + 1);
+  if (shown_last < last_row) draw_cells(shown_last, 1, coming_up);
 }
 
 void TerminalDisplay::index_rows(int last_row) {
@@ -156,9 +180,14 @@ void TerminalDisplay::index_rows(int last_row) {
 
 void TerminalDisplay::clear_all() {
   take_terminal_size();
+  place_view();
   for (std::string& row : cells_) row.assign(static_cast<std::size_t>(width_), ' ');
   bytes_ += kClearScreen;
   terminal_at_ = Place{1, 1};
+  // A clear also starts the repaint after a stop, when the terminal had its own cursor back
+  // for a while: the cursor's shape and a hidden cursor are told again.
+  shape_sent_.reset();
+  visible_sent_ = true;
 }
 
 void TerminalDisplay::move_cursor(int row, int column) {
@@ -179,8 +208,10 @@ void TerminalDisplay::flush() {
   batch += bytes_;
   bytes_.clear();
   if (wanted_at_) {
-    // A cursor beyond a smaller terminal stands at its edge, where the terminal would put it.
-    go_to({std::min(wanted_at_->row, shown_height_), std::min(wanted_at_->column, shown_width_)});
+    // The rows shown follow the cursor; a cursor beyond a narrower terminal stands at its
+    // edge, where the terminal would put it.
+    if (place_view()) redraw_shown_rows();
+    go_to({wanted_at_->row - top_ + 1, std::min(wanted_at_->column, shown_width_)});
     batch += bytes_;
     bytes_.clear();
   }

@@ -1,8 +1,10 @@
 #pragma once
 // The console's grid drawn on a VT100/xterm terminal with control sequences. Calls are
 // turned into bytes at once and collected; flush() hands them to the writer in one piece.
-// A terminal that has become smaller than the grid shows its top left part: nothing is drawn
-// outside the terminal, so nothing wraps or scrolls there by itself.
+// A terminal that has become smaller than the grid shows the rows around the cursor (from the
+// top as long as the cursor is there, else the rows that end at the cursor's row) and their
+// left part: nothing is drawn outside the terminal, so nothing wraps or scrolls there by
+// itself, and the prompt and the typed text stay in view.
 
 #include <functional>
 #include <optional>
@@ -58,11 +60,18 @@ class TerminalDisplay final : public Display {
     bool operator==(const Place&) const = default;
   };
 
+  // Terminal coordinates.
   void go_to(Place place);
   void take_terminal_size();
-  // Draws cells already stored, as much of them as the terminal shows.
+  // Moves the rows shown so that the wanted cursor's row is among them; true if they moved.
+  bool place_view();
+  // Clears the terminal and draws the rows shown from the cells kept.
+  void redraw_shown_rows();
+  // The grid's last row that the terminal shows.
+  int bottom() const { return top_ + shown_height_ - 1; }
+  // Draws cells already stored (grid coordinates), as much of them as the terminal shows.
   void draw_cells(int row, int column, std::string_view cells);
-  // Scrolls the terminal's rows 1..last_row, all of them shown.
+  // Scrolls the terminal's rows 1..last_row (terminal coordinates).
   void index_rows(int last_row);
 
   int width_;
@@ -70,15 +79,16 @@ class TerminalDisplay final : public Display {
   Writer writer_;
   CursorShapeCodes shape_codes_;
   SizeSource size_source_;
-  // What the terminal shows of the grid: its top left shown_width_ x shown_height_ cells.
+  // What the terminal shows of the grid: shown_width_ x shown_height_ cells from row top_ on.
   int shown_width_;
   int shown_height_;
+  int top_ = 1;
   int terminal_rows_;  // the terminal's own rows, more than the grid's once it has grown
   // The cells as drawn, so that a row coming up from below what the terminal shows can be
   // drawn when the text scrolls.
   std::vector<std::string> cells_;
   std::string bytes_;
-  // Where the terminal's cursor is; unknown after a glyph in the last column (the terminal
+  // Where the terminal's cursor is (terminal coordinates); unknown after a glyph in the last column (the terminal
   // is then waiting to wrap) and after a scroll.
   std::optional<Place> terminal_at_;
   std::optional<Place> wanted_at_;  // where the console wants the visible cursor

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/fake_host.h"
+#include "console/line_editor.h"
 #include "ending/error_code.h"
 #include "ending/program_end.h"
 
@@ -180,6 +181,52 @@ TEST(Console, EndOfRedirectedInputAtTheKeyWaitEndsTheProgramWithStatusZero) {
     FAIL() << "the wait returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_status, 0);
+  }
+}
+
+// A termination signal ends the program from the key wait and from an answer, with 128 + its
+// number; a Break at the key wait does not end the wait but ends the next answer at once.
+TEST(Console, TerminationEndsAnyWaitAndBreakIsHeldForTheNextAnswer) {
+  {
+    FakeHost fake;
+    fake.keys.brk();
+    fake.keys.terminate(15);
+    Console console(fake.host());
+    try {
+      console.wait_for_key();
+      FAIL() << "the wait returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_status, 143);
+    }
+  }
+  {
+    FakeHost fake;
+    fake.keys.key("a");
+    fake.keys.terminate(1);
+    Console console(fake.host());
+    try {
+      read_answer_line(console);
+      FAIL() << "the line was finished";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_status, 129);
+    }
+  }
+  {
+    FakeHost fake;
+    fake.keys.brk();
+    fake.keys.key("x");
+    fake.keys.key("a");
+    fake.keys.key("\r");
+    Console console(fake.host(80, 25, /*out_redirected=*/false, /*in_redirected=*/true));
+    console.wait_for_key();
+    EXPECT_EQ(fake.keys.left(), 2U);
+    try {
+      read_answer_line(console);
+      FAIL() << "the line was finished";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_status, 130);
+    }
+    EXPECT_EQ(row_text(console.grid(), 1), "*Break*");  // before any of the answer's keys
   }
 }
 

@@ -21,6 +21,9 @@ class ScriptedKeys : public platform::KeyInput {
   }
   void scan(int code) { key(std::string{'\0', static_cast<char>(code)}); }
   void brk() { push({platform::InputEventKind::Break, {}}); }
+  void terminate(int signal_number) {
+    push({platform::InputEventKind::Terminate, {}, signal_number});
+  }
   void resize() { push({platform::InputEventKind::Resize, {}}); }
   // The next scripted event is typed later: until it is taken, no key counts as waiting
   // (and discard_waiting stops before it).

@@ -224,7 +224,7 @@ TEST(LineEditor, BreakWritesBreakAfterTheTextAndEndsTheProgram) {
       read_answer_line(console);
       ADD_FAILURE() << c.what << ": the line was finished";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exit_status, 0) << c.what;
+      EXPECT_EQ(end.exit_status, 130) << c.what;
     }
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(row_text(console.grid(), static_cast<int>(i) + 1), c.rows[i]) << c.what;

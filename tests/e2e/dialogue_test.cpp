@@ -60,11 +60,11 @@ TEST(Dialogue, RefusedRateAnswersShowTheirFailureText) {
   EXPECT_EQ(read_file(dir / "out.snd"), snd_header("n", 22000, 4) + "abc");
 }
 
-TEST(Dialogue, BreakByteEndsTheProgramWithBreakAndStatusZero) {
+TEST(Dialogue, BreakByteEndsTheProgramWithBreakAndStatus130) {
   TempDir dir;
   write_file(dir / "in.raw", "abc");
   const RunResult run = run_program(dir.path(), "xab\x03more\r\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, kFirstScreen + kInstructionScreen + kInputPrompt + "*Break*");
 }
 

@@ -148,7 +148,7 @@ TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_FALSE(session.wait_for_exit(std::chrono::milliseconds(300)).has_value());
   session.send_keys({"q"});
-  ASSERT_EQ(session.wait_for_exit(), 0);
+  ASSERT_EQ(session.wait_for_exit(), 130);
   EXPECT_EQ(session.settings_after(), session.settings_before());
   EXPECT_EQ(session.rows()[kPromptRow + 1], "Hit any key to return to system");
 }

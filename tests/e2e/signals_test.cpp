@@ -1,8 +1,9 @@
 // Signals at every stage of a run, with real processes: a termination signal ends the
-// program with 128 + its number, gives the terminal back and leaves in the .snd file every
-// byte written before it; SIGINT is Ctrl-Break while an answer is typed and changes nothing
-// elsewhere; SIGWINCH draws the screen again, clipped to a smaller terminal; a standard
-// output that nobody reads stops nothing.
+// program with 128 + its number, also while a write waits, gives the terminal back and
+// leaves in the .snd file the bytes written before it; SIGINT is Ctrl-Break while an answer
+// is typed, is held from the key wait for the next answer and changes nothing elsewhere;
+// SIGWINCH draws the screen again, fitted to a smaller terminal; SIGTSTP and SIGCONT give the
+// terminal back and take it again; a standard output whose reader leaves stops nothing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -43,24 +44,26 @@ constexpr std::size_t kRatePromptRow = 6;    // index of the rate question's row
 // test acts, and a piece of it that is certainly past what the pipe holds unread.
 constexpr std::size_t kLargeInput = 4 << 20;
 constexpr std::size_t kReadBeforeActing = 256 << 10;
+constexpr std::size_t kSndHeaderSize = 44;
 
 // The rows of an 80 by 25 screen after `lines` were printed from its top, scrolling in
-// rows 1..24 as the text needs, each cut to `columns` and the rows from `rows` on left blank:
-// what a smaller terminal shows of them. Trailing blanks are dropped, as the captured rows
-// have them.
+// rows 1..24 as the text needs, as a terminal of `columns` by `rows` shows them from row
+// `top` on: cut to `columns`, the rows after them blank. Trailing blanks are dropped, as the
+// captured rows have them.
 std::vector<std::string> shown_rows(const std::vector<std::string>& lines, std::size_t columns,
-                                    std::size_t rows) {
-  std::vector<std::string> shown;
+                                    std::size_t rows, std::size_t top = 1) {
+  std::vector<std::string> screen;
   for (const std::string& line : lines) {
-    if (line.empty()) shown.emplace_back();
-    for (std::size_t at = 0; at < line.size(); at += 80) shown.push_back(line.substr(at, 80));
+    if (line.empty()) screen.emplace_back();
+    for (std::size_t at = 0; at < line.size(); at += 80) screen.push_back(line.substr(at, 80));
   }
-  if (shown.size() > 24) shown.erase(shown.begin(), shown.end() - 24);
-  shown.resize(25);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    std::string& row = shown[i];
-    row = i < rows ? row.substr(0, columns) : std::string();
+  if (screen.size() > 24) screen.erase(screen.begin(), screen.end() - 24);
+  screen.resize(25);
+  std::vector<std::string> shown(25);
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::string row = screen[top - 1 + i].substr(0, columns);
     row.erase(row.find_last_not_of(' ') + 1);
+    shown[i] = row;
   }
   return shown;
 }
@@ -178,21 +181,23 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
     const bool fatal = c.signal_number == SIGSEGV || c.signal_number == SIGABRT;
     const std::string shown = session.rows()[row];
     EXPECT_EQ(fatal ? shown.substr(0, typed.size()) : shown, typed);
+    // What comes after the program starts on a line of its own.
+    if (!fatal) {
+      EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(row) + 2, 1));
+    }
     // The .snd file is created only after the rate has been chosen.
     EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
   }
 }
 
-// The .snd file as it is when the copy stopped after a whole block: a prefix of the whole
-// file, the header and whole blocks of samples, nothing that was written lost.
-::testing::AssertionResult stopped_after_a_block(const std::string& got, const std::string& whole,
-                                                 std::size_t read_before) {
+// The .snd file as it is when the copy stopped: a beginning of the whole file, at least what
+// had been read of it before the signal. The write that waited when the signal came is given
+// up, so the file may end inside a block.
+::testing::AssertionResult stopped_early(const std::string& got, const std::string& whole,
+                                         std::size_t read_before) {
   if (got.size() < read_before || got.size() >= whole.size()) {
     return ::testing::AssertionFailure()
            << got.size() << " bytes, not between " << read_before << " and " << whole.size();
-  }
-  if ((got.size() - 44) % 1024 != 0) {
-    return ::testing::AssertionFailure() << got.size() << " bytes: not the header and blocks";
   }
   if (whole.compare(0, got.size(), got) != 0) {
     return ::testing::AssertionFailure() << "the bytes are not those of the .snd file";
@@ -200,8 +205,8 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
   return ::testing::AssertionSuccess();
 }
 
-// The .snd file is a named pipe read slowly: the copy is under way when the signal comes
-// and stops at its next block, with what was written before it flushed.
+// The .snd file is a named pipe read slowly: the copy is under way (and waits for the reader)
+// when the signal comes, and stops there. Keys typed meanwhile never reach the shell.
 TEST(SignalsInTerminal, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
   const std::string samples = pattern_bytes(kLargeInput);
   const std::string whole =
@@ -217,11 +222,14 @@ TEST(SignalsInTerminal, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
     session.send_keys({"Enter"});
     ASSERT_TRUE(snd.read_at_least(kReadBeforeActing));
     const std::size_t read_before = snd.bytes().size();
+    session.send_text("echo typed ahead");
+    session.send_keys({"Enter"});
     session.signal_program(signal_number);
     ASSERT_TRUE(snd.read_to_end());
     EXPECT_EQ(session.wait_for_exit(), 128 + signal_number);
     EXPECT_EQ(session.settings_after(), session.settings_before());
-    EXPECT_TRUE(stopped_after_a_block(snd.bytes(), whole, read_before));
+    EXPECT_EQ(session.unread_input(), "");
+    EXPECT_TRUE(stopped_early(snd.bytes(), whole, read_before));
     EXPECT_FALSE(session.wait_for_text(kFarewellStart, std::chrono::milliseconds(0)));
   }
 }
@@ -259,7 +267,7 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
     EXPECT_EQ(session.rows()[row], typed + "*Break*");
     EXPECT_EQ(session.rows()[row + 1], kHitAnyKey);
     if (c.ending_signal == 0) {
-      EXPECT_EQ(press_keys_until_exit(session), 0);
+      EXPECT_EQ(press_keys_until_exit(session), 130);
     } else {
       session.signal_program(c.ending_signal);
       EXPECT_EQ(session.wait_for_exit(), 128 + c.ending_signal);
@@ -269,20 +277,14 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
   }
 }
 
-// At the first screen's key wait and during the copy SIGINT is no Ctrl-Break: the program
-// goes on, and a Break taken at the key wait is not kept for the answer that follows.
-TEST(SignalsInTerminal, InterruptOutsideAnAnswerChangesNothing) {
+// During the copy SIGINT is no Ctrl-Break: no answer follows, and the program goes on.
+TEST(SignalsInTerminal, InterruptDuringTheCopyChangesNothing) {
   const std::string samples = pattern_bytes(kLargeInput);
   TempDir dir;
   write_file(dir / "in.raw", samples);
   FifoReader snd(dir / "out.snd");
   TmuxSession session(program(), {80, 25, dir.path()});
-  ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
-  wait_until_waiting(session);
-  session.signal_program(SIGINT);
-  wait_until_waiting(session);
-  session.send_keys({"x"});
-  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
+  reach_first_question(session);
   session.send_text("in.raw");
   ASSERT_TRUE(row_becomes(session, kInputPromptRow, kInputPrompt + "in.raw"));
   session.send_keys({"Enter"});
@@ -297,8 +299,11 @@ TEST(SignalsInTerminal, InterruptOutsideAnAnswerChangesNothing) {
   session.send_keys({"Enter"});
   ASSERT_TRUE(snd.read_at_least(kReadBeforeActing));
   session.signal_program(SIGINT);
+  session.send_text("echo typed ahead");
+  session.send_keys({"Enter"});
   ASSERT_TRUE(snd.read_to_end());
   EXPECT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(session.unread_input(), "");
   EXPECT_EQ(snd.bytes(),
             snd_header("tune", 22000, static_cast<std::int32_t>(samples.size()) + 1) + samples);
   EXPECT_TRUE(session.wait_for_text(kFarewellStart));
@@ -339,6 +344,102 @@ class ProgramTerminal {
   int fd_ = -1;
 };
 
+// What the program's terminal has of the cursor and the scroll region, as tmux keeps it.
+struct TerminalModes {
+  std::string cursor_visible;
+  std::string region_top;
+  std::string region_bottom;
+  std::vector<std::string> cursor_shapes;
+  bool operator==(const TerminalModes&) const = default;
+};
+
+void PrintTo(const TerminalModes& modes, std::ostream* out) {
+  *out << "cursor " << modes.cursor_visible << ", region " << modes.region_top << ".."
+       << modes.region_bottom << ", shapes";
+  for (const std::string& shape : modes.cursor_shapes) *out << " ESC" << shape.substr(1);
+}
+
+TerminalModes terminal_modes(const TmuxSession& session) {
+  return {session.pane_format("#{cursor_flag}"), session.pane_format("#{scroll_region_upper}"),
+          session.pane_format("#{scroll_region_lower}"), session.attached_cursor_shapes()};
+}
+
+// A hidden cursor, a scroll region and a cursor shape of its own, as a drawing cut short by
+// the end would leave them: every way of ending gives the terminal back without them.
+TEST(SignalsInTerminal, EveryEndGivesTheCursorAndTheWholeScreenBack) {
+  enum class End { TerminationSignal, FatalSignal, BreakThenKey };
+  const TerminalModes as_left{"0", "2", "9", {}};
+  const TerminalModes given_back{"1", "0", "24", {}};
+  for (const End end : {End::TerminationSignal, End::FatalSignal, End::BreakThenKey}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TmuxSession session(program(), {});
+    ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
+    wait_until_waiting(session);
+    if (end == End::BreakThenKey) {
+      // Held at the key wait, the Break ends the first answer.
+      session.signal_program(SIGINT);
+      wait_until_waiting(session);
+      session.send_keys({"x"});
+      ASSERT_TRUE(session.wait_for_text(kInputPrompt + "*Break*"));
+      ASSERT_TRUE(session.wait_for_text(kHitAnyKey));
+      wait_until_waiting(session);
+    }
+    const ProgramTerminal terminal(session.program_pid());
+    ASSERT_TRUE(terminal.is_open());
+    // The shape first: an attached terminal is told it only while the cursor shows.
+    terminal.show("\x1b[4 q");
+    ASSERT_EQ(session.attached_cursor_shapes(), std::vector<std::string>{"\x1b[4 q"});
+    terminal.show("\x1b[?25l\x1b[3;10r");
+    ASSERT_EQ(terminal_modes(session), as_left);
+    switch (end) {
+      case End::TerminationSignal:
+        session.signal_program(SIGTERM);
+        EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+        break;
+      case End::FatalSignal:
+        session.signal_program(SIGSEGV);
+        EXPECT_EQ(session.wait_for_exit(), 128 + SIGSEGV);
+        break;
+      case End::BreakThenKey:
+        EXPECT_EQ(press_keys_until_exit(session), 130);
+        break;
+    }
+    EXPECT_EQ(terminal_modes(session), given_back);
+  }
+}
+
+// Stopped from outside, the program gives the terminal back to the shell; continued, it
+// takes raw mode again and draws its screen again from its grid, and the answer goes on.
+TEST(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  TempDir dir;
+  TmuxSession session(program(), {80, 25, dir.path()});
+  const auto [row, typed] = reach_with_typing(session, Stage::TypingAnAnswer);
+  // Insert mode: the cursor is a block.
+  session.send_keys({"IC"});
+  wait_until_waiting(session);
+  const std::vector<std::string> block{"\x1b[2 q"};
+  ASSERT_EQ(session.attached_cursor_shapes(), block);
+  const int pid = session.program_pid();
+  const ProgramTerminal terminal(pid);
+  ASSERT_TRUE(terminal.is_open());
+  session.signal_program(SIGTSTP);
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return process_state(pid) == 'T'; }));
+  EXPECT_EQ(run_shell("stty -g < /proc/" + std::to_string(pid) + "/fd/0").output,
+            session.settings_before());
+  EXPECT_TRUE(session.attached_cursor_shapes().empty());
+  // Meanwhile the pane loses what it showed.
+  terminal.show("\x1b[H\x1b[2J");
+  ASSERT_TRUE(pane_becomes(session, std::vector<std::string>(25)));
+  ::kill(pid, SIGCONT);
+  EXPECT_TRUE(row_becomes(session, row, typed));
+  EXPECT_EQ(session.rows()[2], "-All non wave files will simply get a modified Deskmate Header");
+  EXPECT_EQ(session.attached_cursor_shapes(), block);
+  session.send_text("aw");
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(session.wait_for_text(kSndPrompt));
+  EXPECT_EQ(session.rows()[row], kInputPrompt + "in.raw");
+}
+
 TEST(SignalsInTerminal, ResizeSignalDrawsTheScreenAgainFromItsGrid) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
@@ -366,9 +467,10 @@ void type_and_wait_for_the_answer(const TmuxSession& session, int pid, std::stri
   wait_until_waiting(session);
 }
 
-// A terminal made smaller shows the top left of the grid, clipped, also as the text scrolls;
-// the screen keeps its 80 by 25 cells, and once the terminal has grown again all of them
-// show, also what was typed while it could not be seen.
+// A terminal made smaller shows the left part of the rows that end at the cursor's row, so
+// that the prompt stays in view, also as the text scrolls; the screen keeps its 80 by 25
+// cells, and once the terminal has grown again all of them show, also what was typed while
+// it could not be seen.
 TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   TmuxSession session(program(), {});
   reach_first_question(session);
@@ -387,22 +489,25 @@ TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   const ProgramTerminal terminal(pid);
   ASSERT_TRUE(terminal.is_open());
 
+  // The cursor's row 23 is the last of the 20 shown.
   terminal.report_size(40, 20);
   const std::vector<std::string> small =
-      shown_rows(lines_of(printed + kInputPrompt + "ab\r\n"), 40, 20);
+      shown_rows(lines_of(printed + kInputPrompt + "ab\r\n"), 40, 20, 4);
   ASSERT_TRUE(pane_becomes(session, small));
-  const auto [cursor_row, cursor_column] = session.cursor();
-  EXPECT_LE(cursor_row, 20);
-  EXPECT_LE(cursor_column, 40);
+  EXPECT_EQ(small[19], kInputPrompt);
+  EXPECT_EQ(session.cursor(), std::make_pair(20, 40));
 
   // Typed where it cannot be seen: once the program has answered the keys, nothing shows.
   type_and_wait_for_the_answer(session, pid, ",x");
   EXPECT_EQ(session.rows(), small);
 
-  // Refused again, the text scrolls up two rows: the rows from below come into view.
+  // Refused again, the text scrolls up two rows and the question comes to row 24: the rows
+  // shown follow it.
   session.send_keys({"Enter"});
   printed += kInputPrompt + "ab,x\r\n\r\nRedo from start\r\n";
-  EXPECT_TRUE(pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "\r\n"), 40, 20)));
+  EXPECT_TRUE(
+      pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "\r\n"), 40, 20, 5)));
+  EXPECT_EQ(session.cursor(), std::make_pair(20, 40));
 
   type_and_wait_for_the_answer(session, pid, "ok");
   terminal.report_size(80, 25);
@@ -455,11 +560,13 @@ TEST(SignalsRedirected, InterruptWhileAnAnswerIsReadIsBreak) {
   ASSERT_TRUE(run.wait_for_output_ending(first_question()));
   ASSERT_TRUE(wait_until_sleeping(run.pid()));
   run.signal(SIGINT);
-  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.wait_for_exit(), 130);
   EXPECT_EQ(run.output(), first_question() + "*Break*");
 }
 
-TEST(SignalsRedirected, InterruptAtTheKeyWaitIsIgnored) {
+// The key wait goes on after SIGINT; the Break is held and ends the first answer as soon as
+// it is asked, before any of its keys.
+TEST(SignalsRedirected, InterruptAtTheKeyWaitIsHeldForTheNextAnswer) {
   TempDir dir;
   write_file(dir / "in.raw", "abc");
   PipedProgram run(dir.path());
@@ -467,12 +574,12 @@ TEST(SignalsRedirected, InterruptAtTheKeyWaitIsIgnored) {
   ASSERT_TRUE(wait_until_sleeping(run.pid()));
   run.signal(SIGINT);
   ASSERT_TRUE(wait_until_sleeping(run.pid()));
+  EXPECT_EQ(run.output(), kFirstScreen);
   run.send("xin.raw\r\nout.snd\r\ntune\r\n1\r\n");
   run.close_input();
-  EXPECT_EQ(run.wait_for_exit(), 0);
-  EXPECT_EQ(run.output(), kFirstScreen + name_questions("in.raw", "out.snd", "tune") + kChecking +
-                              rate_menu("1") + kFarewell);
-  EXPECT_EQ(read_file(dir / "out.snd"), snd_header("tune", 5500, 4) + "abc");
+  EXPECT_EQ(run.wait_for_exit(), 130);
+  EXPECT_EQ(run.output(), first_question() + "*Break*");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
 }
 
 TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
@@ -489,13 +596,39 @@ TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
   run.signal(SIGTERM);
   ASSERT_TRUE(snd.read_to_end());
   EXPECT_EQ(run.wait_for_exit(), 128 + SIGTERM);
-  EXPECT_TRUE(stopped_after_a_block(snd.bytes(), whole, read_before));
+  EXPECT_TRUE(stopped_early(snd.bytes(), whole, read_before));
   EXPECT_TRUE(run.output().ends_with(rate_menu("1"))) << run.output();
 }
 
-// Standard output is a pipe whose reader has gone before the program writes: each write
-// fails (SIGPIPE ignored, EPIPE lost), and the run is what it would be otherwise.
-TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
+// The .snd file is a named pipe whose reader has stopped reading: the copy waits in a write
+// that nothing will finish. A termination signal still ends the program at once.
+TEST(SignalsRedirected, EndingSignalEndsAWriteThatWaitsForever) {
+  const std::string samples = pattern_bytes(kLargeInput);
+  const std::string whole =
+      snd_header("n", 5500, static_cast<std::int32_t>(samples.size()) + 1) + samples;
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    write_file(dir / "in.raw", samples);
+    FifoReader snd(dir / "out.snd");
+    PipedProgram run(dir.path());
+    run.send("xin.raw\r\nout.snd\r\nn\r\n1\r\n");
+    ASSERT_TRUE(run.wait_for_output_ending(rate_menu("1")));
+    ASSERT_TRUE(wait_until_sleeping(run.pid()));
+    run.signal(signal_number);
+    EXPECT_EQ(run.wait_for_exit(std::chrono::milliseconds(3000)), 128 + signal_number);
+    EXPECT_EQ(run.output(), kFirstScreen + name_questions("in.raw", "out.snd", "n") + kChecking +
+                                rate_menu("1"));
+    // What the pipe took before the signal is there, and the program's end closed it.
+    ASSERT_TRUE(snd.read_to_end());
+    EXPECT_TRUE(stopped_early(snd.bytes(), whole, kSndHeaderSize));
+  }
+}
+
+// Standard output is a pipe whose reader stops reading and goes in the middle of the first
+// screens: the writes after that fail (SIGPIPE ignored, EPIPE lost), and the run is what it
+// would be otherwise. What the reader took is the output's beginning, byte for byte.
+TEST(SignalsRedirected, ReaderLeavingStandardOutputStopsNothing) {
   struct Case {
     std::string input;
     std::string answers;
@@ -510,9 +643,13 @@ TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
       {wav, "xin.raw\r\nout.snd\r\nwave\r\n", 0,
        snd_header("wave", 11000, riff_size + 1) + wav.substr(40)},
       {samples, "xnothere\r\nout.snd\r\nx\r\n", 53, std::nullopt},
-      {samples, "xin.r\x03", 0, std::nullopt},
+      {samples, "xin.r\x03", 130, std::nullopt},
       {samples, "xin.raw\r\nout", 62, std::nullopt},
   };
+  // Every case shows both screens first; the reader leaves inside the second.
+  static constexpr std::size_t kTaken = 700;
+  const std::string screens = kFirstScreen + kInstructionScreen;
+  ASSERT_GT(screens.size(), kTaken + 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
     TempDir dir;
@@ -523,13 +660,28 @@ TEST(SignalsRedirected, ClosedPipeOnStandardOutputStopsNothing) {
       ::signal(SIGPIPE, SIG_DFL);
       int ends[2];
       if (::pipe(ends) != 0) ::_exit(122);
+      // The reader: passes on the first bytes to the test's capture, then closes its end.
+      const pid_t reader = ::fork();
+      if (reader < 0) ::_exit(123);
+      if (reader == 0) {
+        ::close(ends[1]);
+        char bytes[kTaken];
+        std::size_t taken = 0;
+        while (taken < kTaken) {
+          const ssize_t got = ::read(ends[0], bytes + taken, kTaken - taken);
+          if (got <= 0) break;
+          taken += static_cast<std::size_t>(got);
+        }
+        if (::write(1, bytes, taken) < 0) ::_exit(1);
+        ::_exit(0);
+      }
       ::close(ends[0]);
       ::dup2(ends[1], 1);
       ::close(ends[1]);
     };
     const RunResult run = run_program(dir.path(), c.answers, options);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, screens.substr(0, kTaken));
     if (c.snd) {
       EXPECT_EQ(read_file(dir / "out.snd"), *c.snd);
     } else {

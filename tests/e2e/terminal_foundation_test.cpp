@@ -68,7 +68,8 @@ TEST(TerminalFoundation, AnyKeyEndsTheWait) {
   }
 }
 
-// SIGINT stands for Ctrl-Break, which does not end the wait for a key.
+// SIGINT stands for Ctrl-Break, which does not end the wait for a key; it is held and ends
+// the first answer as soon as it is asked.
 TEST(TerminalFoundation, BreakDoesNotEndTheWait) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
@@ -76,7 +77,7 @@ TEST(TerminalFoundation, BreakDoesNotEndTheWait) {
   EXPECT_FALSE(session.wait_for_text(kFirstPrompt, std::chrono::milliseconds(500)));
   EXPECT_EQ(session.rows()[12], kPressAnyKey);
   session.send_keys({"y"});
-  EXPECT_TRUE(session.wait_for_text(kFirstPrompt));
+  EXPECT_TRUE(session.wait_for_text(std::string(kFirstPrompt) + "*Break*"));
 }
 
 // A whole run through the terminal: afterwards its settings are what they were, and the

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -74,8 +76,9 @@ class TmuxSession {
   static constexpr std::chrono::milliseconds kPatience{10000};
 
   // Starts `command` (a shell command line) in the pane. Around it the pane's shell records
-  // the terminal's settings (stty -g) before and after, and the command's exit status; then
-  // it sleeps, so that the pane keeps showing what the program left on it.
+  // the terminal's settings (stty -g) before and after, the command's exit status, and the
+  // input typed but not read by the command; then it sleeps, so that the pane keeps showing
+  // what the program left on it.
   TmuxSession(const std::string& command, TmuxOptions options)
       : width_(options.width), height_(options.height) {
     std::string pattern = (std::filesystem::temp_directory_path() / "sndconv-tmux-XXXXXX").string();
@@ -97,9 +100,14 @@ class TmuxSession {
         "; cd " + shell_quote(run_dir.string()) + " && " + command + "; echo $? > " +
         shell_quote(d + "/status.new") + "; stty -g > " + shell_quote(d + "/stty-after") +
         "; mv " + shell_quote(d + "/status.new") + " " + shell_quote(d + "/status") +
+        // What was typed and never read by the program, now that it has ended.
+        "; stty -icanon min 0 time 1; cat > " + shell_quote(d + "/leftover.new") + "; mv " +
+        shell_quote(d + "/leftover.new") + " " + shell_quote(d + "/leftover") +
         "; exec sleep 100000";
+    // The pane's script runs in /bin/sh, whatever the user's login shell is (nologin, say).
     const CommandResult started = tmux(
-        "-f /dev/null start-server \\; set-option -g status off \\; new-session -d -s main -x " +
+        "-f /dev/null start-server \\; set-option -g status off \\; set-option -g default-shell "
+        "/bin/sh \\; new-session -d -s main -x " +
         std::to_string(width_) + " -y " + std::to_string(height_) + " " +
         shell_quote(pane_script));
     if (started.status != 0) {
@@ -149,6 +157,39 @@ class TmuxSession {
     return {y + 1, x + 1};
   }
 
+  // A value of the pane's as tmux has it: "#{cursor_flag}", "#{scroll_region_lower}", ...
+  std::string pane_format(std::string_view format) const {
+    return trim(tmux("display-message -p -t main " + shell_quote(format)).output);
+  }
+
+  // The cursor shapes (DECSCUSR sequences, "\x1b[4 q" and the like) that tmux sends to a
+  // terminal attached to the pane now, each once: the shape the pane has been given, none for
+  // the terminal's own (and none while the cursor is hidden). The client takes no part in
+  // the window's size, and is of the window's size besides.
+  std::vector<std::string> attached_cursor_shapes() const {
+    const std::string log = (own_dir_ / "attached").string();
+    const std::string server = "env -u TMUX tmux -u -L " + shell_quote(socket_);
+    run_shell("TERM=xterm-256color timeout 10 script -q -c " +
+              shell_quote("stty rows " + std::to_string(height_) + " cols " +
+                          std::to_string(width_) + "; (sleep 1; " + server +
+                          " detach-client -s main) & " + server +
+                          " attach -f ignore-size,read-only -t main") +
+              " " + shell_quote(log));
+    std::string seen = read(log);
+    // As it leaves, the client turns the keypad mode off and gives the terminal its own shape
+    // back: that is not the pane's.
+    seen.erase(std::min(seen.size(), seen.rfind("\x1b[?1l\x1b>")));
+    std::vector<std::string> shapes;
+    static const std::regex kShape("\x1b\\[[0-9]* q");
+    for (auto it = std::sregex_iterator(seen.begin(), seen.end(), kShape);
+         it != std::sregex_iterator(); ++it) {
+      if (std::find(shapes.begin(), shapes.end(), it->str()) == shapes.end()) {
+        shapes.push_back(it->str());
+      }
+    }
+    return shapes;
+  }
+
   // Waits until a row contains `text`.
   bool wait_for_text(std::string_view text, std::chrono::milliseconds patience = kPatience) const {
     return wait_until(
@@ -173,6 +214,15 @@ class TmuxSession {
   // wait_for_exit).
   std::string settings_before() const { return read(own_dir_ / "stty-before"); }
   std::string settings_after() const { return read(own_dir_ / "stty-after"); }
+
+  // What had been typed and was still unread when the program ended (after wait_for_exit);
+  // nothing when the pane's shell did not get that far.
+  std::optional<std::string> unread_input() const {
+    if (!wait_until([&] { return std::filesystem::exists(own_dir_ / "leftover"); })) {
+      return std::nullopt;
+    }
+    return read(own_dir_ / "leftover");
+  }
 
   // The process id of the program: the pane's shell's child, while it runs; -1 before.
   int program_pid() const {

@@ -234,7 +234,7 @@ void answer_until_the_end(FuzzConsole& fuzz, AskOnce ask_once) {
     check(failure.code() == ErrorCode::InputPastEndOfFile, "an answer failed with another code");
     check(fuzz.keys().ended(), "input past end of file before the input ended");
   } catch (const ProgramEnd& end) {
-    check(end.exit_status == 0, "Break ended with a status other than 0");
+    check(end.exit_status == 130, "Break ended with a status other than 130");
     const std::string keys = fuzz.keys().take_log();
     check(!keys.empty() && keys.back() == kBreak, "the program ended without a Break key");
   }

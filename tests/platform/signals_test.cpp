@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "ending/program_end.h"
 #include "platform/key_input.h"
 #include "platform/signal_wakeup.h"
 
@@ -48,13 +47,11 @@ void signals_wake_a_blocked_wait() {
   if (keys.next_event().kind != InputEventKind::Resize) std::exit(13);
   sender.join();
   sender = send_later(SIGTERM);
-  try {
-    keys.next_event();
-    std::exit(14);
-  } catch (const ProgramEnd& end) {
-    sender.join();
-    if (end.exit_status != 128 + SIGTERM) std::exit(15);
-  }
+  const InputEvent ending = keys.next_event();
+  sender.join();
+  if (ending.kind != InputEventKind::Terminate || ending.signal_number != SIGTERM) std::exit(14);
+  // It stays: every later wait ends at once with it.
+  if (keys.next_event().kind != InputEventKind::Terminate) std::exit(15);
   if (pending_termination_signal() != SIGTERM) std::exit(16);
   std::exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,28 @@ TEST(TerminalDisplay, ClearAndBell) {
 
 // Putting the terminal back keeps the cursor where it is: the region reset, which sends the
 // cursor home, sits between a save and a restore of its place.
+// A terminal of 10 rows under a grid of 25 shows the rows that end at the cursor's row, and
+// the rows shown follow the cursor when it leaves them.
+TEST(TerminalDisplay, SmallerTerminalShowsTheRowsAroundTheCursor) {
+  std::vector<std::string> writes;
+  TerminalDisplay display(
+      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); },
+      CursorShapeCodes::Xterm, [] { return std::optional<TerminalSize>({80, 10}); });
+  // Drawn again with the cursor on row 23: rows 14..23 show, row 3 does not.
+  display.move_cursor(23, 8);
+  display.clear_all();
+  display.put_cells(3, 1, "top");
+  display.put_cells(23, 1, "Name:ab");
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.back(), "\x1b[H\x1b[2J\x1b[10HName:ab");
+  // Home: rows 1..10 show, drawn from the cells kept.
+  display.move_cursor(1, 1);
+  display.flush();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes.back(), "\x1b[H\x1b[2J\x1b[3Htop\x1b[1H");
+}
+
 TEST(TerminalDisplay, ResetSequenceKeepsTheCursorsPlace) {
   EXPECT_EQ(terminal_reset_sequence(CursorShapeCodes::Xterm),
             "\x1b" "7\x1b[r\x1b" "8\x1b[?25h\x1b[0 q");
