@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "ending/program_end.h"
 #include "files/built_in_devices.h"
 #include "files/file_name.h"
 #include "files/host_failures.h"
@@ -192,6 +193,9 @@ std::size_t FileChannels::read_into(int channel, std::span<char> buffer) {
           ? platform::read_file(record.handle, buffer.data(), buffer.size())
           : platform::read_file_at(record.handle, record.position, buffer.data(), buffer.size());
   if (got.condition == HostCondition::NotSeekable) raise_failure(ErrorCode::BadRecordNumber);
+  if (got.condition == HostCondition::Interrupted) {
+    throw ProgramEnd{signal_exit_status(platform::pending_termination_signal())};
+  }
   if (got.condition != HostCondition::None) {
     raise_failure(transfer_failure_code(got.condition, is_device(record)));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/signal_wakeup.h"
+#include "platform/signals.h"
 
 namespace sndconv::platform {
 
@@ -158,6 +159,8 @@ TransferResult read_file(Handle handle, char* buffer, std::size_t count) {
     const ssize_t got = ::read(handle, buffer, count);
     if (got >= 0) return {static_cast<std::size_t>(got), HostCondition::None};
     if (errno != EINTR) return {0, condition_from_errno(errno)};
+    // A read that waits (a line that sends nothing) must not keep an ending program alive.
+    if (pending_termination_signal() != 0) return {0, HostCondition::Interrupted};
   }
 }
 
@@ -167,6 +170,7 @@ TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
     const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(position));
     if (got >= 0) return {static_cast<std::size_t>(got), HostCondition::None};
     if (errno != EINTR) return {0, condition_from_errno(errno)};
+    if (pending_termination_signal() != 0) return {0, HostCondition::Interrupted};
   }
 }
 

@@ -29,7 +29,7 @@ enum class HostCondition {
   UnknownMedium,     // a medium of the wrong type
   DiskFailure,       // an input/output error
   NotSeekable,       // the handle has no file position
-  Interrupted,       // a write that would wait, given up because the program is ending
+  Interrupted,       // a read or write that would wait, given up because the program is ending
   Other,
 };
 

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host_files.h"
 #include "platform/key_input.h"
 #include "platform/signal_wakeup.h"
 
@@ -93,6 +95,31 @@ TEST(Signals, FatalSignalPutsTheTerminalBackThenKills) {
     ::close(ends[0]);
     ::close(ends[1]);
   }
+}
+
+// A read from a line that sends nothing waits in the host; a termination signal must end it
+// (and nothing else: SIGINT and SIGWINCH restart it).
+void termination_ends_a_read_that_waits() {
+  install_signal_handlers();
+  int ends[2];
+  if (::pipe(ends) != 0) std::exit(10);
+  const pthread_t reader = ::pthread_self();
+  std::thread sender([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::pthread_kill(reader, SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::pthread_kill(reader, SIGTERM);
+  });
+  char byte = 0;
+  const TransferResult got = read_file(ends[0], &byte, 1);
+  sender.join();
+  if (got.condition != HostCondition::Interrupted || got.count != 0) std::exit(11);
+  if (pending_termination_signal() != SIGTERM) std::exit(12);
+  std::exit(0);
+}
+
+TEST(Signals, TerminationEndsAReadThatWaits) {
+  EXPECT_EXIT(termination_ends_a_read_that_waits(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
