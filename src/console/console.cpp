@@ -24,10 +24,10 @@ constexpr double kTickSeconds = 65536.0 / kTimerHz;
 
 }  // namespace
 
-Console::Console(const platform::ConsoleHost& host)
-    : host_(host), grid_(host.width, host.height) {
-  state_.out_redirected = host.out_redirected;
-  state_.in_redirected = host.in_redirected;
+Console::Console(const platform::ConsolePorts& ports)
+    : host_(ports), grid_(ports.width, ports.height) {
+  state_.out_redirected = ports.out_redirected;
+  state_.in_redirected = ports.in_redirected;
 }
 
 void Console::draw_cursor() {

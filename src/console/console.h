@@ -9,13 +9,13 @@
 
 #include "console/console_state.h"
 #include "console/screen_grid.h"
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv {
 
 class Console {
  public:
-  explicit Console(const platform::ConsoleHost& host);
+  explicit Console(const platform::ConsolePorts& ports);
 
   const ConsoleState& state() const { return state_; }
   const ScreenGrid& grid() const { return grid_; }
@@ -97,7 +97,7 @@ class Console {
   void stream_chars(std::string_view text);
   void draw_cursor();
 
-  platform::ConsoleHost host_;
+  platform::ConsolePorts host_;
   ScreenGrid grid_;
   ConsoleState state_;
   bool function_key_line_ = false;

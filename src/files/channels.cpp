@@ -57,7 +57,7 @@ ResolvedName host_path_name(std::string_view path) {
 
 }  // namespace
 
-FileChannels::FileChannels(ConsoleDevice* console, ChannelNames names)
+FileChannels::FileChannels(ScreenDevice* console, ChannelNames names)
     : console_(console), names_(names) {}
 
 FileChannels::~FileChannels() {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "ending/error_code.h"
-#include "files/console_device.h"
+#include "files/screen_device.h"
 #include "files/file_channel.h"
 #include "files/open_mode.h"
 
@@ -29,7 +29,7 @@ enum class ChannelNames { Typed, HostPaths };
 class FileChannels {
  public:
   // `console` receives what is written to SCRN: and CONS:; without one they are unavailable.
-  explicit FileChannels(ConsoleDevice* console = nullptr,
+  explicit FileChannels(ScreenDevice* console = nullptr,
                         ChannelNames names = ChannelNames::Typed);
   // Closes what is still open, writing out its buffer; failures are not reported here.
   ~FileChannels();
@@ -74,7 +74,7 @@ class FileChannels {
   void flush_or_raise(int channel);
   std::optional<ErrorCode> close_record(std::unique_ptr<FileChannel> record);
 
-  ConsoleDevice* console_;
+  ScreenDevice* console_;
   ChannelNames names_;
   std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> channels_;  // [0] unused
 };

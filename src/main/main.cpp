@@ -9,16 +9,16 @@
 #include "dialogue/run_converter.h"
 #include "ending/program_end.h"
 #include "files/channels.h"
-#include "files/console_device.h"
-#include "platform/host_console.h"
+#include "files/screen_device.h"
 #include "platform/signals.h"
+#include "platform/terminal_session.h"
 
 namespace {
 
 // SCRN: and CONS: write to the program's own screen.
-class ScreenDevice : public sndconv::ConsoleDevice {
+class ConsoleScreen : public sndconv::ScreenDevice {
  public:
-  explicit ScreenDevice(sndconv::Console& console) : console_(console) {}
+  explicit ConsoleScreen(sndconv::Console& console) : console_(console) {}
   void write(std::string_view bytes) override {
     console_.write_chars(bytes);
     console_.flush();
@@ -34,11 +34,12 @@ int main(int argc, char** argv) {
   if (argc > 1) return sndconv::cli::run_command_line({argv + 1, argv + argc});
 
   sndconv::platform::install_signal_handlers();
-  std::unique_ptr<sndconv::platform::HostConsole> host = sndconv::platform::HostConsole::open();
+  std::unique_ptr<sndconv::platform::TerminalSession> terminal =
+      sndconv::platform::TerminalSession::open();
   int status = 0;
   {
-    sndconv::Console console(host->host());
-    ScreenDevice screen(console);
+    sndconv::Console console(terminal->ports());
+    ConsoleScreen screen(console);
     sndconv::FileChannels channels(&screen);
     try {
       status = sndconv::run_converter(console, channels);
@@ -56,6 +57,6 @@ int main(int argc, char** argv) {
     console.silence();
     console.flush();
   }
-  host->restore();
+  terminal->restore();
   return status;
 }

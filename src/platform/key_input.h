@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv::platform {
 

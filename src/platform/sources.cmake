@@ -1,7 +1,7 @@
 set(PLATFORM_SOURCES
   src/platform/cp437.cpp
   src/platform/fd_write.cpp
-  src/platform/host_console.cpp
+  src/platform/terminal_session.cpp
   src/platform/key_decoder.cpp
   src/platform/key_input.cpp
   src/platform/signals.cpp

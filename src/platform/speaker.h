@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv::platform {
 

@@ -2,7 +2,7 @@
 // Standard output as the console's byte stream, and standard error for the line that tells of
 // a failure when standard output goes elsewhere.
 
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv::platform {
 

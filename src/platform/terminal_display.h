@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv::platform {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv::testing {
 
@@ -104,7 +104,7 @@ class RecordingSpeaker : public platform::Speaker {
   int stops = 0;
 };
 
-// A console host made of the pieces above.
+// The console's ports, made of the pieces above.
 struct FakeHost {
   ScriptedKeys keys;
   CapturedOutput out;
@@ -112,9 +112,9 @@ struct FakeHost {
   RecordingDisplay display;
   RecordingSpeaker speaker;
 
-  platform::ConsoleHost host(int width = 80, int height = 25, bool out_redirected = false,
+  platform::ConsolePorts host(int width = 80, int height = 25, bool out_redirected = false,
                              bool in_redirected = false) {
-    platform::ConsoleHost h;
+    platform::ConsolePorts h;
     h.width = width;
     h.height = height;
     h.out_redirected = out_redirected;

@@ -255,14 +255,14 @@ TEST_F(Channels, PositionsTheHostCannotMove) {
   EXPECT_EQ(channels_.read_bytes(kInputChannel, 4), std::string(4, '\0'));
 }
 
-class RecordingConsole : public ConsoleDevice {
+class RecordingScreen : public ScreenDevice {
  public:
   void write(std::string_view bytes) override { written += bytes; }
   std::string written;
 };
 
 TEST_F(Channels, DeviceWords) {
-  RecordingConsole console;
+  RecordingScreen console;
   FileChannels channels(&console);
   struct Case {
     const char* what;

@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "ending/error_code.h"
 #include "ending/program_end.h"
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 #include "platform/key_decoder.h"
 
 namespace sndconv::fuzz {
@@ -203,8 +203,8 @@ class FuzzConsole {
   }
 
  private:
-  platform::ConsoleHost host(const FuzzConsoleSetup& setup) {
-    platform::ConsoleHost h;
+  platform::ConsolePorts host(const FuzzConsoleSetup& setup) {
+    platform::ConsolePorts h;
     h.width = setup.width;
     h.height = setup.height;
     h.out_redirected = setup.out_redirected;

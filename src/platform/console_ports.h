@@ -74,9 +74,9 @@ class Speaker {
   virtual void stop() = 0;
 };
 
-// Everything the console is given at start. Missing pieces are null: no display means the
-// screen exists only in memory.
-struct ConsoleHost {
+// The ports the console is given at start: its size, the redirections and the interfaces
+// above. Missing pieces are null: no display means the screen exists only in memory.
+struct ConsolePorts {
   int width = 80;
   int height = 25;
   bool out_redirected = false;

@@ -1,27 +1,27 @@
 #pragma once
-// The program's console host on Linux: which terminal is the screen, its size, the raw mode
+// The program's terminal on Linux: which terminal is the screen, its size, the raw mode
 // of the keyboard, and putting the terminal back at the end.
 
 #include <memory>
 
-#include "platform/console_host.h"
+#include "platform/console_ports.h"
 
 namespace sndconv::platform {
 
-class HostConsole {
+class TerminalSession {
  public:
   // Looks at the standard handles once. The screen is the terminal on standard output, else
   // the terminal on standard input, else there is none (the grid lives in memory only). Its
   // size is taken now, 80 by 25 where it cannot be told. A terminal on standard input is put
   // into raw mode, its settings saved first; a fatal signal puts them back too. A terminal
   // that cannot be put into raw mode is read as a redirected standard input.
-  static std::unique_ptr<HostConsole> open();
+  static std::unique_ptr<TerminalSession> open();
 
-  ~HostConsole();
-  HostConsole(const HostConsole&) = delete;
-  HostConsole& operator=(const HostConsole&) = delete;
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
-  const ConsoleHost& host() const { return host_; }
+  const ConsolePorts& ports() const { return ports_; }
 
   // Puts the terminal back: its saved settings, no scroll region, the cursor visible in the
   // terminal's own shape, the speaker silent. The screen keeps what the program showed, and
@@ -30,10 +30,10 @@ class HostConsole {
 
  private:
   struct Parts;
-  explicit HostConsole(std::unique_ptr<Parts> parts);
+  explicit TerminalSession(std::unique_ptr<Parts> parts);
 
   std::unique_ptr<Parts> parts_;
-  ConsoleHost host_;
+  ConsolePorts ports_;
 };
 
 }  // namespace sndconv::platform

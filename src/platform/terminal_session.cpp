@@ -1,4 +1,4 @@
-#include "platform/host_console.h"
+#include "platform/terminal_session.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>
@@ -99,11 +99,11 @@ std::optional<TerminalSize> terminal_size(int fd) {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-void take_size(int fd, ConsoleHost& host) {
+void take_size(int fd, ConsolePorts& ports) {
   const std::optional<TerminalSize> size = terminal_size(fd);
   if (!size) return;
-  host.width = std::min(size->columns, kMaxWidth);
-  host.height = std::clamp(size->rows, kMinHeight, kMaxHeight);
+  ports.width = std::min(size->columns, kMaxWidth);
+  ports.height = std::clamp(size->rows, kMinHeight, kMaxHeight);
 }
 
 // No echo, no line editing, no signal keys, no flow control, CR stays CR; reads return at
@@ -123,7 +123,7 @@ bool enter_raw_mode() {
 
 }  // namespace
 
-struct HostConsole::Parts {
+struct TerminalSession::Parts {
   int screen_fd = -1;
   bool owns_screen_fd = false;
   std::unique_ptr<TerminalDisplay> display;
@@ -139,27 +139,27 @@ struct HostConsole::Parts {
   }
 };
 
-HostConsole::HostConsole(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+TerminalSession::TerminalSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
-HostConsole::~HostConsole() { restore(); }
+TerminalSession::~TerminalSession() { restore(); }
 
-std::unique_ptr<HostConsole> HostConsole::open() {
+std::unique_ptr<TerminalSession> TerminalSession::open() {
   ensure_standard_descriptors();
   auto parts = std::make_unique<Parts>();
-  ConsoleHost host;
+  ConsolePorts ports;
   const bool out_tty = ::isatty(kStandardOutput) == 1;
   const bool in_tty = ::isatty(kStandardInput) == 1;
-  host.out_redirected = !out_tty;
-  host.in_redirected = !in_tty;
+  ports.out_redirected = !out_tty;
+  ports.in_redirected = !in_tty;
 
   const int screen = screen_descriptor(out_tty, in_tty, parts->owns_screen_fd);
   parts->screen_fd = screen;
-  take_size(screen, host);
+  take_size(screen, ports);
   if (screen >= 0) {
     const CursorShapeCodes codes =
         is_virtual_console(screen) ? CursorShapeCodes::LinuxConsole : CursorShapeCodes::Xterm;
     parts->display = std::make_unique<TerminalDisplay>(
-        host.width, host.height,
+        ports.width, ports.height,
         [screen](std::string_view bytes) { static_cast<void>(write_all(screen, bytes)); }, codes,
         [screen] { return terminal_size(screen); });
     const std::string reset = terminal_reset_sequence(codes);
@@ -181,21 +181,21 @@ std::unique_ptr<HostConsole> HostConsole::open() {
   if (in_tty && enter_raw_mode()) {
     parts->keys = std::make_unique<TerminalKeys>(kStandardInput);
   } else {
-    host.in_redirected = true;
+    ports.in_redirected = true;
     parts->keys = std::make_unique<RedirectedKeys>(kStandardInput);
   }
 
-  host.display = parts->display.get();
-  host.keys = parts->keys.get();
-  host.out = &parts->out;
-  host.diagnostics = &parts->diagnostics;
-  host.speaker = parts->speaker.get();
-  auto console = std::unique_ptr<HostConsole>(new HostConsole(std::move(parts)));
-  console->host_ = host;
-  return console;
+  ports.display = parts->display.get();
+  ports.keys = parts->keys.get();
+  ports.out = &parts->out;
+  ports.diagnostics = &parts->diagnostics;
+  ports.speaker = parts->speaker.get();
+  auto session = std::unique_ptr<TerminalSession>(new TerminalSession(std::move(parts)));
+  session->ports_ = ports;
+  return session;
 }
 
-void HostConsole::restore() {
+void TerminalSession::restore() {
   if (parts_->restored) return;
   parts_->restored = true;
   if (parts_->display) parts_->display->flush();

@@ -5,9 +5,9 @@
 
 namespace sndconv {
 
-class ConsoleDevice {
+class ScreenDevice {
  public:
-  virtual ~ConsoleDevice() = default;
+  virtual ~ScreenDevice() = default;
   virtual void write(std::string_view bytes) = 0;
 };
 
