@@ -1,10 +1,12 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "console/answer_line.h"
 #include "console/console.h"
+#include "console/os_console.h"
 #include "console/return_to_system.h"
 #include "ending/error_code.h"
 #include "ending/program_end.h"
@@ -21,11 +23,11 @@ using platform::InputEventKind;
 // moves up with the rest.
 class LineView {
  public:
-  LineView(Console& console, bool shown)
-      : console_(console),
+  LineView(Screen& screen, bool shown)
+      : screen_(screen),
         shown_(shown),
-        start_row_(console.state().row),
-        start_column_(console.state().column) {}
+        start_row_(screen.state().row),
+        start_column_(screen.state().column) {}
 
   // Draws the cells from index `from` on: the text, then blanks over the cells that a longer
   // line had covered.
@@ -35,13 +37,13 @@ class LineView {
     std::string run;
     for (std::size_t index = from; index < end;) {
       const auto [row, column] = reveal(index);
-      const auto room = static_cast<std::size_t>(console_.width() - column + 1);
+      const auto room = static_cast<std::size_t>(screen_.width() - column + 1);
       const std::size_t count = std::min(room, end - index);
       run.clear();
       for (std::size_t i = index; i < index + count; ++i) {
         run.push_back(i < text.size() ? text[i] : ' ');
       }
-      if (row >= 1) console_.set_cells(row, column, run);
+      if (row >= 1) screen_.set_cells(row, column, run);
       index += count;
     }
     drawn_ = text.size();
@@ -54,12 +56,12 @@ class LineView {
     // An empty line stays where the prompt ended, a full row's end included, as the console's
     // own cursor does: the line end after an empty answer then leaves no empty row.
     if (text.empty() && start_row_ >= 1) {
-      console_.move_cursor(start_row_, start_column_);
+      screen_.move_cursor(start_row_, start_column_);
       return;
     }
     bring_into_view(text, index);
     const auto [row, column] = reveal(index);
-    console_.move_cursor(std::max(row, 1), column);
+    screen_.move_cursor(std::max(row, 1), column);
   }
 
  private:
@@ -69,7 +71,7 @@ class LineView {
   void bring_into_view(const std::string& text, std::size_t index) {
     const int cursor_row = row_of(index);
     if (cursor_row >= 1) return;
-    const int down = std::min(1 - cursor_row, console_.text_rows() - row_of(text.size()));
+    const int down = std::min(1 - cursor_row, screen_.text_rows() - row_of(text.size()));
     if (down <= 0) return;
     redraw(std::string(), 0);
     start_row_ += down;
@@ -78,22 +80,22 @@ class LineView {
 
   int row_of(std::size_t index) const {
     const long offset = start_column_ - 1 + static_cast<long>(index);
-    return start_row_ + static_cast<int>(offset / console_.width());
+    return start_row_ + static_cast<int>(offset / screen_.width());
   }
 
   // Row and column of index `index`; the text area scrolls first when that row is below it.
   std::pair<int, int> reveal(std::size_t index) {
     for (;;) {
       const long offset = start_column_ - 1 + static_cast<long>(index);
-      const int row = start_row_ + static_cast<int>(offset / console_.width());
-      const int column = static_cast<int>(offset % console_.width()) + 1;
-      if (row <= console_.text_rows()) return {row, column};
-      console_.scroll_text_area();
+      const int row = start_row_ + static_cast<int>(offset / screen_.width());
+      const int column = static_cast<int>(offset % screen_.width()) + 1;
+      if (row <= screen_.text_rows()) return {row, column};
+      screen_.scroll_text_area();
       --start_row_;
     }
   }
 
-  Console& console_;
+  Screen& screen_;
   bool shown_;        // false when neither standard handle is the terminal: nothing is shown
   int start_row_;     // row of the line's first character; can go above row 1 by scrolling
   int start_column_;  // column where the prompt ended; W+1 puts the line on the next row
@@ -102,12 +104,13 @@ class LineView {
 
 class LineEditor {
  public:
-  explicit LineEditor(Console& console)
-      : console_(console),
-        in_redirected_(console.state().in_redirected),
-        out_redirected_(console.state().out_redirected),
-        shown_(!(in_redirected_ && out_redirected_)),
-        view_(console, shown_) {}
+  explicit LineEditor(const LineEditorPorts& ports)
+      : keys_(ports.keys),
+        screen_(ports.screen),
+        output_(ports.output),
+        state_(ports.screen.state()),
+        shown_(state_.answers_shown()),
+        view_(ports.screen, shown_) {}
 
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -115,55 +118,64 @@ class LineEditor {
   // Leaves the cursor as the rest of the program expects it, on every way out.
   ~LineEditor() { restore_cursor(); }
 
-  std::string run() {
+  // The finished line, or nothing at a Break.
+  std::optional<std::string> run() {
     view_.place_cursor(line_.text, 0);
     if (shown_) {
-      console_.set_cursor_shape(CursorShape::Underline);
-      console_.show_cursor(true);
+      screen_.set_cursor_shape(CursorShape::Underline);
+      screen_.show_cursor(true);
     }
-    if (console_.take_held_break()) handle_break();
+    if (keys_.take_held_break()) return stop_at_break();
     for (;;) {
-      const platform::InputEvent event = console_.next_event();
+      const platform::InputEvent event = keys_.next_event();
       switch (event.kind) {
-        case InputEventKind::Resize:     // the console has drawn itself again
-        case InputEventKind::Terminate:  // the console has ended the program on it
+        case InputEventKind::Resize:     // the screen has been drawn again
+        case InputEventKind::Terminate:  // the keys have ended the program on it
           continue;
         case InputEventKind::EndOfInput:
           raise_failure(ErrorCode::InputPastEndOfFile);
         case InputEventKind::Break:
-          handle_break();
+          return stop_at_break();
         case InputEventKind::Key:
           break;
       }
-      if (shown_) console_.show_cursor(false);
-      if (handle_key(key_meaning(event.key))) return finish();
+      if (shown_) screen_.show_cursor(false);
+      switch (handle_key(key_meaning(event.key))) {
+        case Step::Finished:
+          return finish();
+        case Step::Broken:
+          return stop_at_break();
+        case Step::Going:
+          break;
+      }
       if (!line_.held.empty()) continue;  // more keys come before anything is drawn
       view_.place_cursor(line_.text, line_.cursor);
       show_shape();
-      if (shown_) console_.show_cursor(true);
+      if (shown_) screen_.show_cursor(true);
     }
   }
 
  private:
-  // True when the key finished the line.
-  bool handle_key(const KeyMeaning& meaning) {
+  enum class Step { Going, Finished, Broken };
+
+  Step handle_key(const KeyMeaning& meaning) {
     if (meaning.action == KeyAction::Character) {
       hold_character(line_, meaning.character);
       if (group_due()) show(place_group(line_));
-      return false;
+      return Step::Going;
     }
     show(place_group(line_));
     switch (meaning.action) {
       case KeyAction::Finish:
-        return true;
+        return Step::Finished;
       case KeyAction::Break:
-        handle_break();
+        return Step::Broken;
       case KeyAction::FunctionKeyLine:
-        console_.set_function_key_line(!console_.function_key_line());
-        return false;
+        screen_.set_function_key_line(!screen_.function_key_line());
+        return Step::Going;
       default:
         show(apply_action(line_, meaning.action));
-        return false;
+        return Step::Going;
     }
   }
 
@@ -171,49 +183,48 @@ class LineEditor {
   // redirected standard input is always "waiting", so only a full group or another key count.
   bool group_due() {
     if (line_.held.size() >= AnswerLine::kMaxHeld) return true;
-    return !in_redirected_ && !console_.key_waiting();
+    return state_.keys_from_terminal() && !keys_.key_waiting();
   }
 
   void show(const EditResult& result) {
     if (result.first_changed != EditResult::kNothing) {
       view_.redraw(line_.text, result.first_changed);
     }
-    if (result.beep) console_.beep();
+    if (result.beep) os_console_write(screen_, output_, "\a");
   }
 
   std::string finish() {
     view_.place_cursor(line_.text, line_.text.size());
-    if (out_redirected_) console_.stream_write(line_.text);
+    if (!state_.output_on_screen()) output_.write(line_.text);
     return std::move(line_.text);
   }
 
-  [[noreturn]] void handle_break() {
+  std::nullopt_t stop_at_break() {
     show(place_group(line_));
     view_.place_cursor(line_.text, line_.text.size());
-    console_.discard_waiting();
+    keys_.discard_waiting();
     restore_cursor();
-    console_.os_console_write("*Break*");
-    if (!in_redirected_ && !out_redirected_) wait_to_return_to_system(console_);
-    throw ProgramEnd{kBreakExitStatus};
+    return std::nullopt;
   }
 
   void show_shape() {
     const CursorShape shape = line_.insert_mode ? CursorShape::Block : CursorShape::Underline;
     if (!shown_ || shape == shape_) return;
-    console_.set_cursor_shape(shape);
+    screen_.set_cursor_shape(shape);
     shape_ = shape;
   }
 
   void restore_cursor() {
     if (!shown_) return;
-    if (shape_ != CursorShape::Underline) console_.set_cursor_shape(CursorShape::Underline);
+    if (shape_ != CursorShape::Underline) screen_.set_cursor_shape(CursorShape::Underline);
     shape_ = CursorShape::Underline;
-    console_.show_cursor(true);
+    screen_.show_cursor(true);
   }
 
-  Console& console_;
-  bool in_redirected_;
-  bool out_redirected_;
+  ConsoleKeys& keys_;
+  Screen& screen_;
+  StandardOutput& output_;
+  const ConsoleState& state_;
   bool shown_;
   LineView view_;
   AnswerLine line_;
@@ -222,9 +233,18 @@ class LineEditor {
 
 }  // namespace
 
-std::string read_answer_line(Console& console) {
-  LineEditor editor(console);
+std::optional<std::string> edit_answer_line(const LineEditorPorts& ports) {
+  LineEditor editor(ports);
   return editor.run();
+}
+
+std::string read_answer_line(Console& console) {
+  std::optional<std::string> line =
+      edit_answer_line({console.keys(), console.screen(), console.output()});
+  if (line) return std::move(*line);
+  console.os_console_write("*Break*");
+  if (console.state().at_terminal()) wait_to_return_to_system(console);
+  throw ProgramEnd{kBreakExitStatus};
 }
 
 }  // namespace sndconv

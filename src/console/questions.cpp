@@ -18,9 +18,8 @@ std::string read_line(Console& console, std::string_view prompt) {
   console.write_chars(prompt);
   std::string line = read_answer_line(console);
   console.end_line();
-  const ConsoleState& state = console.state();
-  if (state.out_redirected && !state.in_redirected) {
-    console.screen_line_end();
+  if (console.state().typing_shown_apart()) {
+    console.screen().line_end();
     console.flush();
   }
   return line;

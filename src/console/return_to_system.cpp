@@ -17,8 +17,8 @@ constexpr auto kPause = std::chrono::milliseconds(500);
 void wait_to_return_to_system(Console& console) {
   console.os_console_write("\r\nHit any key to return to system");
   std::this_thread::sleep_for(kPause);
-  console.discard_waiting();
-  console.wait_for_key();
+  console.keys().discard_waiting();
+  console.keys().wait_for_key();
   console.os_console_write("\r\n");
 }
 

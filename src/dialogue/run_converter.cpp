@@ -50,7 +50,7 @@ void main_flow(Console& console, FileChannels& channels) {
   console.clear_screen();
   print_lines(console, screens::kBanner);
   print_lines(console, screens::kFirstScreen);
-  console.wait_for_key();
+  console.keys().wait_for_key();
 
   const Answers answers = ask_names(console);
   channels.check_readable(answers.input_name);

@@ -38,7 +38,7 @@ int ErrorReporter::report_error(ErrorCode code) {
   console_.print_line("");
   for (const ErrorMessage& entry : ErrorMessageTable) {
     if (entry.code != code_number(code)) continue;
-    console_.sound_tone(kToneFrequency, kToneTicks);
+    console_.tone().sound(kToneFrequency, kToneTicks);
     console_.print_text("You created an error code ");
     console_.print_number(number);
     console_.end_line();
@@ -47,7 +47,7 @@ int ErrorReporter::report_error(ErrorCode code) {
     console_.print_line("!");
     console_.print_line("");
     console_.print_line("");
-    console_.diagnostic_line(diagnostic(code, entry.message));
+    console_.output().diagnostic_line(diagnostic(code, entry.message));
     return code_number(code);
   }
   console_.print_text("Error code ");
@@ -55,7 +55,7 @@ int ErrorReporter::report_error(ErrorCode code) {
   console_.print_text(". Error code ");
   console_.print_number(number);
   console_.print_line(" is unexplainable.");
-  console_.diagnostic_line(diagnostic(code, {}));
+  console_.output().diagnostic_line(diagnostic(code, {}));
   return code_number(code);
 }
 
@@ -66,7 +66,7 @@ int ErrorReporter::end_program(int exit_status, EndingStage stage) {
     fatal_report(failure.code(), stage);
     exit_status = code_number(failure.code());
   }
-  console_.silence();
+  console_.tone().silence();
   console_.flush();
   return exit_status;
 }
@@ -84,10 +84,9 @@ void ErrorReporter::fatal_report(ErrorCode code, EndingStage stage) {
   report += address;
   report += "\r\n";
   console_.os_console_write(report);
-  console_.diagnostic_line(diagnostic(code, failure_name(code)));
+  console_.output().diagnostic_line(diagnostic(code, failure_name(code)));
   // close_all has closed every channel, the failing one included.
-  const ConsoleState& state = console_.state();
-  if (!state.in_redirected && !state.out_redirected) wait_to_return_to_system(console_);
+  if (console_.state().at_terminal()) wait_to_return_to_system(console_);
 }
 
 }  // namespace sndconv

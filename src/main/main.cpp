@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       status = sndconv::signal_exit_status(signal_number);
       console.start_fresh_line();
     }
-    console.silence();
+    console.tone().silence();
     console.flush();
   }
   terminal->restore();

@@ -9,6 +9,7 @@ set(PLATFORM_SOURCES
   src/platform/standard_descriptors.cpp
   src/platform/stdout_stream.cpp
   src/platform/terminal_display.cpp
+  src/platform/tone_timing.cpp
   src/platform/host_files.cpp
   src/platform/output_files.cpp
 )

@@ -88,7 +88,7 @@ TEST(Console, LineEndAtTheBottomScrollsTheTextAreaAndLeavesTheLastRow) {
   FakeHost fake;
   fake.keys.key("x");
   Console console(fake.host(80, 5));
-  console.set_function_key_line(true);
+  console.screen().set_function_key_line(true);
   console.clear_screen();  // row 5 now shows the key numbers
   const std::string last_row = row_text(console.grid(), 5);
   for (int i = 1; i <= 4; ++i) console.print_line("line " + std::to_string(i));
@@ -111,7 +111,7 @@ TEST(Console, ClearBlanksEveryRowAndShowsTheFunctionKeyLineWhenOn) {
   EXPECT_EQ(console.state().row, 1);
   EXPECT_EQ(console.state().column, 1);
 
-  console.set_function_key_line(true);
+  console.screen().set_function_key_line(true);
   console.clear_screen();
   std::string expected;
   for (int key = 1; key <= 10; ++key) {
@@ -167,17 +167,20 @@ TEST(Console, WaitForKeyIgnoresBreakAndEndsAtAnyKey) {
   fake.keys.scan(59);  // F1
   fake.keys.key("a");
   Console console(fake.host());
-  console.wait_for_key();
+  console.keys().wait_for_key();
   EXPECT_EQ(fake.keys.left(), 1U);
-  EXPECT_EQ(console.poll_key(), "a");
-  EXPECT_EQ(console.poll_key(), "");
+  ASSERT_TRUE(console.keys().key_waiting());
+  const platform::InputEvent event = console.keys().next_event();
+  EXPECT_EQ(event.kind, platform::InputEventKind::Key);
+  EXPECT_EQ(event.key, "a");
+  EXPECT_FALSE(console.keys().key_waiting());
 }
 
 TEST(Console, EndOfRedirectedInputAtTheKeyWaitEndsTheProgramWithStatusZero) {
   FakeHost fake;
   Console console(fake.host(80, 25, false, /*in_redirected=*/true));
   try {
-    console.wait_for_key();
+    console.keys().wait_for_key();
     FAIL() << "the wait returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_status, 0);
@@ -193,7 +196,7 @@ TEST(Console, TerminationEndsAnyWaitAndBreakIsHeldForTheNextAnswer) {
     fake.keys.terminate(15);
     Console console(fake.host());
     try {
-      console.wait_for_key();
+      console.keys().wait_for_key();
       FAIL() << "the wait returned";
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.exit_status, 143);
@@ -218,7 +221,7 @@ TEST(Console, TerminationEndsAnyWaitAndBreakIsHeldForTheNextAnswer) {
     fake.keys.key("a");
     fake.keys.key("\r");
     Console console(fake.host(80, 25, /*out_redirected=*/false, /*in_redirected=*/true));
-    console.wait_for_key();
+    console.keys().wait_for_key();
     EXPECT_EQ(fake.keys.left(), 2U);
     try {
       read_answer_line(console);
@@ -245,25 +248,25 @@ TEST(Console, ToneArgumentsOutsideTheirRangesFail) {
     Console console(fake.host());
     bool failed = false;
     try {
-      console.sound_tone(c.frequency, c.duration);
+      console.tone().sound(c.frequency, c.duration);
     } catch (const Failure& failure) {
       failed = true;
       EXPECT_EQ(failure.code(), ErrorCode::IllegalFunctionCall);
     }
     EXPECT_EQ(failed, c.fails) << c.frequency << " Hz, " << c.duration << " ticks";
-    console.silence();
+    console.tone().silence();
   }
 }
 
 TEST(Console, ToneOfTheReportLastsThirtyThreeThirtySecondsOfItsTicks) {
   FakeHost fake;
   Console console(fake.host());
-  console.sound_tone(5000, 25);
+  console.tone().sound(5000, 25);
   ASSERT_EQ(fake.speaker.tones.size(), 1U);
   EXPECT_EQ(fake.speaker.tones[0].first, 238);  // 1193180 / 5000, rounded down
   // 825 periods of 1/32 tick: about 1.42 s.
   EXPECT_NEAR(static_cast<double>(fake.speaker.tones[0].second.count()), 1416000.0, 2000.0);
-  console.silence();
+  console.tone().silence();
   EXPECT_EQ(fake.speaker.stops, 1);
 }
 

@@ -109,7 +109,7 @@ TEST(LineEditor, ScrollsAtTheBottomAndFollowsTheLineUp) {
   Console console(fake.host());
   console.print_line("first");
   console.print_line("second");
-  console.move_cursor(console.text_rows(), 1);
+  console.screen().move_cursor(console.screen().text_rows(), 1);
   console.write_chars(std::string(70, 'p'));
   script(fake.keys, {std::string(20, 'a'), kHome, "X", "\r"});
 
@@ -142,7 +142,7 @@ TEST(LineEditor, EmptyAnswerAfterAPromptThatFillsItsRowLeavesNoEmptyRow) {
   for (const int prompt_row : {1, 24}) {
     FakeHost fake;
     Console console(fake.host(40, 25));
-    console.move_cursor(prompt_row, 1);
+    console.screen().move_cursor(prompt_row, 1);
     console.write_chars(std::string(40, 'p'));
     script(fake.keys, {"\r"});
     EXPECT_EQ(read_answer_line(console), "");

@@ -75,10 +75,10 @@ TEST(ErrorReporter, EveryExplainedCodeInItsOwnWords) {
   }
 }
 
-// The report's tone is the one sound_tone gives for 5000 Hz and 25 ticks.
+// The report's tone is the one the console's tone gives for 5000 Hz and 25 ticks.
 TEST(ErrorReporter, ToneIsFiveThousandHertzForTwentyFiveTicks) {
   FakeHost reference;
-  Console(reference.host()).sound_tone(5000, 25);
+  Console(reference.host()).tone().sound(5000, 25);
   ASSERT_EQ(reference.speaker.tones.size(), 1U);
   FakeHost fake;
   Console console(fake.host());

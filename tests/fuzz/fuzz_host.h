@@ -197,8 +197,8 @@ class FuzzConsole {
   // The console's cursor is where the console may put it.
   void check_state() const {
     const ConsoleState& state = console_.state();
-    check(state.row >= 1 && state.row <= console_.text_rows(), "cursor row outside the text area");
-    check(state.column >= 1 && state.column <= console_.width() + 1, "cursor column out of range");
+    check(state.row >= 1 && state.row <= console_.screen().text_rows(), "cursor row outside the text area");
+    check(state.column >= 1 && state.column <= console_.screen().width() + 1, "cursor column out of range");
     check(state.stream_column >= 1 && state.stream_column <= 255, "stream column out of range");
   }
 

@@ -59,7 +59,7 @@ std::optional<std::string> plain_line(std::string_view keys) {
 // The cells before the cursor show the end of the line, as far as the screen reaches back.
 void check_line_shown(const Console& console, const std::string& line) {
   const ConsoleState& state = console.state();
-  const long width = console.width();
+  const long width = console.screen().width();
   const long cursor = (state.row - 1) * width + (std::min<long>(state.column, width + 1) - 1);
   for (long k = 1; k <= static_cast<long>(line.size()) && k <= cursor; ++k) {
     const long cell = cursor - k;
@@ -83,7 +83,7 @@ void run_line_editor(std::string_view data) {
     const std::size_t out_before = fuzz.out().size();
     // A full row puts the line's start on the next one.
     const int start_row =
-        console.state().row + (console.state().column > console.width() ? 1 : 0);
+        console.state().row + (console.state().column > console.screen().width() ? 1 : 0);
     const long scrolls_before = fuzz.display().scrolls();
     const std::string line = read_answer_line(console);
     const std::string keys = fuzz.keys().take_log();

@@ -4,5 +4,6 @@ set(PLATFORM_TESTS
   tests/platform/key_input_test.cpp
   tests/platform/signals_test.cpp
   tests/platform/terminal_display_test.cpp
+  tests/platform/tone_timing_test.cpp
   tests/platform/host_files_test.cpp
 )
