@@ -1,5 +1,5 @@
 #pragma once
-// Test versions of the console's host: scripted keys, captured standard output, a display
+// Test versions of the console's ports: scripted keys, captured standard output, a display
 // that keeps what it was asked to draw, and a speaker that records its tones.
 
 #include <chrono>
