@@ -23,9 +23,13 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 namespace fs = std::filesystem;
 
-RunResult run_args(const TempDir& dir, std::vector<std::string> args) {
+RunResult run_args(const TempDirectory& dir, std::vector<std::string> args) {
   return run_program(dir.path(), "", {std::move(args), {}});
 }
 
@@ -53,7 +57,7 @@ std::string dialogue_answers(const std::vector<std::string_view>& lines) {
 }
 
 TEST(CommandLine, BatchGoesOnPastAFailingFileAndEndsWithStatusOne) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   const RunResult run = run_args(dir, {"a.wav", "missing.wav", "b.wav"});
@@ -68,7 +72,7 @@ TEST(CommandLine, BatchGoesOnPastAFailingFileAndEndsWithStatusOne) {
 }
 
 TEST(CommandLine, SuccessIsSilentAndStatusZero) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "voice.wav", tone_wav());
   fs::create_directory(dir / "out");
   const RunResult run =
@@ -81,7 +85,7 @@ TEST(CommandLine, SuccessIsSilentAndStatusZero) {
 }
 
 TEST(CommandLine, ExistingOutputIsRefusedWithoutForceAndReplacedWithIt) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "a.snd", "precious");
   const RunResult refused = run_args(dir, {"a.wav"});
@@ -100,7 +104,7 @@ TEST(CommandLine, ExistingOutputIsRefusedWithoutForceAndReplacedWithIt) {
 }
 
 TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.snd", tone_wav());
   const std::string snd = snd_header("b", 11000, 2) + "x";
   write_file(dir / "b.snd", snd);
@@ -118,7 +122,7 @@ TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
 }
 
 TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "raw.bin", pattern_bytes(3000));
   fs::create_directory(dir / "folder.wav");
   const RunResult run = run_args(dir, {"raw.bin", "folder.wav"});
@@ -130,7 +134,7 @@ TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
 }
 
 TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
-  TempDir dir;
+  TempDirectory dir;
   const std::vector<std::vector<std::string>> cases = {
       {"-o", "x.snd", "a.wav", "b.wav"}, {"-r", "44100", "a.wav"}, {"--bogus"}, {"-q"}};
   for (const auto& args : cases) {
@@ -158,7 +162,7 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
       {"in.raw", pattern_bytes(100), "1", {"-r", "5500"}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / c.input, c.bytes);
     std::vector<std::string_view> lines{c.input, "dialogue.snd", "abc"};
     if (!c.menu_answer.empty()) lines.push_back(c.menu_answer);
@@ -175,7 +179,7 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
 }
 
 TEST(CommandLine, CopyOfRawSamplesNeedsARate) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(10));
   const RunResult run = run_args(dir, {"--copy", "in.raw"});
   EXPECT_EQ(run.status, 1);
@@ -184,7 +188,7 @@ TEST(CommandLine, CopyOfRawSamplesNeedsARate) {
 }
 
 TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(79640));
   const std::string answers = dialogue_answers({"in.raw", "voice.snd", "voice", "3"});
   ASSERT_EQ(run_program(dir.path(), answers).status, 0);
@@ -200,7 +204,7 @@ TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
 }
 
 TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
   fs::create_directory(dir / "wavs");
   EXPECT_EQ(run_args(dir, {"--to-wav", "s.snd"}).status, 0);
@@ -217,7 +221,7 @@ TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
 }
 
 TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult help = run_args(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   std::size_t start = 0;
@@ -234,7 +238,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
 }
 
 TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
-  TempDir dir;
+  TempDirectory dir;
   const std::pair<std::string, std::function<void()>> outputs[] = {
       {"No space left on device", [] { dup2(open("/dev/full", O_WRONLY), 1); }},
       {"Bad file descriptor", [] { close(1); }},
@@ -252,7 +256,7 @@ TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
 // the program is surely in the middle of its file when the signal comes.
 TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / "old.snd", "kept");
     ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
     // Read-write: the pipe has a writer at once, and never a reader-less write.
@@ -294,7 +298,7 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
 
 // On a terminal each file gets its line; -q keeps them away.
 TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav",
@@ -308,7 +312,7 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
 
 // A file that takes longer than half a second shows a bar, and its line takes the bar's place.
 TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
-  TempDir dir;
+  TempDirectory dir;
   ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0600), 0);
   // Close-on-exec: a writer left in the tmux server would keep the input from ending.
   const int feed = open((dir / "slow.wav").c_str(), O_RDWR | O_CLOEXEC);

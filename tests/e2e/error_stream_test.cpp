@@ -14,8 +14,11 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+
 TEST(ErrorStream, NothingOnStandardErrorWhenStandardOutputIsTheTerminal) {
-  TempDir dir;
+  TempDirectory dir;
   TmuxSession session(program() + " 2>" + shell_quote((dir / "stderr").string()),
                       {80, 25, dir.path()});
   ASSERT_TRUE(session.wait_for_text("PRESS ANY KEY TO CONTINUE"));

@@ -16,6 +16,10 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 const std::string kFirstPrompt = "Please enter the name of the input file:";
 const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
 const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
@@ -93,7 +97,7 @@ TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
 // The edited answers are the names the program works with: the input is found and the
 // output written under the edited name.
 TEST(LineEditorTerminal, EditedAnswersAreTheNamesUsed) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", std::string(100, 'x'));
   TmuxSession session(program(), {80, 25, dir.path()});
   reach_first_question(session);

@@ -16,6 +16,10 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
 constexpr std::string_view kFirstPrompt = "Please enter the name of the input file:";
 
@@ -83,7 +87,7 @@ TEST(TerminalFoundation, BreakDoesNotEndTheWait) {
 // A whole run through the terminal: afterwards its settings are what they were, and the
 // pane still shows the program's last screen.
 TEST(TerminalFoundation, RunLeavesItsLastScreenAndTheTerminalsSettings) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(300));
   TmuxSession session(program(), {80, 25, dir.path()});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));

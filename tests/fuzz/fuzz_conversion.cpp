@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,9 +16,10 @@
 #include "console/console.h"
 #include "dialogue/run_converter.h"
 #include "files/channels.h"
-#include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::fuzz {
 
@@ -107,10 +106,10 @@ Expected expected_run(std::string_view input) {
 }  // namespace
 
 void run_conversion(std::string_view data) {
-  ScratchDirectory directory;
-  const std::string input_name = directory.file("in.raw");
-  const std::string snd_name = directory.file("out.snd");
-  write_file(input_name, data);
+  test_support::TempDirectory directory;
+  const std::string input_name = (directory / "in.raw").string();
+  const std::string snd_name = (directory / "out.snd").string();
+  test_support::write_file(input_name, data);
 
   // A key for the first screen, the three names, the menu's rate choice.
   const std::string answers =
@@ -127,10 +126,12 @@ void run_conversion(std::string_view data) {
   }
   fuzz.check_state();
 
-  check(read_file(input_name) == std::string(data), "the input file was changed");
+  check(test_support::read_file_if_present(input_name) == std::string(data),
+        "the input file was changed");
   const Expected expected = expected_run(data);
   check(status == expected.status, "the run ended with another status");
-  check(read_file(snd_name) == expected.snd, "the .snd file does not hold the expected bytes");
+  check(test_support::read_file_if_present(snd_name) == expected.snd,
+        "the .snd file does not hold the expected bytes");
   check(expected.snd.has_value() || status != 0, "a run ended well without a .snd file");
 }
 
