@@ -35,6 +35,8 @@ inline const std::string kBanner = crlf_lines({
     "*************************************************************",
 });
 
+inline constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
+
 inline const std::string kFirstScreen = kBanner + crlf_lines({
     "-I cannot be held responsible for any damages this program",
     " may occur on your computer.",
@@ -46,7 +48,7 @@ inline const std::string kFirstScreen = kBanner + crlf_lines({
     "-Thankyou goes out to Quostmar for Deskmate .snd file",
     " format. Thanks, dude!!!",
     "",
-    "PRESS ANY KEY TO CONTINUE",
+    kPressAnyKey,
 });
 
 inline const std::string kInstructionScreen = kBanner + crlf_lines({
@@ -63,14 +65,19 @@ inline const std::string kInstructionScreen = kBanner + crlf_lines({
     "",
 });
 
+// The three questions, each as it stands before its answer.
+inline const std::string kInputPrompt = "Please enter the name of the input file:";
+inline const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
+inline const std::string kEmbedPrompt =
+    "Please enter the name to embed in the .snd file (10 characters):";
+
 // The three questions with the answers as they are echoed.
 inline std::string name_questions(std::string_view input, std::string_view snd,
                                   std::string_view embed) {
   std::string out = kInstructionScreen;
-  out += "Please enter the name of the input file:" + std::string(input) + "\r\n";
-  out += "Please enter the name of the .snd file(include extension):" + std::string(snd) + "\r\n";
-  out += "Please enter the name to embed in the .snd file (10 characters):" + std::string(embed) +
-         "\r\n";
+  out += kInputPrompt + std::string(input) + "\r\n";
+  out += kSndPrompt + std::string(snd) + "\r\n";
+  out += kEmbedPrompt + std::string(embed) + "\r\n";
   return out;
 }
 

@@ -15,8 +15,6 @@ using test_support::read_file;
 using test_support::TempDirectory;
 using test_support::write_file;
 
-const std::string kInputPrompt = "Please enter the name of the input file:";
-
 TEST(Dialogue, LinesEndingInLfAloneAnswerLikeCrLfLines) {
   TempDirectory crlf_dir;
   TempDirectory lf_dir;

@@ -33,10 +33,6 @@ using test_support::read_file;
 using test_support::TempDirectory;
 using test_support::write_file;
 
-constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
-const std::string kInputPrompt = "Please enter the name of the input file:";
-const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
-const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
 const std::string kRatePrompt = "Please enter 1,2, or 3 for the sampling rate: ";
 // The prompt as a captured row has it, without its trailing blank.
 const std::string kRatePromptShown = "Please enter 1,2, or 3 for the sampling rate:";
@@ -129,13 +125,8 @@ void reach_first_question(const TmuxSession& session) {
 // Types the first two answers and the embedded name, up to the rate menu.
 void reach_rate_menu(const TmuxSession& session, std::string_view snd_name) {
   reach_first_question(session);
-  const std::pair<const std::string&, std::string_view> answers[] = {
-      {kInputPrompt, "in.raw"}, {kSndPrompt, snd_name}, {kEmbedPrompt, "tune"}};
-  for (const auto& [prompt, answer] : answers) {
-    ASSERT_TRUE(session.wait_for_text(prompt));
-    session.send_text(answer);
-    session.send_keys({"Enter"});
-  }
+  ASSERT_TRUE(session.answer_prompts(
+      {{kInputPrompt, "in.raw"}, {kSndPrompt, snd_name}, {kEmbedPrompt, "tune"}}));
   ASSERT_TRUE(session.wait_for_text(kRatePromptShown));
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/temp_directory.h"
@@ -197,6 +198,18 @@ class TmuxSession {
   }
 
   // Waits until the program has ended; its exit status.
+  // Answers each prompt once it shows: the answer typed, then Enter. False when a prompt does
+  // not show in time; its answer and the ones after it are then not sent.
+  bool answer_prompts(
+      std::initializer_list<std::pair<std::string_view, std::string_view>> answers) const {
+    for (const auto& [prompt, answer] : answers) {
+      if (!wait_for_text(prompt)) return false;
+      send_text(answer);
+      send_keys({"Enter"});
+    }
+    return true;
+  }
+
   std::optional<int> wait_for_exit(std::chrono::milliseconds patience = kPatience) const {
     if (!wait_until([&] { return std::filesystem::exists(own_dir_ / "status"); }, patience)) {
       return std::nullopt;
