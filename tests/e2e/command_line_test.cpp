@@ -157,7 +157,8 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
     std::vector<std::string> rate_args;
   };
   const Case cases[] = {
-      {"in.wav", wav_file(2, 22050, pattern_bytes(5000), "LIST" + le(4, 4) + "abcd"), "", {}},
+      {"in.wav", wav_file(2, 22050, pattern_bytes(5000), "LIST" + little_endian(4, 4) + "abcd"),
+       "", {}},
       {"in.raw", pattern_bytes(3000), "2", {"-r", "11000"}},
       {"in.raw", pattern_bytes(100), "1", {"-r", "5500"}},
   };
@@ -213,11 +214,12 @@ TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
   EXPECT_EQ(wav, read_file(dir / "wavs/s.wav"));
   // An 8-bit mono WAV at the header's rate with the three bytes unchanged.
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(wav.substr(22, 2), le(1, 2));
-  EXPECT_EQ(wav.substr(24, 4), le(11000, 4));
-  EXPECT_EQ(wav.substr(34, 2), le(8, 2));
+  EXPECT_EQ(wav.substr(22, 2), little_endian(1, 2));
+  EXPECT_EQ(wav.substr(24, 4), little_endian(11000, 4));
+  EXPECT_EQ(wav.substr(34, 2), little_endian(8, 2));
   EXPECT_TRUE(wav.ends_with(std::string("\x01\x80\xFF", 3)) ||
-              wav.find(std::string("data") + le(3, 4) + "\x01\x80\xFF") != std::string::npos);
+              wav.find(std::string("data") + little_endian(3, 4) + "\x01\x80\xFF") !=
+                  std::string::npos);
 }
 
 TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {

@@ -167,7 +167,7 @@ TEST(RiffConversion, LongLinuxNamesConvert) {
 
 TEST(RiffConversion, DataTagBeyondTheFirstHundredBytesSkipsOnlyThree) {
   TempDirectory dir;
-  const std::string list = "LIST" + le(100, 4) + std::string(100, 'L');
+  const std::string list = "LIST" + little_endian(100, 4) + std::string(100, 'L');
   const std::string wav = wav_file(1, 11025, pattern_bytes(500), list);
   write_file(dir / "in.wav", wav);
   const RunResult run = run_program(dir.path(), answers({"in.wav", "out.snd", "x"}));

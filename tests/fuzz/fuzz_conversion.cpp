@@ -18,6 +18,7 @@
 #include "files/channels.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
+#include "support/snd_bytes.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -27,14 +28,6 @@ namespace {
 
 constexpr std::string_view kEmbedName = "fuzz";
 constexpr int kRawRate = 11000;  // the menu's answer 2
-
-std::string little_endian(std::uint32_t value, std::size_t width) {
-  std::string bytes;
-  for (std::size_t i = 0; i < width; ++i) {
-    bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFU));
-  }
-  return bytes;
-}
 
 std::int32_t field(std::string_view bytes, std::size_t offset, std::size_t width) {
   std::uint32_t value = 0;
@@ -46,15 +39,7 @@ std::int32_t field(std::string_view bytes, std::size_t offset, std::size_t width
 
 // The 44 header bytes for the embedded name "fuzz".
 std::string snd_header(std::int32_t rate, std::int32_t length_field) {
-  std::string header("\x1A\x00\x01\x00", 4);
-  header += kEmbedName;
-  header.append(10 - kEmbedName.size(), '\0');
-  header += little_endian(static_cast<std::uint32_t>(rate), 2);
-  header += std::string("\xFF\x00\xFF\xFF", 4);
-  header.append(12, '\0');
-  header += little_endian(static_cast<std::uint32_t>(length_field), 4);
-  header.append(8, '\0');
-  return header;
+  return test_support::snd_header(kEmbedName, rate, length_field);
 }
 
 // What the run leaves: its exit status, and the .snd file's bytes (nothing when none was made).
