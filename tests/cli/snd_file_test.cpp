@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "cli/file_failure.h"
 #include "cli/sound_fixtures.h"
 #include "convert/snd_format.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::cli {
 namespace {
 
-using test::ScratchDir;
+using test_support::TempDirectory;
+using test_support::write_file;
 
 TEST(SndFile, HeaderFieldsAreReadBack) {
   const auto fields = parse_snd_header(snd_header_bytes("voice", 22000, 79640));
@@ -52,13 +54,11 @@ TEST(SndFile, InfoLineNamesEveryField) {
 }
 
 TEST(SndFile, ExportedWavHoldsTheSameSamplesAndRate) {
-  ScratchDir dir;
+  TempDirectory dir;
   std::string samples;
   for (int i = 0; i < 70000; ++i) samples.push_back(static_cast<char>(i * 7));
-  {
-    std::ofstream(dir / "in.snd", std::ios::binary)
-        << snd_header_bytes("in", 11000, static_cast<double>(samples.size())) << samples;
-  }
+  write_file(dir / "in.snd",
+             snd_header_bytes("in", 11000, static_cast<double>(samples.size())) + samples);
   const ConversionResult result = export_wav({dir / "in.snd", dir / "in.wav", "", {}, false});
   EXPECT_EQ(result.sample_bytes, samples.size());
 
@@ -78,11 +78,9 @@ TEST(SndFile, ExportedWavHoldsTheSameSamplesAndRate) {
 }
 
 TEST(SndFile, ExportRefusesWhatIsNoSndFileOrHasNoRate) {
-  ScratchDir dir;
-  {
-    std::ofstream(dir / "plain.snd") << "not a header at all, but long enough to be one......";
-    std::ofstream(dir / "zero.snd", std::ios::binary) << snd_header_bytes("z", 0, 0);
-  }
+  TempDirectory dir;
+  write_file(dir / "plain.snd", "not a header at all, but long enough to be one......");
+  write_file(dir / "zero.snd", snd_header_bytes("z", 0, 0));
   const std::pair<std::string, std::string> cases[] = {
       {"plain.snd", "not a DeskMate sound file"},
       {"zero.snd", "its rate field (0) is no rate a WAV file can have"},

@@ -14,13 +14,16 @@
 #include "cli/snd_file.h"
 #include "cli/sound_fixtures.h"
 #include "convert/snd_format.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::cli {
 namespace {
 
-using test::ScratchDir;
 using test::SineFile;
 using test::write_frames;
+using test_support::TempDirectory;
+using test_support::write_file;
 
 struct SineFit {
   double frequency = 0;
@@ -98,14 +101,14 @@ struct Converted {
   ConversionResult result;
 };
 
-Converted convert(const ScratchDir& dir, const SineFile& spec, const std::string& name,
+Converted convert(const TempDirectory& dir, const SineFile& spec, const std::string& name,
                   std::optional<int> rate = std::nullopt) {
   write_sine(dir / name, spec);
   ConversionJob job{dir / name, dir / (name + ".snd"), "sine", rate, false};
   Progress quiet(false, "");
   Converted converted;
   converted.result = convert_sound_file(job, quiet);
-  const std::string bytes = test::read_bytes(job.output);
+  const std::string bytes = test_support::read_file(job.output);
   const auto fields = parse_snd_header(bytes);
   EXPECT_TRUE(fields.has_value());
   if (fields) converted.fields = *fields;
@@ -134,7 +137,7 @@ TEST(SoundConversion, SinesKeepTheirFrequencyLengthAndQuality) {
       {"8000 8-bit", {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, 2.0, 1000, -1}, 11000},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
+    TempDirectory dir;
     const Converted out = convert(dir, c.spec, "in.wav", c.out_rate);
     EXPECT_EQ(out.fields.rate, c.out_rate) << c.label;
     EXPECT_EQ(out.fields.name, "sine");
@@ -171,7 +174,7 @@ TEST(SoundConversion, EveryFormatTheLibraryReadsIsConverted) {
       {"sound.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
+    TempDirectory dir;
     const Converted out = convert(dir, {c.format, c.rate, 2, 1.0, 1000, -6}, c.file);
     EXPECT_EQ(out.fields.rate, 22000) << c.file;
     EXPECT_NEAR(static_cast<double>(out.samples.size()), 22000, 2) << c.file;
@@ -183,7 +186,7 @@ TEST(SoundConversion, EveryFormatTheLibraryReadsIsConverted) {
 }
 
 TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
-  ScratchDir dir;
+  TempDirectory dir;
   // Left and right in opposite phase: their mean is silence, their sum alone would not be.
   std::vector<double> opposite;
   for (int i = 0; i < 22000; ++i) {
@@ -194,7 +197,7 @@ TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
   write_frames(dir / "opposite.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22000, 2, opposite);
   Progress quiet(false, "");
   convert_sound_file({dir / "opposite.wav", dir / "opposite.snd", "o", 22000, false}, quiet);
-  const std::string bytes = test::read_bytes(dir / "opposite.snd");
+  const std::string bytes = test_support::read_file(dir / "opposite.snd");
   ASSERT_EQ(bytes.size(), SndHeader::kSize + 22000);
   for (std::size_t i = SndHeader::kSize; i < bytes.size(); ++i) {
     ASSERT_NEAR(static_cast<unsigned char>(bytes[i]), 128, 1) << i;  // the dither alone
@@ -208,10 +211,8 @@ TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
 }
 
 TEST(SoundConversion, AFileTheCodecCannotReadFailsAndLeavesNothing) {
-  ScratchDir dir;
-  {
-    std::ofstream(dir / "text.raw") << "plain bytes, no sound file";
-  }
+  TempDirectory dir;
+  write_file(dir / "text.raw", "plain bytes, no sound file");
   ConversionJob job{dir / "text.raw", dir / "text.snd", "x", std::nullopt, false};
   Progress quiet(false, "");
   try {

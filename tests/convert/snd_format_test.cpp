@@ -1,44 +1,25 @@
 #include "convert/snd_format.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ending/error_code.h"
 #include "files/channels.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv {
 namespace {
 
+using test_support::read_file;
+using test_support::write_file;
+
 class SndFormat : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snd-format-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  static void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   // Writes a header with an empty input open, as the conversion paths do; returns the file.
   static std::string header_file(std::string_view name, float rate, float length) {
-    write("in.raw", "");
+    write_file("in.raw", "");
     FileChannels channels;
     channels.open_input("in.raw");
     channels.create_output("out.snd");
@@ -49,11 +30,10 @@ class SndFormat : public ::testing::Test {
       throw;
     }
     channels.close_all();
-    return read("out.snd");
+    return read_file("out.snd");
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
+  test_support::TempDirectory dir_{test_support::WorkingDirectory::Inside};
 };
 
 std::string bytes(std::initializer_list<int> values) {
@@ -122,7 +102,7 @@ TEST_F(SndFormat, FieldThatDoesNotFitFailsWhenItsTurnComes) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), ErrorCode::Overflow);
     }
-    const std::string h = read("out.snd");
+    const std::string h = read_file("out.snd");
     EXPECT_EQ(h.size(), c.written);
     EXPECT_EQ(h.substr(0, 4), bytes({0x1A, 0x00, 0x01, 0x00}));
   }
@@ -131,7 +111,7 @@ TEST_F(SndFormat, FieldThatDoesNotFitFailsWhenItsTurnComes) {
 TEST_F(SndFormat, CopyMovesCountBytesInBlocksAndClosesBothChannels) {
   std::string input;
   for (int i = 0; i < 3000; ++i) input.push_back(static_cast<char>(i % 251));
-  write("in.raw", input);
+  write_file("in.raw", input);
   struct Case {
     float count;
     std::size_t skipped;  // read before the copy
@@ -147,7 +127,7 @@ TEST_F(SndFormat, CopyMovesCountBytesInBlocksAndClosesBothChannels) {
     copy_sample_blocks(channels, c.count);
     EXPECT_FALSE(channels.is_open(kInputChannel));
     EXPECT_FALSE(channels.is_open(kOutputChannel));
-    EXPECT_EQ(read("out.snd"), input.substr(c.skipped, c.copied)) << "count " << c.count;
+    EXPECT_EQ(read_file("out.snd"), input.substr(c.skipped, c.copied)) << "count " << c.count;
   }
 }
 

@@ -23,9 +23,13 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 namespace fs = std::filesystem;
 
-RunResult run_args(const TempDir& dir, std::vector<std::string> args) {
+RunResult run_args(const TempDirectory& dir, std::vector<std::string> args) {
   return run_program(dir.path(), "", {std::move(args), {}});
 }
 
@@ -53,7 +57,7 @@ std::string dialogue_answers(const std::vector<std::string_view>& lines) {
 }
 
 TEST(CommandLine, BatchGoesOnPastAFailingFileAndEndsWithStatusOne) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   const RunResult run = run_args(dir, {"a.wav", "missing.wav", "b.wav"});
@@ -68,7 +72,7 @@ TEST(CommandLine, BatchGoesOnPastAFailingFileAndEndsWithStatusOne) {
 }
 
 TEST(CommandLine, SuccessIsSilentAndStatusZero) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "voice.wav", tone_wav());
   fs::create_directory(dir / "out");
   const RunResult run =
@@ -81,7 +85,7 @@ TEST(CommandLine, SuccessIsSilentAndStatusZero) {
 }
 
 TEST(CommandLine, ExistingOutputIsRefusedWithoutForceAndReplacedWithIt) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "a.snd", "precious");
   const RunResult refused = run_args(dir, {"a.wav"});
@@ -100,7 +104,7 @@ TEST(CommandLine, ExistingOutputIsRefusedWithoutForceAndReplacedWithIt) {
 }
 
 TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.snd", tone_wav());
   const std::string snd = snd_header("b", 11000, 2) + "x";
   write_file(dir / "b.snd", snd);
@@ -118,7 +122,7 @@ TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
 }
 
 TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "raw.bin", pattern_bytes(3000));
   fs::create_directory(dir / "folder.wav");
   const RunResult run = run_args(dir, {"raw.bin", "folder.wav"});
@@ -130,7 +134,7 @@ TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
 }
 
 TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
-  TempDir dir;
+  TempDirectory dir;
   const std::vector<std::vector<std::string>> cases = {
       {"-o", "x.snd", "a.wav", "b.wav"}, {"-r", "44100", "a.wav"}, {"--bogus"}, {"-q"}};
   for (const auto& args : cases) {
@@ -153,12 +157,13 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
     std::vector<std::string> rate_args;
   };
   const Case cases[] = {
-      {"in.wav", wav_file(2, 22050, pattern_bytes(5000), "LIST" + le(4, 4) + "abcd"), "", {}},
+      {"in.wav", wav_file(2, 22050, pattern_bytes(5000), "LIST" + little_endian(4, 4) + "abcd"),
+       "", {}},
       {"in.raw", pattern_bytes(3000), "2", {"-r", "11000"}},
       {"in.raw", pattern_bytes(100), "1", {"-r", "5500"}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / c.input, c.bytes);
     std::vector<std::string_view> lines{c.input, "dialogue.snd", "abc"};
     if (!c.menu_answer.empty()) lines.push_back(c.menu_answer);
@@ -175,7 +180,7 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
 }
 
 TEST(CommandLine, CopyOfRawSamplesNeedsARate) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(10));
   const RunResult run = run_args(dir, {"--copy", "in.raw"});
   EXPECT_EQ(run.status, 1);
@@ -184,7 +189,7 @@ TEST(CommandLine, CopyOfRawSamplesNeedsARate) {
 }
 
 TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(79640));
   const std::string answers = dialogue_answers({"in.raw", "voice.snd", "voice", "3"});
   ASSERT_EQ(run_program(dir.path(), answers).status, 0);
@@ -200,7 +205,7 @@ TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
 }
 
 TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
   fs::create_directory(dir / "wavs");
   EXPECT_EQ(run_args(dir, {"--to-wav", "s.snd"}).status, 0);
@@ -209,15 +214,16 @@ TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
   EXPECT_EQ(wav, read_file(dir / "wavs/s.wav"));
   // An 8-bit mono WAV at the header's rate with the three bytes unchanged.
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(wav.substr(22, 2), le(1, 2));
-  EXPECT_EQ(wav.substr(24, 4), le(11000, 4));
-  EXPECT_EQ(wav.substr(34, 2), le(8, 2));
+  EXPECT_EQ(wav.substr(22, 2), little_endian(1, 2));
+  EXPECT_EQ(wav.substr(24, 4), little_endian(11000, 4));
+  EXPECT_EQ(wav.substr(34, 2), little_endian(8, 2));
   EXPECT_TRUE(wav.ends_with(std::string("\x01\x80\xFF", 3)) ||
-              wav.find(std::string("data") + le(3, 4) + "\x01\x80\xFF") != std::string::npos);
+              wav.find(std::string("data") + little_endian(3, 4) + "\x01\x80\xFF") !=
+                  std::string::npos);
 }
 
 TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult help = run_args(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   std::size_t start = 0;
@@ -234,7 +240,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
 }
 
 TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
-  TempDir dir;
+  TempDirectory dir;
   const std::pair<std::string, std::function<void()>> outputs[] = {
       {"No space left on device", [] { dup2(open("/dev/full", O_WRONLY), 1); }},
       {"Bad file descriptor", [] { close(1); }},
@@ -252,7 +258,7 @@ TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
 // the program is surely in the middle of its file when the signal comes.
 TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / "old.snd", "kept");
     ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
     // Read-write: the pipe has a writer at once, and never a reader-less write.
@@ -294,7 +300,7 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
 
 // On a terminal each file gets its line; -q keeps them away.
 TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav",
@@ -308,7 +314,7 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
 
 // A file that takes longer than half a second shows a bar, and its line takes the bar's place.
 TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
-  TempDir dir;
+  TempDirectory dir;
   ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0600), 0);
   // Close-on-exec: a writer left in the tmux server would keep the input from ending.
   const int feed = open((dir / "slow.wav").c_str(), O_RDWR | O_CLOEXEC);

@@ -14,6 +14,10 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 // The key that ends the first screen's wait, then one CR LF line per answer.
 std::string answers(std::initializer_list<std::string_view> lines) {
   std::string input = "x";
@@ -39,7 +43,7 @@ TEST(RawConversion, WholeInputFollowsTheHeaderAtTheChosenRate) {
       {1500, "3", 22000}, {2049, "2", 11000}, {2049, "3", 22000}, {1024, "1", 5500},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    TempDirectory dir;
     const std::string samples = pattern_bytes(c.size);
     write_file(dir / "in.raw", samples);
     const RunResult run = run_program(dir.path(), answers({"in.raw", "out.snd", "beep", c.choice}));
@@ -52,7 +56,7 @@ TEST(RawConversion, WholeInputFollowsTheHeaderAtTheChosenRate) {
 }
 
 TEST(RawConversion, AnswersOutsideTheMenuBringItBack) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", "abc");
   const RunResult run =
       run_program(dir.path(), answers({"in.raw", "out.snd", "n", "0", "4", "-1", "", "2"}));
@@ -63,7 +67,7 @@ TEST(RawConversion, AnswersOutsideTheMenuBringItBack) {
 }
 
 TEST(RawConversion, NonWholeAnswerInsideTheMenuIsRoundedByTheHeader) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", "abc");
   const RunResult run = run_program(dir.path(), answers({"in.raw", "out.snd", "n", "2.5"}));
   EXPECT_EQ(run.status, 0);
@@ -71,7 +75,7 @@ TEST(RawConversion, NonWholeAnswerInsideTheMenuIsRoundedByTheHeader) {
 }
 
 TEST(RawConversion, RiffFileOfAnotherFormIsCopiedWhole) {
-  TempDir dir;
+  TempDirectory dir;
   std::string avi = wav_file(1, 8000, pattern_bytes(100));
   avi.replace(8, 4, "AVI ");
   const std::string short_riff("RIFF\x04\x00\x00\x00WAV", 11);  // too short to hold WAVE
@@ -119,7 +123,7 @@ TEST(RiffConversion, HeaderIsDroppedUpToTheDataTagAndTheRateComesFromIt) {
       {0, 8000, 8000, 8000},    {-1, 11000, 11000, 11000}, {1, -1, -1000, -1000},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    TempDirectory dir;
     const std::string wav = wav_file(c.channels, c.rate_field, pattern_bytes(3000));
     write_file(dir / "in.wav", wav);
     const RunResult run = run_program(dir.path(), answers({"in.wav", "out.snd", "wavy"}));
@@ -147,7 +151,7 @@ TEST(RiffConversion, LongLinuxNamesConvert) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    TempDir dir;
+    TempDirectory dir;
     std::filesystem::create_directory(dir / "sub dir");
     const std::string wav = wav_file(1, 11025, pattern_bytes(2000));
     write_file(dir / c.input, wav);
@@ -162,8 +166,8 @@ TEST(RiffConversion, LongLinuxNamesConvert) {
 }
 
 TEST(RiffConversion, DataTagBeyondTheFirstHundredBytesSkipsOnlyThree) {
-  TempDir dir;
-  const std::string list = "LIST" + le(100, 4) + std::string(100, 'L');
+  TempDirectory dir;
+  const std::string list = "LIST" + little_endian(100, 4) + std::string(100, 'L');
   const std::string wav = wav_file(1, 11025, pattern_bytes(500), list);
   write_file(dir / "in.wav", wav);
   const RunResult run = run_program(dir.path(), answers({"in.wav", "out.snd", "x"}));
@@ -179,7 +183,7 @@ TEST(RiffConversion, OnlyTheFirstHundredBytesAreSearchedForTheDataTag) {
     std::size_t copy_from;
   };
   for (const Case c : {Case{96, 100}, Case{97, 3}}) {
-    TempDir dir;
+    TempDirectory dir;
     std::string wav = wav_file(1, 8000, "") + std::string(200, 'z');
     wav.replace(36, 4, "junk");
     wav.replace(c.tag_offset, 4, "data");
@@ -195,7 +199,7 @@ TEST(RiffConversion, OnlyTheFirstHundredBytesAreSearchedForTheDataTag) {
 
 TEST(RiffConversion, ShortRiffWaveFilesFailWithCodeFiveBeforeTheOutputExists) {
   for (const std::size_t size : {12U, 20U, 23U, 24U, 27U}) {
-    TempDir dir;
+    TempDirectory dir;
     const std::string wav = wav_file(1, 8000, "").substr(0, size);
     write_file(dir / "in.wav", wav);
     const RunResult run = run_program(dir.path(), answers({"in.wav", "out.snd", "x"}));
@@ -208,7 +212,7 @@ TEST(RiffConversion, ShortRiffWaveFilesFailWithCodeFiveBeforeTheOutputExists) {
 }
 
 TEST(RiffConversion, RateBelowTheSixteenBitRangeLeavesFourteenBytes) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.wav", wav_file(1, -40000, pattern_bytes(10)));
   const RunResult run = run_program(dir.path(), answers({"in.wav", "out.snd", "abc"}));
   EXPECT_EQ(run.status, 6);
@@ -217,7 +221,7 @@ TEST(RiffConversion, RateBelowTheSixteenBitRangeLeavesFourteenBytes) {
 }
 
 TEST(Failures, MissingInputIsReportedBeforeTheCheckLine) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult run = run_program(dir.path(), answers({"nothere.wav", "out.snd", "x"}));
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(run.out, kFirstScreen + name_questions("nothere.wav", "out.snd", "x") +
@@ -228,14 +232,14 @@ TEST(Failures, MissingInputIsReportedBeforeTheCheckLine) {
 }
 
 TEST(Failures, EmptyInputNameIsCode52) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult run = run_program(dir.path(), answers({"", "out.snd", "x"}));
   EXPECT_EQ(run.status, 52);
   EXPECT_TRUE(run.out.ends_with(explained_report(52, "bad filename/number"))) << run.out;
 }
 
 TEST(Failures, SameFileInOtherLetterCaseIsRefusedAndLeftUntouched) {
-  TempDir dir;
+  TempDirectory dir;
   const std::string wav = wav_file(1, 8000, pattern_bytes(200));
   write_file(dir / "a.wav", wav);
   const RunResult run = run_program(dir.path(), answers({"a.wav", "A.WAV", "x"}));
@@ -247,7 +251,7 @@ TEST(Failures, SameFileInOtherLetterCaseIsRefusedAndLeftUntouched) {
 }
 
 TEST(Failures, SameNameTwiceAsksTheQuestionsAgain) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", "abc");
   const RunResult run =
       run_program(dir.path(), answers({"in.raw", "in.raw", "x", "in.raw", "out.snd", "y", "1"}));
@@ -259,7 +263,7 @@ TEST(Failures, SameNameTwiceAsksTheQuestionsAgain) {
 }
 
 TEST(Failures, FullMediumDuringTheCopyIsDiskFullAndKeepsWhatWasAccepted) {
-  TempDir dir;
+  TempDirectory dir;
   const std::string samples = pattern_bytes(5000);
   write_file(dir / "in.raw", samples);
   RunOptions options;
@@ -281,7 +285,7 @@ TEST(Failures, FullMediumDuringTheCopyIsDiskFullAndKeepsWhatWasAccepted) {
 TEST(Failures, FailedWriteOutAfterAReportGetsTheFatalReport) {
   // The rate fails after 14 header bytes; they are written out only when the program ends,
   // and the medium takes 10 of them.
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.wav", wav_file(1, -40000, pattern_bytes(10)));
   RunOptions options;
   options.in_child = [] {
@@ -301,7 +305,7 @@ TEST(Failures, FailedWriteOutAfterAReportGetsTheFatalReport) {
 }
 
 TEST(Arguments, HelpAndVersionPrint) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult help = run_program(dir.path(), "", {{"--help"}, {}});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: sndconv"), std::string::npos);
@@ -311,7 +315,7 @@ TEST(Arguments, HelpAndVersionPrint) {
 }
 
 TEST(Arguments, EmptyInputEndsAtTheKeyWaitWithStatusZero) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult run = run_program(dir.path(), "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kFirstScreen);

@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/snd_bytes.h"
+
 namespace sndconv::e2e {
+
+using test_support::little_endian;
+using test_support::snd_header;
 
 // The lines of a CR LF text.
 inline std::vector<std::string> lines_of(const std::string& text) {
@@ -35,6 +40,8 @@ inline const std::string kBanner = crlf_lines({
     "*************************************************************",
 });
 
+inline constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
+
 inline const std::string kFirstScreen = kBanner + crlf_lines({
     "-I cannot be held responsible for any damages this program",
     " may occur on your computer.",
@@ -46,7 +53,7 @@ inline const std::string kFirstScreen = kBanner + crlf_lines({
     "-Thankyou goes out to Quostmar for Deskmate .snd file",
     " format. Thanks, dude!!!",
     "",
-    "PRESS ANY KEY TO CONTINUE",
+    kPressAnyKey,
 });
 
 inline const std::string kInstructionScreen = kBanner + crlf_lines({
@@ -63,14 +70,19 @@ inline const std::string kInstructionScreen = kBanner + crlf_lines({
     "",
 });
 
+// The three questions, each as it stands before its answer.
+inline const std::string kInputPrompt = "Please enter the name of the input file:";
+inline const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
+inline const std::string kEmbedPrompt =
+    "Please enter the name to embed in the .snd file (10 characters):";
+
 // The three questions with the answers as they are echoed.
 inline std::string name_questions(std::string_view input, std::string_view snd,
                                   std::string_view embed) {
   std::string out = kInstructionScreen;
-  out += "Please enter the name of the input file:" + std::string(input) + "\r\n";
-  out += "Please enter the name of the .snd file(include extension):" + std::string(snd) + "\r\n";
-  out += "Please enter the name to embed in the .snd file (10 characters):" + std::string(embed) +
-         "\r\n";
+  out += kInputPrompt + std::string(input) + "\r\n";
+  out += kSndPrompt + std::string(snd) + "\r\n";
+  out += kEmbedPrompt + std::string(embed) + "\r\n";
   return out;
 }
 
@@ -108,41 +120,22 @@ inline std::string unexplained_report(int code) {
   return "\r\nError code " + number + ". Error code " + number + " is unexplainable.\r\n";
 }
 
-inline std::string le(std::uint32_t value, int width) {
-  std::string bytes;
-  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return bytes;
-}
-
-// The .snd header, built independently of the program's writer.
-inline std::string snd_header(std::string_view name, std::int16_t rate, std::int32_t length_field) {
-  std::string h("\x1A\x00\x01\x00", 4);
-  h += name;
-  h.append(10 - name.size(), '\0');
-  h += le(static_cast<std::uint16_t>(rate), 2);
-  h += std::string("\xFF\x00\xFF\xFF", 4);
-  h.append(12, '\0');
-  h += le(static_cast<std::uint32_t>(length_field), 4);
-  h.append(8, '\0');
-  return h;
-}
-
 // A canonical RIFF WAVE file: "RIFF", size, "WAVE", a 16-byte fmt chunk, "data", length,
 // the samples. `extra` goes between the fmt chunk and the data chunk.
 inline std::string wav_file(std::int16_t channels, std::int32_t rate, const std::string& samples,
                             const std::string& extra = "") {
   std::string fmt;
-  fmt += le(1, 2);  // PCM
-  fmt += le(static_cast<std::uint16_t>(channels), 2);
-  fmt += le(static_cast<std::uint32_t>(rate), 4);
-  fmt += le(static_cast<std::uint32_t>(rate * channels), 4);
-  fmt += le(static_cast<std::uint16_t>(channels), 2);
-  fmt += le(8, 2);
+  fmt += little_endian(1, 2);  // PCM
+  fmt += little_endian(static_cast<std::uint16_t>(channels), 2);
+  fmt += little_endian(static_cast<std::uint32_t>(rate), 4);
+  fmt += little_endian(static_cast<std::uint32_t>(rate * channels), 4);
+  fmt += little_endian(static_cast<std::uint16_t>(channels), 2);
+  fmt += little_endian(8, 2);
   std::string body = "WAVE";
-  body += "fmt " + le(16, 4) + fmt;
+  body += "fmt " + little_endian(16, 4) + fmt;
   body += extra;
-  body += "data" + le(static_cast<std::uint32_t>(samples.size()), 4) + samples;
-  return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+  body += "data" + little_endian(static_cast<std::uint32_t>(samples.size()), 4) + samples;
+  return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
 // Bytes 0..255 repeated: every byte value, 0x1A and CR LF among them.

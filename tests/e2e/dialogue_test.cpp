@@ -11,11 +11,13 @@
 namespace sndconv::e2e {
 namespace {
 
-const std::string kInputPrompt = "Please enter the name of the input file:";
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
 
 TEST(Dialogue, LinesEndingInLfAloneAnswerLikeCrLfLines) {
-  TempDir crlf_dir;
-  TempDir lf_dir;
+  TempDirectory crlf_dir;
+  TempDirectory lf_dir;
   write_file(crlf_dir / "in.raw", "samples");
   write_file(lf_dir / "in.raw", "samples");
   const RunResult crlf = run_program(crlf_dir.path(), "\r\nin.raw\r\nout.snd\r\nname\r\n3\r\n");
@@ -30,7 +32,7 @@ TEST(Dialogue, LinesEndingInLfAloneAnswerLikeCrLfLines) {
 }
 
 TEST(Dialogue, CommaInANameIsRefusedAndAQuotedNameKeepsItsBlanksAndComma) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "my file.raw", "abc");
   const RunResult run = run_program(
       dir.path(), "xa,b\r\n  \"my file.raw\"  \r\nout.snd\r\n\"ABCDE, GHIJKLMNO\r\n1\r\n");
@@ -47,7 +49,7 @@ TEST(Dialogue, CommaInANameIsRefusedAndAQuotedNameKeepsItsBlanksAndComma) {
 }
 
 TEST(Dialogue, RefusedRateAnswersShowTheirFailureText) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", "abc");
   const RunResult run =
       run_program(dir.path(), "xin.raw\r\nout.snd\r\nn\r\n1e39\r\n1,000\r\n3!\r\n");
@@ -61,7 +63,7 @@ TEST(Dialogue, RefusedRateAnswersShowTheirFailureText) {
 }
 
 TEST(Dialogue, BreakByteEndsTheProgramWithBreakAndStatus130) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", "abc");
   const RunResult run = run_program(dir.path(), "xab\x03more\r\n");
   EXPECT_EQ(run.status, 130);
@@ -69,7 +71,7 @@ TEST(Dialogue, BreakByteEndsTheProgramWithBreakAndStatus130) {
 }
 
 TEST(Dialogue, InputEndingInsideAnAnswerIsCode62) {
-  TempDir dir;
+  TempDirectory dir;
   const RunResult run = run_program(dir.path(), "xin.raw\r\nout");
   EXPECT_EQ(run.status, 62);
   EXPECT_EQ(run.out, kFirstScreen + kInstructionScreen + kInputPrompt + "in.raw\r\n" +
@@ -79,7 +81,7 @@ TEST(Dialogue, InputEndingInsideAnAnswerIsCode62) {
 
 TEST(Dialogue, EditingBytesActOnTheLine) {
   // Backspace (8) deletes, Esc (27) erases, Tab (9) gives blanks, byte 127 is a character.
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "ab.raw", "abc");
   const RunResult run =
       run_program(dir.path(), std::string("xjunk\x1b") + "abX\x08.raw\r\nout.snd\r\na\tb\x7f\r\n2\r\n");

@@ -14,22 +14,17 @@
 namespace sndconv::e2e {
 namespace {
 
+using test_support::read_file;
+using test_support::TempDirectory;
+
 TEST(ErrorStream, NothingOnStandardErrorWhenStandardOutputIsTheTerminal) {
-  TempDir dir;
+  TempDirectory dir;
   TmuxSession session(program() + " 2>" + shell_quote((dir / "stderr").string()),
                       {80, 25, dir.path()});
-  ASSERT_TRUE(session.wait_for_text("PRESS ANY KEY TO CONTINUE"));
+  ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   session.send_keys({"x"});
-  const std::pair<std::string_view, std::string_view> answers[] = {
-      {"Please enter the name of the input file:", "nothere.wav"},
-      {"Please enter the name of the .snd file(include extension):", "out.snd"},
-      {"Please enter the name to embed in the .snd file (10 characters):", "x"},
-  };
-  for (const auto& [prompt, answer] : answers) {
-    ASSERT_TRUE(session.wait_for_text(prompt));
-    session.send_text(answer);
-    session.send_keys({"Enter"});
-  }
+  ASSERT_TRUE(session.answer_prompts(
+      {{kInputPrompt, "nothere.wav"}, {kSndPrompt, "out.snd"}, {kEmbedPrompt, "x"}}));
   ASSERT_EQ(session.wait_for_exit(), 53);
   ASSERT_TRUE(session.wait_for_text("which means file not found!"));
   EXPECT_TRUE(std::filesystem::exists(dir / "stderr"));

@@ -10,22 +10,24 @@
 #include <variant>
 #include <vector>
 
+#include "e2e/dialogue.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
 
 namespace sndconv::e2e {
 namespace {
 
-const std::string kFirstPrompt = "Please enter the name of the input file:";
-const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
-const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 constexpr std::size_t kPromptRow = 13;  // index of the first prompt's row (row 14)
 
 // A session at the first question.
 void reach_first_question(const TmuxSession& session) {
   ASSERT_TRUE(session.wait_for_text("PRESS ANY KEY TO CONTINUE"));
   session.send_keys({"x"});
-  ASSERT_TRUE(session.wait_for_text(kFirstPrompt));
+  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
 }
 
 // Waits until row `index` reads `expected`; false (and the row as it is) otherwise.
@@ -83,9 +85,9 @@ TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     session.send_keys({"C-u"});  // a fresh line in overwrite mode
-    ASSERT_TRUE(row_becomes(session, kPromptRow, kFirstPrompt));
+    ASSERT_TRUE(row_becomes(session, kPromptRow, kInputPrompt));
     type(session, c.typing);
-    EXPECT_TRUE(row_becomes(session, kPromptRow, kFirstPrompt + c.line));
+    EXPECT_TRUE(row_becomes(session, kPromptRow, kInputPrompt + c.line));
     EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 1, c.cursor_column));
   }
 }
@@ -93,7 +95,7 @@ TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
 // The edited answers are the names the program works with: the input is found and the
 // output written under the edited name.
 TEST(LineEditorTerminal, EditedAnswersAreTheNamesUsed) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", std::string(100, 'x'));
   TmuxSession session(program(), {80, 25, dir.path()});
   reach_first_question(session);
@@ -114,7 +116,7 @@ TEST(LineEditorTerminal, LongAnswerWrapsOntoTheNextRow) {
   const std::string answer = std::string(40, 'a') + std::string(60, 'b');
   session.send_text(answer);
   EXPECT_TRUE(row_becomes(session, kPromptRow + 1, std::string(60, 'b')));
-  EXPECT_EQ(session.rows()[kPromptRow], kFirstPrompt + std::string(40, 'a'));
+  EXPECT_EQ(session.rows()[kPromptRow], kInputPrompt + std::string(40, 'a'));
   EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 2, 61));
   // Home goes back to the line's start on the row above.
   session.send_keys({"Home"});
@@ -128,9 +130,9 @@ TEST(LineEditorTerminal, RefusedAnswerShowsRedoFromStartUnderAnEmptyRow) {
   reach_first_question(session);
   type(session, {Text{"a,b"}, Key{"Enter"}});
   ASSERT_TRUE(session.wait_for_text("Redo from start"));
-  ASSERT_TRUE(row_becomes(session, kPromptRow + 3, kFirstPrompt));
+  ASSERT_TRUE(row_becomes(session, kPromptRow + 3, kInputPrompt));
   const std::vector<std::string> rows = session.rows();
-  EXPECT_EQ(rows[kPromptRow], kFirstPrompt + "a,b");
+  EXPECT_EQ(rows[kPromptRow], kInputPrompt + "a,b");
   EXPECT_EQ(rows[kPromptRow + 1], "");
   EXPECT_EQ(rows[kPromptRow + 2], "Redo from start");
   EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 4, 41));
@@ -142,7 +144,7 @@ TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
   type(session, {Text{"ab"}, Key{"C-c"}});
   ASSERT_TRUE(session.wait_for_text("Hit any key to return to system"));
   const std::vector<std::string> rows = session.rows();
-  EXPECT_EQ(rows[kPromptRow], kFirstPrompt + "ab*Break*");
+  EXPECT_EQ(rows[kPromptRow], kInputPrompt + "ab*Break*");
   EXPECT_EQ(rows[kPromptRow + 1], "Hit any key to return to system");
   // After its short pause the program waits for a key.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -166,7 +168,7 @@ TEST(LineEditorTerminal, CtrlTShowsTheFunctionKeyLineAfterTheNextClear) {
   EXPECT_TRUE(row_becomes(session, 24,
                           "1       2       3       4       5       6       7       8       9"
                           "       10"));
-  EXPECT_TRUE(row_becomes(session, kPromptRow, kFirstPrompt));
+  EXPECT_TRUE(row_becomes(session, kPromptRow, kInputPrompt));
 }
 
 }  // namespace

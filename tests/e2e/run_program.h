@@ -11,46 +11,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
+
 namespace sndconv::e2e {
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under the system's temp directory, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sndconv-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Everything that can still be read from `fd`, which is then closed.
 inline std::string read_to_end(int fd) {
@@ -85,8 +54,8 @@ struct RunOptions {
 // after standard output has ended: the program writes only a few lines to it.
 inline RunResult run_program(const std::filesystem::path& dir, const std::string& input,
                              const RunOptions& options = {}) {
-  TempDir io;
-  write_file(io / "stdin", input);
+  test_support::TempDirectory io;
+  test_support::write_file(io / "stdin", input);
   const std::string in_path = (io / "stdin").string();
 
   std::vector<std::string> argv_strings{SNDCONV_BINARY};

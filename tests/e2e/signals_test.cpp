@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,10 @@
 namespace sndconv::e2e {
 namespace {
 
-constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
-const std::string kInputPrompt = "Please enter the name of the input file:";
-const std::string kSndPrompt = "Please enter the name of the .snd file(include extension):";
-const std::string kEmbedPrompt = "Please enter the name to embed in the .snd file (10 characters):";
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
 const std::string kRatePrompt = "Please enter 1,2, or 3 for the sampling rate: ";
 // The prompt as a captured row has it, without its trailing blank.
 const std::string kRatePromptShown = "Please enter 1,2, or 3 for the sampling rate:";
@@ -124,13 +125,8 @@ void reach_first_question(const TmuxSession& session) {
 // Types the first two answers and the embedded name, up to the rate menu.
 void reach_rate_menu(const TmuxSession& session, std::string_view snd_name) {
   reach_first_question(session);
-  const std::pair<const std::string&, std::string_view> answers[] = {
-      {kInputPrompt, "in.raw"}, {kSndPrompt, snd_name}, {kEmbedPrompt, "tune"}};
-  for (const auto& [prompt, answer] : answers) {
-    ASSERT_TRUE(session.wait_for_text(prompt));
-    session.send_text(answer);
-    session.send_keys({"Enter"});
-  }
+  ASSERT_TRUE(session.answer_prompts(
+      {{kInputPrompt, "in.raw"}, {kSndPrompt, snd_name}, {kEmbedPrompt, "tune"}}));
   ASSERT_TRUE(session.wait_for_text(kRatePromptShown));
 }
 
@@ -153,6 +149,29 @@ std::pair<std::size_t, std::string> reach_with_typing(const TmuxSession& session
   return {kRatePromptRow, row};
 }
 
+const char* stage_name(Stage stage) {
+  return stage == Stage::RateMenu ? "at the rate menu" : "typing an answer";
+}
+
+const std::filesystem::path& with_raw_input(const TempDirectory& dir) {
+  write_file(dir / "in.raw", pattern_bytes(300));
+  return dir.path();
+}
+
+// The program in a terminal of its own directory (with an in.raw), brought to `stage` with
+// some characters typed, and sitting in its wait for the next key.
+struct TypingInTerminal {
+  explicit TypingInTerminal(Stage stage) : session(program(), {80, 25, with_raw_input(dir)}) {
+    std::tie(row, typed) = reach_with_typing(session, stage);
+    wait_until_waiting(session);
+  }
+
+  TempDirectory dir;
+  TmuxSession session;
+  std::size_t row = 0;  // the row that shows the typing
+  std::string typed;    // and its text
+};
+
 // The program ended by a signal gives the terminal its settings back; the screen keeps what
 // it showed. A fatal signal kills it after that, and the shell reports it the same way.
 TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
@@ -168,12 +187,9 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
-    SCOPED_TRACE(c.stage == Stage::RateMenu ? "at the rate menu" : "typing an answer");
-    TempDir dir;
-    write_file(dir / "in.raw", pattern_bytes(300));
-    TmuxSession session(program(), {80, 25, dir.path()});
-    const auto [row, typed] = reach_with_typing(session, c.stage);
-    wait_until_waiting(session);
+    SCOPED_TRACE(stage_name(c.stage));
+    TypingInTerminal typing(c.stage);
+    const auto& [dir, session, row, typed] = typing;
     session.signal_program(c.signal_number);
     EXPECT_EQ(session.wait_for_exit(), 128 + c.signal_number);
     EXPECT_EQ(session.settings_after(), session.settings_before());
@@ -213,7 +229,7 @@ TEST(SignalsInTerminal, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
       snd_header("tune", 11000, static_cast<std::int32_t>(samples.size()) + 1) + samples;
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / "in.raw", samples);
     FifoReader snd(dir / "out.snd");
     TmuxSession session(program(), {80, 25, dir.path()});
@@ -256,12 +272,9 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
       {Stage::TypingAnAnswer, 0}, {Stage::RateMenu, 0}, {Stage::RateMenu, SIGTERM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending_signal);
-    SCOPED_TRACE(c.stage == Stage::RateMenu ? "at the rate menu" : "typing an answer");
-    TempDir dir;
-    write_file(dir / "in.raw", pattern_bytes(300));
-    TmuxSession session(program(), {80, 25, dir.path()});
-    const auto [row, typed] = reach_with_typing(session, c.stage);
-    wait_until_waiting(session);
+    SCOPED_TRACE(stage_name(c.stage));
+    TypingInTerminal typing(c.stage);
+    const auto& [dir, session, row, typed] = typing;
     session.signal_program(SIGINT);
     ASSERT_TRUE(session.wait_for_text(kHitAnyKey));
     EXPECT_EQ(session.rows()[row], typed + "*Break*");
@@ -280,7 +293,7 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
 // During the copy SIGINT is no Ctrl-Break: no answer follows, and the program goes on.
 TEST(SignalsInTerminal, InterruptDuringTheCopyChangesNothing) {
   const std::string samples = pattern_bytes(kLargeInput);
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", samples);
   FifoReader snd(dir / "out.snd");
   TmuxSession session(program(), {80, 25, dir.path()});
@@ -411,7 +424,7 @@ TEST(SignalsInTerminal, EveryEndGivesTheCursorAndTheWholeScreenBack) {
 // Stopped from outside, the program gives the terminal back to the shell; continued, it
 // takes raw mode again and draws its screen again from its grid, and the answer goes on.
 TEST(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
-  TempDir dir;
+  TempDirectory dir;
   TmuxSession session(program(), {80, 25, dir.path()});
   const auto [row, typed] = reach_with_typing(session, Stage::TypingAnAnswer);
   // Insert mode: the cursor is a block.
@@ -539,7 +552,7 @@ TEST(SignalsRedirected, EndingSignalsAtTheKeyWaitAndWhileAnAnswerIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / "in.raw", "abc");
     PipedProgram run(dir.path());
     run.send(c.sent);
@@ -554,7 +567,7 @@ TEST(SignalsRedirected, EndingSignalsAtTheKeyWaitAndWhileAnAnswerIsRead) {
 
 // Without a terminal there is no "Hit any key to return to system".
 TEST(SignalsRedirected, InterruptWhileAnAnswerIsReadIsBreak) {
-  TempDir dir;
+  TempDirectory dir;
   PipedProgram run(dir.path());
   run.send("xin.r");
   ASSERT_TRUE(run.wait_for_output_ending(first_question()));
@@ -567,7 +580,7 @@ TEST(SignalsRedirected, InterruptWhileAnAnswerIsReadIsBreak) {
 // The key wait goes on after SIGINT; the Break is held and ends the first answer as soon as
 // it is asked, before any of its keys.
 TEST(SignalsRedirected, InterruptAtTheKeyWaitIsHeldForTheNextAnswer) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", "abc");
   PipedProgram run(dir.path());
   ASSERT_TRUE(run.wait_for_output_ending(kFirstScreen));
@@ -586,7 +599,7 @@ TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
   const std::string samples = pattern_bytes(kLargeInput);
   const std::string whole =
       snd_header("n", 5500, static_cast<std::int32_t>(samples.size()) + 1) + samples;
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", samples);
   FifoReader snd(dir / "out.snd");
   PipedProgram run(dir.path());
@@ -608,7 +621,7 @@ TEST(SignalsRedirected, EndingSignalEndsAWriteThatWaitsForever) {
       snd_header("n", 5500, static_cast<std::int32_t>(samples.size()) + 1) + samples;
   for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal_number);
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / "in.raw", samples);
     FifoReader snd(dir / "out.snd");
     PipedProgram run(dir.path());
@@ -652,7 +665,7 @@ TEST(SignalsRedirected, ReaderLeavingStandardOutputStopsNothing) {
   ASSERT_GT(screens.size(), kTaken + 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    TempDir dir;
+    TempDirectory dir;
     write_file(dir / "in.raw", c.input);
     RunOptions options;
     options.in_child = [] {

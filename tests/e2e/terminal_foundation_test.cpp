@@ -16,8 +16,9 @@
 namespace sndconv::e2e {
 namespace {
 
-constexpr std::string_view kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
-constexpr std::string_view kFirstPrompt = "Please enter the name of the input file:";
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
 
 // The screen rows that printed lines fill from the top: a long line goes on on the next row,
 // a line of exactly `width` characters takes one row, and the rows below stay blank. Trailing
@@ -61,10 +62,10 @@ TEST(TerminalFoundation, AnyKeyEndsTheWait) {
     TmuxSession session(program(), {});
     ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
     session.send_keys({key});
-    ASSERT_TRUE(session.wait_for_text(kFirstPrompt));
+    ASSERT_TRUE(session.wait_for_text(kInputPrompt));
     const std::vector<std::string> rows = session.rows();
     EXPECT_EQ(rows[2], "-All non wave files will simply get a modified Deskmate Header");
-    EXPECT_EQ(rows[13], kFirstPrompt);  // nothing of the key shows after the prompt
+    EXPECT_EQ(rows[13], kInputPrompt);  // nothing of the key shows after the prompt
   }
 }
 
@@ -74,32 +75,27 @@ TEST(TerminalFoundation, BreakDoesNotEndTheWait) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   session.signal_program(SIGINT);
-  EXPECT_FALSE(session.wait_for_text(kFirstPrompt, std::chrono::milliseconds(500)));
+  EXPECT_FALSE(session.wait_for_text(kInputPrompt, std::chrono::milliseconds(500)));
   EXPECT_EQ(session.rows()[12], kPressAnyKey);
   session.send_keys({"y"});
-  EXPECT_TRUE(session.wait_for_text(std::string(kFirstPrompt) + "*Break*"));
+  EXPECT_TRUE(session.wait_for_text(kInputPrompt + "*Break*"));
 }
 
 // A whole run through the terminal: afterwards its settings are what they were, and the
 // pane still shows the program's last screen.
 TEST(TerminalFoundation, RunLeavesItsLastScreenAndTheTerminalsSettings) {
-  TempDir dir;
+  TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(300));
   TmuxSession session(program(), {80, 25, dir.path()});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   session.send_keys({"x"});
-  ASSERT_TRUE(session.wait_for_text(kFirstPrompt));
-  const std::pair<std::string_view, std::string_view> answers[] = {
-      {kFirstPrompt, "in.raw"},
-      {"Please enter the name of the .snd file(include extension):", "out.snd"},
-      {"Please enter the name to embed in the .snd file (10 characters):", "tune"},
+  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
+  ASSERT_TRUE(session.answer_prompts({
+      {kInputPrompt, "in.raw"},
+      {kSndPrompt, "out.snd"},
+      {kEmbedPrompt, "tune"},
       {"Please enter 1,2, or 3 for the sampling rate:", "1"},
-  };
-  for (const auto& [prompt, answer] : answers) {
-    ASSERT_TRUE(session.wait_for_text(prompt));
-    session.send_text(answer);
-    session.send_keys({"Enter"});
-  }
+  }));
   ASSERT_EQ(session.wait_for_exit(), 0);
   EXPECT_EQ(session.settings_after(), session.settings_before());
   const std::vector<std::string> expected =
@@ -140,9 +136,9 @@ TEST(TerminalFoundation, TypedGlyphsShowAsTheyWereTyped) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   session.send_keys({"x"});
-  ASSERT_TRUE(session.wait_for_text(kFirstPrompt));
+  ASSERT_TRUE(session.wait_for_text(kInputPrompt));
   session.send_text("é░☺ß");
-  EXPECT_TRUE(session.wait_for_text(std::string(kFirstPrompt) + "é░☺ß"));
+  EXPECT_TRUE(session.wait_for_text(kInputPrompt + "é░☺ß"));
 }
 
 }  // namespace

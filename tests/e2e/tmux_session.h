@@ -13,10 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <regex>
@@ -25,7 +23,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::e2e {
 
@@ -81,15 +83,12 @@ class TmuxSession {
   // what the program left on it.
   TmuxSession(const std::string& command, TmuxOptions options)
       : width_(options.width), height_(options.height) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sndconv-tmux-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    own_dir_ = pattern;
     const std::filesystem::path run_dir =
-        options.directory.empty() ? own_dir_ : options.directory;
+        options.directory.empty() ? own_dir_.path() : options.directory;
     std::random_device random;
     socket_ = "sndconv-" + std::to_string(::getpid()) + "-" + std::to_string(random());
 
-    const std::string d = own_dir_.string();
+    const std::string d = own_dir_.path().string();
     // The leak checker that a sanitizer build runs at the program's exit can hang for good
     // when the pane's hangup arrives in the middle of it; leaks are checked by the runs with
     // redirected standard handles instead.
@@ -115,11 +114,7 @@ class TmuxSession {
     }
   }
 
-  ~TmuxSession() {
-    tmux("kill-server");
-    std::error_code ignored;
-    std::filesystem::remove_all(own_dir_, ignored);
-  }
+  ~TmuxSession() { tmux("kill-server"); }
 
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -175,7 +170,7 @@ class TmuxSession {
                           " detach-client -s main) & " + server +
                           " attach -f ignore-size,read-only -t main") +
               " " + shell_quote(log));
-    std::string seen = read(log);
+    std::string seen = test_support::read_file(log);
     // As it leaves, the client turns the keypad mode off and gives the terminal its own shape
     // back: that is not the pane's.
     seen.erase(std::min(seen.size(), seen.rfind("\x1b[?1l\x1b>")));
@@ -203,17 +198,29 @@ class TmuxSession {
   }
 
   // Waits until the program has ended; its exit status.
+  // Answers each prompt once it shows: the answer typed, then Enter. False when a prompt does
+  // not show in time; its answer and the ones after it are then not sent.
+  bool answer_prompts(
+      std::initializer_list<std::pair<std::string_view, std::string_view>> answers) const {
+    for (const auto& [prompt, answer] : answers) {
+      if (!wait_for_text(prompt)) return false;
+      send_text(answer);
+      send_keys({"Enter"});
+    }
+    return true;
+  }
+
   std::optional<int> wait_for_exit(std::chrono::milliseconds patience = kPatience) const {
     if (!wait_until([&] { return std::filesystem::exists(own_dir_ / "status"); }, patience)) {
       return std::nullopt;
     }
-    return std::stoi(read(own_dir_ / "status"));
+    return std::stoi(test_support::read_file(own_dir_ / "status"));
   }
 
   // The terminal's settings before the program started and after it ended (after
   // wait_for_exit).
-  std::string settings_before() const { return read(own_dir_ / "stty-before"); }
-  std::string settings_after() const { return read(own_dir_ / "stty-after"); }
+  std::string settings_before() const { return test_support::read_file(own_dir_ / "stty-before"); }
+  std::string settings_after() const { return test_support::read_file(own_dir_ / "stty-after"); }
 
   // What had been typed and was still unread when the program ended (after wait_for_exit);
   // nothing when the pane's shell did not get that far.
@@ -221,14 +228,14 @@ class TmuxSession {
     if (!wait_until([&] { return std::filesystem::exists(own_dir_ / "leftover"); })) {
       return std::nullopt;
     }
-    return read(own_dir_ / "leftover");
+    return test_support::read_file(own_dir_ / "leftover");
   }
 
   // The process id of the program: the pane's shell's child, while it runs; -1 before.
   int program_pid() const {
     const std::string shell = trim(tmux("display-message -p -t main '#{pane_pid}'").output);
-    const std::string children =
-        read(std::filesystem::path("/proc") / shell / "task" / shell / "children");
+    const std::string children = test_support::read_file(std::filesystem::path("/proc") / shell /
+                                                         "task" / shell / "children");
     return children.empty() ? -1 : std::stoi(children);
   }
 
@@ -255,11 +262,6 @@ class TmuxSession {
                      shell_quote(socket_) + " " + arguments);
   }
 
-  static std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   static std::string trim(std::string text) {
     text.erase(text.find_last_not_of(" \n") + 1);
     return text;
@@ -267,7 +269,8 @@ class TmuxSession {
 
   int width_;
   int height_;
-  std::filesystem::path own_dir_;
+  // The pane script's files; removed after the server is gone.
+  test_support::TempDirectory own_dir_;
   std::string socket_;
 };
 

@@ -11,7 +11,9 @@
 #include "console/console.h"
 #include "console/fake_host.h"
 #include "files/channels.h"
-#include "files/temp_directory.h"
+#include "files/file_test_helpers.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv {
 namespace {
@@ -94,7 +96,7 @@ TEST(ErrorReporter, ToneIsFiveThousandHertzForTwentyFiveTicks) {
 TEST(ErrorReporter, FatalReportOnTheScreen) {
   const std::string line =
       "Disk full in line No line number in module SNDCONV  at address 003D:0001";
-  files_test::TempDirectory dir;
+  test_support::TempDirectory dir(test_support::WorkingDirectory::Inside);
   const int status = files_test::run_in_child([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
@@ -115,13 +117,13 @@ TEST(ErrorReporter, FatalReportOnTheScreen) {
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string rows;
     for (int row = 1; row <= 5; ++row) rows += row_text(console.grid(), row) + "\n";
-    files_test::write_file("rows.txt", rows);
+    test_support::write_file("rows.txt", rows);
     return result;
   });
   EXPECT_EQ(status, 61);
-  EXPECT_EQ(files_test::read_file("rows.txt"),
+  EXPECT_EQ(test_support::read_file("rows.txt"),
             "\n" + line + "\n\nHit any key to return to system\n\n");
-  EXPECT_EQ(files_test::read_file("out.snd"), std::string(10, 'a'));
+  EXPECT_EQ(test_support::read_file("out.snd"), std::string(10, 'a'));
 }
 
 TEST(ErrorReporter, OtherCodesAreUnexplainableAndSilent) {

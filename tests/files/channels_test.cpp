@@ -18,7 +18,9 @@
 
 #include "ending/error_code.h"
 #include "files/built_in_devices.h"
-#include "files/temp_directory.h"
+#include "files/file_test_helpers.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv {
 namespace {
@@ -26,15 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 using files_test::all_byte_values;
 using files_test::failure_code;
-using files_test::read_file;
 using files_test::run_in_child;
-using files_test::TempDirectory;
 using files_test::User;
-using files_test::write_file;
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::WorkingDirectory;
+using test_support::write_file;
 
 class Channels : public ::testing::Test {
  protected:
-  TempDirectory dir_;
+  TempDirectory dir_{WorkingDirectory::Inside};
   FileChannels channels_;
 };
 
@@ -385,7 +388,7 @@ TEST(ChannelFaults, FullMediumKeepsTheBytesItTook) {
   for (int i = 0; i < 8; ++i) data += all_byte_values();  // 2048 bytes
   for (const rlim_t limit : {rlim_t{1024}, rlim_t{1300}}) {
     SCOPED_TRACE(limit);
-    TempDirectory dir;
+    TempDirectory dir(WorkingDirectory::Inside);
     const int result = run_in_child([&] {
       limit_file_size(limit);
       FileChannels channels;
@@ -399,7 +402,7 @@ TEST(ChannelFaults, FullMediumKeepsTheBytesItTook) {
 }
 
 TEST(ChannelFaults, CloseAllClosesEveryChannelBeforeItFails) {
-  TempDirectory dir;
+  TempDirectory dir(WorkingDirectory::Inside);
   write_file("in.raw", "abc");
   const int result = run_in_child([&] {
     limit_file_size(100);
@@ -421,7 +424,7 @@ TEST(ChannelFaults, CloseAllClosesEveryChannelBeforeItFails) {
 }
 
 TEST(ChannelFaults, NoFreeHandle) {
-  TempDirectory dir;
+  TempDirectory dir(WorkingDirectory::Inside);
   write_file("in.raw", "abc");
   for (const OpenStep& step : kOpenSteps) {
     SCOPED_TRACE(step.name);
@@ -446,7 +449,7 @@ TEST(ChannelFaults, NoFreeHandle) {
 // or nobody when the tests run as root). Every refused access is refused to everyone,
 // the files' owner included, so the cases hold for both.
 TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
-  TempDirectory dir;
+  TempDirectory dir(WorkingDirectory::Inside);
   fs::permissions(dir.path(), fs::perms::all);
   write_file("ro.wav", "RIFF1234");
   fs::permissions("ro.wav", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -498,7 +501,7 @@ TEST(ChannelFaults, PermissionsOfAnUnprivilegedUser) {
 
 // A program that is running cannot be written to; it can still be read.
 TEST(ChannelFaults, BusyProgramFile) {
-  TempDirectory dir;
+  TempDirectory dir(WorkingDirectory::Inside);
   fs::copy_file("/bin/sleep", "busy");
   const fs::path busy = dir.path() / "busy";
   const pid_t program = fork();

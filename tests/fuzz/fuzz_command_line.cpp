@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,10 @@
 #include "cli/snd_file.h"
 #include "cli/sound_conversion.h"
 #include "convert/snd_format.h"
-#include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::fuzz {
 
@@ -29,9 +31,9 @@ std::size_t entries_in(const std::filesystem::path& directory) {
   return count;
 }
 
-void check_conversion(const ScratchDirectory& directory, const std::string& input,
+void check_conversion(const test_support::TempDirectory& directory, const std::string& input,
                       std::string_view data) {
-  const std::string output = directory.file("out.snd");
+  const std::string output = (directory / "out.snd").string();
   cli::Progress quiet(false, "");
   // The first byte picks the rate, so that each of the three is tried.
   const int rates[] = {5500, 11000, 22000};
@@ -39,7 +41,7 @@ void check_conversion(const ScratchDirectory& directory, const std::string& inpu
   try {
     const cli::ConversionResult result =
         cli::convert_sound_file({input, output, "fuzz", rate, false}, quiet);
-    const std::optional<std::string> snd = read_file(output);
+    const std::optional<std::string> snd = test_support::read_file_if_present(output);
     check(snd.has_value(), "a conversion ended well without its output");
     const auto fields = cli::parse_snd_header(*snd);
     check(fields.has_value(), "the output does not begin with a header");
@@ -68,13 +70,14 @@ void check_info(const std::string& input, std::string_view data) {
 }  // namespace
 
 void run_command_line(std::string_view data) {
-  ScratchDirectory directory;
-  const std::string input = directory.file("in.bin");
-  write_file(input, data);
+  test_support::TempDirectory directory;
+  const std::string input = (directory / "in.bin").string();
+  test_support::write_file(input, data);
   check_conversion(directory, input, data);
-  std::filesystem::remove(directory.file("out.snd"));
+  std::filesystem::remove(directory / "out.snd");
   check_info(input, data);
-  check(read_file(input) == std::string(data), "the input file was changed");
+  check(test_support::read_file_if_present(input) == std::string(data),
+        "the input file was changed");
 }
 
 }  // namespace sndconv::fuzz

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,9 +16,11 @@
 #include "console/console.h"
 #include "dialogue/run_converter.h"
 #include "files/channels.h"
-#include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
+#include "support/snd_bytes.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::fuzz {
 
@@ -28,14 +28,6 @@ namespace {
 
 constexpr std::string_view kEmbedName = "fuzz";
 constexpr int kRawRate = 11000;  // the menu's answer 2
-
-std::string little_endian(std::uint32_t value, std::size_t width) {
-  std::string bytes;
-  for (std::size_t i = 0; i < width; ++i) {
-    bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFU));
-  }
-  return bytes;
-}
 
 std::int32_t field(std::string_view bytes, std::size_t offset, std::size_t width) {
   std::uint32_t value = 0;
@@ -47,15 +39,7 @@ std::int32_t field(std::string_view bytes, std::size_t offset, std::size_t width
 
 // The 44 header bytes for the embedded name "fuzz".
 std::string snd_header(std::int32_t rate, std::int32_t length_field) {
-  std::string header("\x1A\x00\x01\x00", 4);
-  header += kEmbedName;
-  header.append(10 - kEmbedName.size(), '\0');
-  header += little_endian(static_cast<std::uint32_t>(rate), 2);
-  header += std::string("\xFF\x00\xFF\xFF", 4);
-  header.append(12, '\0');
-  header += little_endian(static_cast<std::uint32_t>(length_field), 4);
-  header.append(8, '\0');
-  return header;
+  return test_support::snd_header(kEmbedName, rate, length_field);
 }
 
 // What the run leaves: its exit status, and the .snd file's bytes (nothing when none was made).
@@ -107,10 +91,10 @@ Expected expected_run(std::string_view input) {
 }  // namespace
 
 void run_conversion(std::string_view data) {
-  ScratchDirectory directory;
-  const std::string input_name = directory.file("in.raw");
-  const std::string snd_name = directory.file("out.snd");
-  write_file(input_name, data);
+  test_support::TempDirectory directory;
+  const std::string input_name = (directory / "in.raw").string();
+  const std::string snd_name = (directory / "out.snd").string();
+  test_support::write_file(input_name, data);
 
   // A key for the first screen, the three names, the menu's rate choice.
   const std::string answers =
@@ -127,10 +111,12 @@ void run_conversion(std::string_view data) {
   }
   fuzz.check_state();
 
-  check(read_file(input_name) == std::string(data), "the input file was changed");
+  check(test_support::read_file_if_present(input_name) == std::string(data),
+        "the input file was changed");
   const Expected expected = expected_run(data);
   check(status == expected.status, "the run ended with another status");
-  check(read_file(snd_name) == expected.snd, "the .snd file does not hold the expected bytes");
+  check(test_support::read_file_if_present(snd_name) == expected.snd,
+        "the .snd file does not hold the expected bytes");
   check(expected.snd.has_value() || status != 0, "a run ended well without a .snd file");
 }
 

@@ -10,6 +10,7 @@
 #include "ending/error_code.h"
 #include "files/file_name.h"
 #include "fuzz/fuzz_inputs.h"
+#include "support/whole_file.h"
 
 namespace sndconv::fuzz {
 
@@ -29,8 +30,8 @@ int failure_code_of(std::string_view name) {
 // "C:\" and a 126-character component make 129 characters; a separator after it makes the
 // result 130 characters long, which is over the limit.
 TEST(FileNameRegression, TrailingSeparatorPastTheLengthLimitIsABadName) {
-  const std::string input =
-      read_input(inputs_directory("regressions", "file_name") / "trailing-separator-past-129");
+  const std::string input = test_support::read_file(inputs_directory("regressions", "file_name") /
+                                                    "trailing-separator-past-129");
   ASSERT_FALSE(input.empty());
   const std::string_view name = std::string_view(input).substr(1);  // [0]: no working directory
   ASSERT_EQ(name.back(), '\\');

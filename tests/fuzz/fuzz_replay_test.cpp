@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_targets.h"
+#include "support/whole_file.h"
 
 namespace sndconv::fuzz {
 
@@ -37,7 +38,7 @@ int replay(const Target& target, std::string_view kind) {
     if (!entry.is_regular_file()) continue;
     ++count;
     try {
-      target.run(read_input(entry.path()));
+      target.run(test_support::read_file(entry.path()));
     } catch (const std::exception& e) {
       ADD_FAILURE() << entry.path() << ": " << e.what();
     } catch (...) {

@@ -8,18 +8,21 @@
 #include <filesystem>
 #include <string>
 
-#include "files/temp_directory.h"
+#include "files/file_test_helpers.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::platform {
 namespace {
 
 namespace fs = std::filesystem;
 using files_test::run_in_child;
-using files_test::TempDirectory;
+using test_support::TempDirectory;
+using test_support::WorkingDirectory;
 
 TEST(HostFiles, OpenConditions) {
-  TempDirectory dir;
-  files_test::write_file("file.txt", "x");
+  TempDirectory dir(WorkingDirectory::Inside);
+  test_support::write_file("file.txt", "x");
   fs::create_directory("sub");
   fs::create_symlink("loop", "loop");
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
@@ -53,29 +56,29 @@ TEST(HostFiles, OpenConditions) {
 }
 
 TEST(HostFiles, CreateKeepsAnExistingFile) {
-  TempDirectory dir;
-  files_test::write_file("old.txt", "old bytes");
+  TempDirectory dir(WorkingDirectory::Inside);
+  test_support::write_file("old.txt", "old bytes");
   const OpenResult created = create_file("old.txt");
   ASSERT_EQ(created.condition, HostCondition::None);
   EXPECT_EQ(close_file(created.handle), HostCondition::None);
-  EXPECT_EQ(files_test::read_file("old.txt"), "old bytes");
+  EXPECT_EQ(test_support::read_file("old.txt"), "old bytes");
 }
 
 TEST(HostFiles, CutAtThePosition) {
-  TempDirectory dir;
-  files_test::write_file("f.txt", "0123456789");
+  TempDirectory dir(WorkingDirectory::Inside);
+  test_support::write_file("f.txt", "0123456789");
   const OpenResult opened = open_file("f.txt", Access::ReadWrite);
   ASSERT_EQ(opened.condition, HostCondition::None);
   EXPECT_EQ(seek_file(opened.handle, 4, SeekFrom::Start).position, 4);
   EXPECT_EQ(cut_file(opened.handle), HostCondition::None);
   EXPECT_EQ(seek_file(opened.handle, 0, SeekFrom::End).position, 4);
   EXPECT_EQ(close_file(opened.handle), HostCondition::None);
-  EXPECT_EQ(files_test::read_file("f.txt"), "0123");
+  EXPECT_EQ(test_support::read_file("f.txt"), "0123");
 }
 
 TEST(HostFiles, ReadAtAPositionLeavesTheHandlesOwn) {
-  TempDirectory dir;
-  files_test::write_file("f.txt", "0123456789");
+  TempDirectory dir(WorkingDirectory::Inside);
+  test_support::write_file("f.txt", "0123456789");
   const OpenResult opened = open_file("f.txt", Access::ReadOnly);
   ASSERT_EQ(opened.condition, HostCondition::None);
   char buffer[8] = {};
@@ -95,7 +98,7 @@ TEST(HostFiles, ReadAtAPositionLeavesTheHandlesOwn) {
 }
 
 TEST(HostFiles, WritePastTheSizeLimitStoresWhatFits) {
-  TempDirectory dir;
+  TempDirectory dir(WorkingDirectory::Inside);
   const int result = run_in_child([] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
@@ -111,11 +114,11 @@ TEST(HostFiles, WritePastTheSizeLimitStoresWhatFits) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(files_test::read_file("out.txt"), std::string(60, 'a') + std::string(40, 'b'));
+  EXPECT_EQ(test_support::read_file("out.txt"), std::string(60, 'a') + std::string(40, 'b'));
 }
 
 TEST(HostFiles, WorkingDirectory) {
-  TempDirectory dir;
+  TempDirectory dir(WorkingDirectory::Inside);
   EXPECT_EQ(working_directory(), fs::current_path().string());
   fs::create_directory("gone");
   fs::current_path("gone");
