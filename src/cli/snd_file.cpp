@@ -1,6 +1,8 @@
 #include "cli/snd_file.h"
 
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "cli/file_failure.h"
@@ -32,6 +34,26 @@ std::string shown_name(std::string_view codes) {
   std::string shown;
   for (const char code : codes) shown += platform::cp437_to_utf8(static_cast<unsigned char>(code));
   return shown;
+}
+
+// The header at the start of `in`; FileFailure when there is none.
+SndFields read_header(std::ifstream& in, const std::string& path) {
+  std::string header(SndHeader::kSize, '\0');
+  in.read(header.data(), static_cast<std::streamsize>(header.size()));
+  header.resize(static_cast<std::size_t>(in.gcount()));
+  const std::optional<SndFields> fields = parse_snd_header(header);
+  if (!fields) throw FileFailure(path, kNotSnd);
+  return *fields;
+}
+
+// The bytes after the header: from the file's size, or counted by reading them where there is
+// no size (a pipe).
+std::uint64_t sample_bytes_after_header(std::ifstream& in, const std::string& path) {
+  std::error_code no_size;
+  const std::uintmax_t size = std::filesystem::file_size(path, no_size);
+  if (!no_size && size >= SndHeader::kSize) return size - SndHeader::kSize;
+  in.ignore(std::numeric_limits<std::streamsize>::max());
+  return static_cast<std::uint64_t>(in.gcount());
 }
 
 }  // namespace
@@ -70,33 +92,27 @@ std::string describe_snd(std::string_view path, const SndFields& fields,
 
 SndFile open_snd_file(const std::string& path) {
   std::ifstream in = open_for_reading(path);
-  std::string header(SndHeader::kSize, '\0');
-  in.read(header.data(), static_cast<std::streamsize>(header.size()));
-  header.resize(static_cast<std::size_t>(in.gcount()));
-  const std::optional<SndFields> fields = parse_snd_header(header);
-  if (!fields) throw FileFailure(path, kNotSnd);
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(in.tellg());
-  return SndFile{*fields, size - SndHeader::kSize};
+  const SndFields fields = read_header(in, path);
+  return SndFile{fields, sample_bytes_after_header(in, path)};
 }
 
 ConversionResult export_wav(const ConversionJob& job) {
-  const SndFile snd = open_snd_file(job.input);
-  if (snd.fields.rate <= 0) {
-    throw FileFailure(job.input, "its rate field (" + std::to_string(snd.fields.rate) +
+  // One reading from the header to the end: a pipe can be read only once.
+  std::ifstream in = open_for_reading(job.input);
+  const SndFields fields = read_header(in, job.input);
+  if (fields.rate <= 0) {
+    throw FileFailure(job.input, "its rate field (" + std::to_string(fields.rate) +
                                      ") is no rate a WAV file can have");
   }
   OutputFile output(job.output, job.input, job.replace);
   output.close_handle();
   std::string error;
   std::unique_ptr<codec::WavWriter> writer =
-      codec::WavWriter::create(output.temporary_path(), snd.fields.rate, error);
+      codec::WavWriter::create(output.temporary_path(), fields.rate, error);
   if (!writer) throw FileFailure(job.output, error);
 
-  std::ifstream in = open_for_reading(job.input);
-  in.seekg(static_cast<std::streamoff>(SndHeader::kSize));
   std::string block(kCopyBlock, '\0');
-  ConversionResult result{snd.fields.rate, 0, 0};
+  ConversionResult result{fields.rate, 0, 0};
   while (in) {
     check_stop_signal();
     in.read(block.data(), static_cast<std::streamsize>(block.size()));

@@ -1,6 +1,7 @@
 #include "cli/snd_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -94,6 +95,32 @@ TEST(SndFile, ExportRefusesWhatIsNoSndFileOrHasNoRate) {
       EXPECT_EQ(failure.what(), reason);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+  }
+}
+
+// A pipe (cat x.snd | sndconv --info /dev/stdin) has no size to seek to and can be read only
+// once: its samples are counted as they are read, and an export reads it a single time.
+TEST(SndFile, APipeIsReadOnceAndItsSamplesCounted) {
+  TempDirectory dir;
+  const std::string samples("\x01\x80\xFF", 3);
+  const std::string snd = snd_header_bytes("p", 11000, 3) + samples;
+  for (const bool export_it : {false, true}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], snd.data(), snd.size()), static_cast<ssize_t>(snd.size()));
+    close(ends[1]);
+    const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+    if (export_it) {
+      const ConversionResult result = export_wav({path, dir / "p.wav", "", {}, false});
+      EXPECT_EQ(result.sample_bytes, 3U);
+      const std::string data_chunk = std::string("data\x03\0\0\0", 8) + samples;
+      EXPECT_NE(test_support::read_file(dir / "p.wav").find(data_chunk), std::string::npos);
+    } else {
+      const SndFile info = open_snd_file(path);
+      EXPECT_EQ(info.fields.rate, 11000);
+      EXPECT_EQ(info.sample_bytes, 3U);
+    }
+    close(ends[0]);
   }
 }
 
