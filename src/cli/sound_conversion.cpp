@@ -19,6 +19,9 @@ namespace sndconv::cli {
 namespace {
 
 constexpr std::size_t kBlockFrames = 8192;
+// A block's output is held whole before it is written: an input at a few Hz reads fewer
+// frames at a time, so that a block never makes more than this.
+constexpr double kMostBlockOutput = 65536;
 // The length field holds one more than the sample bytes in 32 signed bits.
 constexpr std::uint64_t kMostSampleBytes = 2147483646;
 constexpr const char* kNotDecodable =
@@ -49,6 +52,12 @@ void mix_down(const std::vector<float>& frames, std::size_t count, int channels,
   }
 }
 
+std::size_t frames_per_block(int input_rate, int output_rate) {
+  const double ratio = static_cast<double>(output_rate) / input_rate;
+  const auto frames = static_cast<std::size_t>(kMostBlockOutput / ratio);
+  return std::clamp<std::size_t>(frames, 1, kBlockFrames);
+}
+
 }  // namespace
 
 int default_rate_for(int input_rate) {
@@ -75,14 +84,15 @@ ConversionResult convert_sound_file(const ConversionJob& job, Progress& progress
   output.write(std::string(SndHeader::kSize, '\0'));
 
   Quantiser quantiser;
-  std::vector<float> frames(kBlockFrames * static_cast<std::size_t>(info.channels));
+  const std::size_t block_frames = frames_per_block(info.rate, result.rate);
+  std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   std::vector<float> resampled;
   std::string bytes;
   std::int64_t frames_read = 0;
   for (;;) {
     check_stop_signal();
-    const std::size_t count = reader->read(frames.data(), kBlockFrames);
+    const std::size_t count = reader->read(frames.data(), block_frames);
     if (!reader->error().empty()) throw FileFailure(job.input, reader->error());
     resampled.clear();
     if (count == 0) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -296,6 +297,41 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
     EXPECT_EQ(read_file(dir / "old.snd"), "kept");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.wav", "old.snd"}));
   }
+}
+
+// The peak resident memory of the program run with `args` in `dir`, in KiB.
+long peak_memory_of(const TempDirectory& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.path().c_str()) != 0) _exit(120);
+    std::vector<char*> argv{const_cast<char*>(SNDCONV_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(SNDCONV_BINARY, argv.data());
+    _exit(121);
+  }
+  int raw = 0;
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &raw, 0, &usage) != pid || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+// A file at a rate of a few Hz grows 22000-fold: its blocks must stay small all the same
+// (2000 frames at 1 Hz are 44 million output samples, 176 MB as floats in one block; the
+// resampler's own tables for that ratio are about 100 MB).
+TEST(CommandLine, MemoryStaysSmallHoweverFarTheRateRises) {
+  TempDirectory dir;
+  write_file(dir / "slow.wav", wav_file(1, 1, pattern_bytes(2000)));
+  const long kib = peak_memory_of(dir, {"-q", "-r", "22000", "slow.wav"});
+  ASSERT_GT(kib, 0);
+  EXPECT_LT(kib, 200 * 1024);
+  EXPECT_EQ(read_file(dir / "slow.snd").size(), 44U + 2000U * 22000U);
 }
 
 // On a terminal each file gets its line; -q keeps them away.
