@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <initializer_list>
@@ -301,8 +302,13 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
 
 // The peak resident memory of the program run with `args` in `dir`, in KiB.
 long peak_memory_of(const TempDirectory& dir, const std::vector<std::string>& args) {
+  // A sanitizer build keeps freed blocks in a quarantine: they are not the program's memory.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string sanitizer_options =
+      (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=0";
   const pid_t pid = fork();
   if (pid == 0) {
+    setenv("ASAN_OPTIONS", sanitizer_options.c_str(), 1);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -322,16 +328,18 @@ long peak_memory_of(const TempDirectory& dir, const std::vector<std::string>& ar
   return usage.ru_maxrss;
 }
 
-// A file at a rate of a few Hz grows 22000-fold: its blocks must stay small all the same
-// (2000 frames at 1 Hz are 44 million output samples, 176 MB as floats in one block; the
-// resampler's own tables for that ratio are about 100 MB).
-TEST(CommandLine, MemoryStaysSmallHoweverFarTheRateRises) {
+// A file at a rate of a few Hz grows 5500-fold: its memory must not grow with its length all
+// the same (4000 frames at 1 Hz are 22 million output samples, 88 MB as floats in one block).
+TEST(CommandLine, MemoryDoesNotGrowWithALengthThatTheRateMultiplies) {
   TempDirectory dir;
-  write_file(dir / "slow.wav", wav_file(1, 1, pattern_bytes(2000)));
-  const long kib = peak_memory_of(dir, {"-q", "-r", "22000", "slow.wav"});
-  ASSERT_GT(kib, 0);
-  EXPECT_LT(kib, 200 * 1024);
-  EXPECT_EQ(read_file(dir / "slow.snd").size(), 44U + 2000U * 22000U);
+  write_file(dir / "short.wav", wav_file(1, 1, pattern_bytes(1000)));
+  write_file(dir / "long.wav", wav_file(1, 1, pattern_bytes(4000)));
+  const long short_kib = peak_memory_of(dir, {"-q", "-r", "5500", "short.wav"});
+  const long long_kib = peak_memory_of(dir, {"-q", "-r", "5500", "long.wav"});
+  ASSERT_GT(short_kib, 0);
+  ASSERT_GT(long_kib, 0);
+  EXPECT_LT(long_kib - short_kib, 16 * 1024);
+  EXPECT_EQ(read_file(dir / "long.snd").size(), 44U + 4000U * 5500U);
 }
 
 // On a terminal each file gets its line; -q keeps them away.
