@@ -18,6 +18,12 @@ constexpr const char* kLineStart = "\r\x1b[K";  // the cursor to the line's star
 Progress::Progress(bool enabled, std::string label)
     : enabled_(enabled), label_(std::move(label)), start_(std::chrono::steady_clock::now()) {}
 
+Progress::~Progress() {
+  if (!bar_shown_) return;
+  std::fputs(kLineStart, stderr);
+  std::fflush(stderr);
+}
+
 void Progress::update(double fraction) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
@@ -39,6 +45,7 @@ void Progress::finish(const std::string& summary) {
   std::fprintf(stderr, "%s%s: %s\n", bar_shown_ ? kLineStart : "", label_.c_str(),
                summary.c_str());
   std::fflush(stderr);
+  bar_shown_ = false;
 }
 
 }  // namespace sndconv::cli

@@ -11,6 +11,11 @@ namespace sndconv::cli {
 class Progress {
  public:
   Progress(bool enabled, std::string label);
+  // A bar still shown (the file failed or a signal stopped it) is taken away, so that the
+  // message or the shell's prompt that follows starts in column 1.
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
   // `fraction` of the file done (0 to 1).
   void update(double fraction);
   // The file's line, in place of the bar.

@@ -14,8 +14,10 @@
 #include <csignal>
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/dialogue.h"
@@ -356,32 +358,70 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   EXPECT_EQ(rows[2], "");
 }
 
+// slow.wav in a directory: a pipe that gets a WAV of two seconds of 22000 Hz samples over about
+// two seconds, and ends when the feeding does.
+class SlowWav {
+ public:
+  explicit SlowWav(const TempDirectory& dir) {
+    if (mkfifo((dir / "slow.wav").c_str(), 0600) != 0) throw std::runtime_error("no pipe");
+    // Close-on-exec: a writer left in the tmux server would keep the input from ending.
+    feed_ = open((dir / "slow.wav").c_str(), O_RDWR | O_CLOEXEC);
+    if (feed_ < 0) throw std::runtime_error("the pipe does not open");
+  }
+  ~SlowWav() {
+    if (feeder_.joinable()) feeder_.join();
+    if (feed_ >= 0) close(feed_);
+  }
+  SlowWav(const SlowWav&) = delete;
+  SlowWav& operator=(const SlowWav&) = delete;
+
+  void start() {
+    feeder_ = std::thread([feed = std::exchange(feed_, -1)] {
+      const std::string wav = wav_file(1, 22000, std::string(44000, '\x80'));
+      for (std::size_t at = 0; at < wav.size(); at += 2200) {
+        const std::string part = wav.substr(at, 2200);
+        if (write(feed, part.data(), part.size()) != static_cast<ssize_t>(part.size())) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      close(feed);
+    });
+  }
+  void wait() { feeder_.join(); }
+
+ private:
+  int feed_ = -1;
+  std::thread feeder_;
+};
+
 // A file that takes longer than half a second shows a bar, and its line takes the bar's place.
 TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
   TempDirectory dir;
-  ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0600), 0);
-  // Close-on-exec: a writer left in the tmux server would keep the input from ending.
-  const int feed = open((dir / "slow.wav").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(feed, 0);
-  const std::string samples(44000, '\x80');
-  const std::string wav = wav_file(1, 22000, samples);
+  SlowWav input(dir);
   TmuxSession session(program() + " slow.wav", {80, 25, dir.path()});
-  // Two seconds of samples over about two seconds.
-  std::thread feeder([&] {
-    for (std::size_t at = 0; at < wav.size(); at += 2200) {
-      const std::string part = wav.substr(at, 2200);
-      if (write(feed, part.data(), part.size()) != static_cast<ssize_t>(part.size())) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    close(feed);
-  });
+  input.start();
   const bool bar_shown = session.wait_for_text("slow.wav -> slow.snd [");
-  feeder.join();
+  input.wait();
   EXPECT_TRUE(bar_shown);
   ASSERT_EQ(session.wait_for_exit(), 0);
   const std::vector<std::string> rows = session.rows();
   EXPECT_EQ(rows[0], "slow.wav -> slow.snd: 22000 Hz, 2.00 s, 44,000 bytes");
   EXPECT_EQ(rows[1], "");
+}
+
+// A file stopped while its bar shows: the bar goes, and what comes next starts in column 1.
+TEST(CommandLineTerminal, AStoppedFileTakesItsBarAway) {
+  TempDirectory dir;
+  SlowWav input(dir);
+  TmuxSession session(program() + " slow.wav; echo ended", {80, 25, dir.path()});
+  input.start();
+  const bool bar_shown = session.wait_for_text("slow.wav -> slow.snd [");
+  session.signal_program(SIGTERM);
+  const bool ended = session.wait_for_text("ended");
+  input.wait();
+  EXPECT_TRUE(bar_shown);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(session.rows()[0], "ended");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"slow.wav"});
 }
 
 }  // namespace
