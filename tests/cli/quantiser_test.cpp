@@ -25,12 +25,19 @@ TEST(Quantiser, DitherIsTriangularAroundTheLevel) {
   const std::vector<float> samples(20000, 0.25F / 128.0F);  // 128.25
   const std::vector<int> values = quantised(samples);
   double sum = 0;
+  int counts[3] = {0, 0, 0};
   for (const int value : values) {
     EXPECT_GE(value, 127);
     EXPECT_LE(value, 129);
     sum += value;
+    if (value >= 127 && value <= 129) ++counts[value - 127];
   }
   EXPECT_NEAR(sum / static_cast<double>(values.size()), 128.25, 0.02);
+  // A triangle two steps wide reaches 127 below 128.25 (0.25² / 2 of the time) and 129 above
+  // it (0.75² / 2); a dither one step wide and flat would never give 127.
+  const double total = static_cast<double>(values.size());
+  EXPECT_NEAR(counts[0] / total, 0.03125, 0.01);
+  EXPECT_NEAR(counts[2] / total, 0.28125, 0.01);
 }
 
 TEST(Quantiser, ClampsAndCountsWhatEightBitsCannotHold) {
