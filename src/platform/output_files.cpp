@@ -68,9 +68,18 @@ std::string close_handle(Handle handle) {
   return {};
 }
 
+std::string link_into_place(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return reason(errno);
+  ::unlink(from.c_str());
+  return {};
+}
+
 std::string rename_into_place(const std::string& from, const std::string& to, bool replace) {
   const unsigned int flags = replace ? 0U : RENAME_NOREPLACE;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
+  // Some file systems (NFS, many FUSE ones) know no rename that refuses to replace; a hard
+  // link refuses an existing name just as well.
+  if (!replace && (errno == EINVAL || errno == ENOSYS)) return link_into_place(from, to);
   return reason(errno);
 }
 

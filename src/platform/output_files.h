@@ -32,6 +32,10 @@ std::string close_handle(Handle handle);
 // Empty text on success, else the host's reason.
 std::string rename_into_place(const std::string& from, const std::string& to, bool replace);
 
+// The same without `replace`, by a hard link and the removal of `from`: for file systems whose
+// rename cannot refuse to replace.
+std::string link_into_place(const std::string& from, const std::string& to);
+
 void remove_file(const std::string& path);
 
 // Why `path` cannot be read as a file ("No such file or directory", "Is a directory"), or

@@ -6,4 +6,5 @@ set(PLATFORM_TESTS
   tests/platform/terminal_display_test.cpp
   tests/platform/tone_timing_test.cpp
   tests/platform/host_files_test.cpp
+  tests/platform/output_files_test.cpp
 )
