@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,24 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
     // The .snd file is created only after the rate has been chosen.
     EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
   }
+}
+
+// With standard output in a log the terminal shows only what is typed; after a signal the
+// shell's prompt still starts on a line of its own there.
+TEST(SignalsInTerminal, EndingSignalWithTheOutputInALogLeavesAFreshLine) {
+  TempDirectory dir;
+  TmuxSession session(program() + " > log", {80, 25, dir.path()});
+  wait_until_waiting(session);
+  session.send_keys({"x"});
+  session.send_text("typed");
+  ASSERT_TRUE(session.wait_for_text("typed"));
+  wait_until_waiting(session);
+  session.signal_program(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+  const std::vector<std::string> rows = session.rows();
+  const auto typed_row = std::find(rows.begin(), rows.end(), "typed");
+  ASSERT_NE(typed_row, rows.end());
+  EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(typed_row - rows.begin()) + 2, 1));
 }
 
 // The .snd file as it is when the copy stopped: a beginning of the whole file, at least what
