@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -207,22 +208,35 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
   }
 }
 
-// With standard output in a log the terminal shows only what is typed; after a signal the
-// shell's prompt still starts on a line of its own there.
-TEST(SignalsInTerminal, EndingSignalWithTheOutputInALogLeavesAFreshLine) {
-  TempDirectory dir;
-  TmuxSession session(program() + " > log", {80, 25, dir.path()});
-  wait_until_waiting(session);
-  session.send_keys({"x"});
-  session.send_text("typed");
-  ASSERT_TRUE(session.wait_for_text("typed"));
-  wait_until_waiting(session);
-  session.signal_program(SIGTERM);
-  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
-  const std::vector<std::string> rows = session.rows();
-  const auto typed_row = std::find(rows.begin(), rows.end(), "typed");
-  ASSERT_NE(typed_row, rows.end());
-  EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(typed_row - rows.begin()) + 2, 1));
+// With standard output in a log the terminal shows only what is typed; after a signal or a
+// Break the shell's prompt still starts on a line of its own there.
+TEST(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
+  struct Case {
+    const char* what;
+    std::function<void(const TmuxSession&)> end;
+    int status;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](const TmuxSession& s) { s.signal_program(SIGTERM); }, 128 + SIGTERM},
+      {"Ctrl-C", [](const TmuxSession& s) { s.send_keys({"C-c"}); }, 128 + SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    TmuxSession session(program() + " > log", {80, 25, dir.path()});
+    wait_until_waiting(session);
+    session.send_keys({"x"});
+    session.send_text("typed");
+    ASSERT_TRUE(session.wait_for_text("typed"));
+    wait_until_waiting(session);
+    c.end(session);
+    EXPECT_EQ(session.wait_for_exit(), c.status);
+    const std::vector<std::string> rows = session.rows();
+    const auto typed_row = std::find(rows.begin(), rows.end(), "typed");
+    ASSERT_NE(typed_row, rows.end());
+    EXPECT_EQ(session.cursor(),
+              std::make_pair(static_cast<int>(typed_row - rows.begin()) + 2, 1));
+  }
 }
 
 // The .snd file as it is when the copy stopped: a beginning of the whole file, at least what
