@@ -243,9 +243,10 @@ std::string read_answer_line(Console& console) {
       edit_answer_line({console.keys(), console.screen(), console.output()});
   if (line) return std::move(*line);
   console.os_console_write("*Break*");
-  // With the output in a log, the typing's line on the screen ends as an answer's would.
-  if (console.state().typing_shown_apart()) console.start_fresh_line();
   if (console.state().at_terminal()) wait_to_return_to_system(console);
+  // Without that wait the screen's last row (the typing, or "*Break*" itself) may still be
+  // open: the shell's prompt must not continue it.
+  console.start_fresh_line();
   throw ProgramEnd{kBreakExitStatus};
 }
 

@@ -208,6 +208,15 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
   }
 }
 
+// Where the shell's prompt should start: column 1 of the row after the one that shows `last`.
+std::optional<std::pair<int, int>> line_after(const TmuxSession& session,
+                                              std::string_view last) {
+  const std::vector<std::string> rows = session.rows();
+  const auto row = std::find(rows.begin(), rows.end(), last);
+  if (row == rows.end()) return std::nullopt;
+  return std::make_pair(static_cast<int>(row - rows.begin()) + 2, 1);
+}
+
 // With standard output in a log the terminal shows only what is typed; after a signal or a
 // Break the shell's prompt still starts on a line of its own there.
 TEST(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
@@ -231,12 +240,18 @@ TEST(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
     wait_until_waiting(session);
     c.end(session);
     EXPECT_EQ(session.wait_for_exit(), c.status);
-    const std::vector<std::string> rows = session.rows();
-    const auto typed_row = std::find(rows.begin(), rows.end(), "typed");
-    ASSERT_NE(typed_row, rows.end());
-    EXPECT_EQ(session.cursor(),
-              std::make_pair(static_cast<int>(typed_row - rows.begin()) + 2, 1));
+    EXPECT_EQ(std::optional(session.cursor()), line_after(session, "typed"));
   }
+}
+
+// A Break read from a redirected standard input leaves "*Break*" on the screen after the
+// typing, and the shell's prompt on the line below.
+TEST(SignalsInTerminal, BreakFromARedirectedInputLeavesAFreshLine) {
+  TempDirectory dir;
+  TmuxSession session("printf 'xab\\003' | " + program(), {80, 25, dir.path()});
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGINT);
+  EXPECT_EQ(std::optional(session.cursor()),
+            line_after(session, std::string(kInputPrompt) + "ab*Break*"));
 }
 
 // The .snd file as it is when the copy stopped: a beginning of the whole file, at least what
