@@ -65,7 +65,8 @@ void Console::os_console_write(std::string_view bytes) {
 }
 
 void Console::start_fresh_line() {
-  if (!state_.output_on_screen() || state_.column == 1) return;
+  // The screen is on a terminal also when standard output goes to a log: it shows the typing.
+  if (!state_.answers_shown() || state_.column == 1) return;
   screen_.line_end();
   flush();
 }

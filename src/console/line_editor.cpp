@@ -244,6 +244,9 @@ std::string read_answer_line(Console& console) {
   if (line) return std::move(*line);
   console.os_console_write("*Break*");
   if (console.state().at_terminal()) wait_to_return_to_system(console);
+  // Without that wait the screen's last row (the typing, or "*Break*" itself) may still be
+  // open: the shell's prompt must not continue it.
+  console.start_fresh_line();
   throw ProgramEnd{kBreakExitStatus};
 }
 

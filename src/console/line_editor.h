@@ -27,7 +27,8 @@ struct LineEditorPorts {
 std::optional<std::string> edit_answer_line(const LineEditorPorts& ports);
 
 // The line as edit_answer_line reads it; a Break ends the program with ProgramEnd{130}
-// after "*Break*" (and, at a terminal, the wait to return to the system).
+// after "*Break*" (and, at a terminal, the wait to return to the system), the screen's cursor
+// left in column 1.
 std::string read_answer_line(Console& console);
 
 }  // namespace sndconv

@@ -164,7 +164,15 @@ std::int32_t FileChannels::file_length(int channel) {
   return static_cast<std::int32_t>(end.position);
 }
 
+FileChannel& FileChannels::readable_record(int channel) {
+  FileChannel& record = open_record(channel);
+  if (record.mode == OpenMode::SequentialWrite) raise_failure(ErrorCode::InputPastEndOfFile);
+  return record;
+}
+
 std::string FileChannels::read_bytes(int channel, int count) {
+  // The channel's own faults come before a bad count.
+  readable_record(channel);
   if (count < 0 || count > kMaxReadCount) raise_failure(ErrorCode::IllegalFunctionCall);
   std::string bytes;
   try {
@@ -177,8 +185,7 @@ std::string FileChannels::read_bytes(int channel, int count) {
 }
 
 std::size_t FileChannels::read_into(int channel, std::span<char> buffer) {
-  FileChannel& record = open_record(channel);
-  if (record.mode == OpenMode::SequentialWrite) raise_failure(ErrorCode::InputPastEndOfFile);
+  FileChannel& record = readable_record(channel);
   if (buffer.size() > static_cast<std::size_t>(kMaxReadCount)) {
     raise_failure(ErrorCode::IllegalFunctionCall);
   }

@@ -68,6 +68,8 @@ class FileChannels {
   };
 
   FileChannel& open_record(int channel);
+  // An open channel that may be read (52 when not open, 62 when open for writing).
+  FileChannel& readable_record(int channel);
   void open_device(const ResolvedName& resolved, int channel, OpenMode mode);
   void refuse_same_file(const ResolvedName& resolved) const;
   std::optional<FlushFailure> flush(FileChannel& record);

@@ -11,9 +11,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -204,6 +206,52 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
     // The .snd file is created only after the rate has been chosen.
     EXPECT_FALSE(std::filesystem::exists(dir / "out.snd"));
   }
+}
+
+// Where the shell's prompt should start: column 1 of the row after the one that shows `last`.
+std::optional<std::pair<int, int>> line_after(const TmuxSession& session,
+                                              std::string_view last) {
+  const std::vector<std::string> rows = session.rows();
+  const auto row = std::find(rows.begin(), rows.end(), last);
+  if (row == rows.end()) return std::nullopt;
+  return std::make_pair(static_cast<int>(row - rows.begin()) + 2, 1);
+}
+
+// With standard output in a log the terminal shows only what is typed; after a signal or a
+// Break the shell's prompt still starts on a line of its own there.
+TEST(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
+  struct Case {
+    const char* what;
+    std::function<void(const TmuxSession&)> end;
+    int status;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](const TmuxSession& s) { s.signal_program(SIGTERM); }, 128 + SIGTERM},
+      {"Ctrl-C", [](const TmuxSession& s) { s.send_keys({"C-c"}); }, 128 + SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    TmuxSession session(program() + " > log", {80, 25, dir.path()});
+    wait_until_waiting(session);
+    session.send_keys({"x"});
+    session.send_text("typed");
+    ASSERT_TRUE(session.wait_for_text("typed"));
+    wait_until_waiting(session);
+    c.end(session);
+    EXPECT_EQ(session.wait_for_exit(), c.status);
+    EXPECT_EQ(std::optional(session.cursor()), line_after(session, "typed"));
+  }
+}
+
+// A Break read from a redirected standard input leaves "*Break*" on the screen after the
+// typing, and the shell's prompt on the line below.
+TEST(SignalsInTerminal, BreakFromARedirectedInputLeavesAFreshLine) {
+  TempDirectory dir;
+  TmuxSession session("printf 'xab\\003' | " + program(), {80, 25, dir.path()});
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGINT);
+  EXPECT_EQ(std::optional(session.cursor()),
+            line_after(session, std::string(kInputPrompt) + "ab*Break*"));
 }
 
 // The .snd file as it is when the copy stopped: a beginning of the whole file, at least what

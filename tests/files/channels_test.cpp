@@ -216,6 +216,7 @@ TEST_F(Channels, ChannelRules) {
       {"write a closed channel", [&] { channels_.write_bytes(kOutputChannel, "x"); }, 52},
       {"length of a closed channel", [&] { channels_.file_length(7); }, 52},
       {"read channel 0", [&] { channels_.read_bytes(0, 1); }, 52},
+      {"closed before a bad count", [&] { channels_.read_bytes(kInputChannel, 32768); }, 52},
       {"close a closed channel", [&] { channels_.close_channel(9); }, 0},
   };
   for (const Case& c : before_open) {
@@ -234,6 +235,7 @@ TEST_F(Channels, ChannelRules) {
       {"write nothing to binary", [&] { channels_.write_bytes(kInputChannel, ""); }, 0},
       {"read the output", [&] { channels_.read_bytes(kOutputChannel, 1); }, 62},
       {"read too much", [&] { channels_.read_bytes(kInputChannel, 32768); }, 5},
+      {"written before a bad count", [&] { channels_.read_bytes(kOutputChannel, -1); }, 62},
   };
   for (const Case& c : when_open) {
     SCOPED_TRACE(c.what);
