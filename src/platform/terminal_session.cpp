@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -57,7 +58,9 @@ void put_terminal_back() {
   if (r.termios_saved) {
     // Keys typed but not read (during a conversion, say) must not run as shell commands.
     static_cast<void>(::tcflush(kStandardInput, TCIFLUSH));
-    static_cast<void>(::tcsetattr(kStandardInput, TCSADRAIN, &r.saved));
+    // A second ending signal may interrupt the drain: the settings must still go back.
+    while (::tcsetattr(kStandardInput, TCSADRAIN, &r.saved) != 0 && errno == EINTR) {
+    }
   }
 }
 
@@ -117,8 +120,13 @@ bool enter_raw_mode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(kStandardInput, TCSADRAIN, &raw) != 0) {
+    // A continue after a stop then gives the terminal its own settings back, not raw ones.
+    terminal_restore.raw = terminal_restore.saved;
+    return false;
+  }
   terminal_restore.raw = raw;
-  return ::tcsetattr(kStandardInput, TCSADRAIN, &raw) == 0;
+  return true;
 }
 
 }  // namespace
