@@ -3,42 +3,22 @@
 #include <cstdio>
 #include <vector>
 
+#include "convert/snd_format.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace sndconv::cli {
 
 namespace {
 
-constexpr std::size_t kHeaderNameSize = 10;
-
 // The code points of UTF-8 text; nothing for bytes that are not UTF-8.
 std::optional<std::vector<char32_t>> code_points(std::string_view text) {
   std::vector<char32_t> points;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    char32_t point = lead;
-    if (lead >= 0xF0 && lead < 0xF5) {
-      length = 4;
-      point = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-      length = lead < 0xF0 ? 3 : 0;
-      point = lead & 0x0FU;
-    } else if (lead >= 0xC2) {
-      length = 2;
-      point = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-      length = 0;
-    }
-    if (length == 0 || at + length > text.size()) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0U) != 0x80U) return std::nullopt;
-      point = (point << 6) | (next & 0x3FU);
-    }
-    points.push_back(point);
-    at += length;
+  while (!text.empty()) {
+    const platform::Utf8Character character = platform::decode_utf8(text);
+    if (character.kind != platform::Utf8Character::Kind::Whole) return std::nullopt;
+    points.push_back(character.code_point);
+    text.remove_prefix(character.length);
   }
   return points;
 }
@@ -67,7 +47,7 @@ std::string_view stem_of(std::string_view file_name) {
 
 std::optional<std::string> header_name_from_text(std::string_view text) {
   const std::optional<std::vector<char32_t>> points = code_points(text);
-  if (!points || points->size() > kHeaderNameSize) return std::nullopt;
+  if (!points || points->size() > SndHeader::kNameSize) return std::nullopt;
   std::string name;
   for (const char32_t point : *points) {
     const std::optional<char> code = pc_code(point);
@@ -83,14 +63,14 @@ std::string default_header_name(std::string_view input_path) {
   const std::optional<std::vector<char32_t>> points = code_points(stem);
   if (!points) {
     // Not UTF-8: each byte on its own, the ASCII ones kept.
-    for (const char byte : stem.substr(0, kHeaderNameSize)) {
+    for (const char byte : stem.substr(0, SndHeader::kNameSize)) {
       const auto code = static_cast<unsigned char>(byte);
       name.push_back(code >= 0x20 && code < 0x7F ? byte : '_');
     }
     return name;
   }
   for (const char32_t point : *points) {
-    if (name.size() == kHeaderNameSize) break;
+    if (name.size() == SndHeader::kNameSize) break;
     name.push_back(pc_code(point).value_or('_'));
   }
   return name;

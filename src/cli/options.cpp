@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/names.h"
+#include "convert/player_rates.h"
 
 namespace sndconv::cli {
 
@@ -28,7 +29,7 @@ constexpr std::array<OptionSpec, 11> kOptions{{
     {Id::Quiet, 'q', "quiet", false},
     {Id::Info, 0, "info", false},
     {Id::ToWav, 0, "to-wav", false},
-    {Id::Help, 0, "help", false},
+    {Id::Help, 'h', "help", false},
     {Id::Version, 0, "version", false},
 }};
 
@@ -45,9 +46,12 @@ void fail(Reading& reading, std::string message) {
   if (!reading.error) reading.error = UsageError{std::move(message)};
 }
 
+// A rate in Hz ("11000") or in kHz as sox writes them ("11k", "5.5k").
 std::optional<int> parse_rate(std::string_view text) {
-  for (const int rate : {5500, 11000, 22000}) {
-    if (text == std::to_string(rate)) return rate;
+  for (const int rate : kPlayerRates) {
+    std::string kilo = std::to_string(rate / 1000);
+    if (rate % 1000 != 0) kilo += "." + std::to_string(rate % 1000 / 100);
+    if (text == std::to_string(rate) || text == kilo + "k") return rate;
   }
   return std::nullopt;
 }
@@ -57,7 +61,7 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
   switch (spec.id) {
     case Id::Rate:
       options.rate = parse_rate(value);
-      if (!options.rate) fail(reading, "invalid rate '" + value + "' (5500, 11000 or 22000)");
+      if (!options.rate) fail(reading, "invalid rate '" + value + "' (5500, 11000 or 22000; or 5.5k, 11k, 22k)");
       break;
     case Id::Name:
       options.name = header_name_from_text(value);

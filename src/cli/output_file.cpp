@@ -1,73 +1,138 @@
 #include "cli/output_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cli/file_failure.h"
+#include "cli/input_file.h"
 #include "ending/program_end.h"
-#include "platform/output_files.h"
 #include "platform/signals.h"
 
 namespace sndconv::cli {
 
-OutputFile::OutputFile(std::string final_path, const std::string& input_path, bool replace)
-    : final_path_(std::move(final_path)), replace_(replace) {
-  const auto output_identity = platform::identity_of_path(final_path_);
-  if (output_identity && output_identity == platform::identity_of_path(input_path)) {
-    throw FileFailure(final_path_, "is the input file itself");
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
+                       bool replace)
+    : path_(std::move(path)), replace_(replace) {
+  if (names_standard_stream(path_)) {
+    const platform::StandardOutputPlace place = platform::examine_standard_output();
+    if (!platform::is_open_handle(platform::kStandardOutputHandle)) {
+      fail(platform::closed_handle_status());
+    }
+    if (place.seekable) {
+      kind_ = Kind::StandardOutputInPlace;
+      file_.handle = platform::kStandardOutputHandle;
+      start_ = place.start;
+      return;
+    }
+    kind_ = Kind::Spooled;
+    destination_ = platform::kStandardOutputHandle;
+  } else {
+    const platform::OutputPlace place = platform::examine_output(path_);
+    target_ = place.target;
+    if (place.kind == platform::PathKind::Directory) throw FileFailure(path_, "Is a directory");
+    if (place.kind == platform::PathKind::RegularFile) {
+      if (place.identity && place.identity == input) {
+        throw FileFailure(path_, "is the input file itself");
+      }
+      if (!replace_) throw FileFailure(path_, "File exists (-f replaces it)");
+      replaces_existing_ = true;
+    }
+    if (place.kind == platform::PathKind::Special) {
+      const platform::OpenResult opened = platform::open_special_for_writing(target_);
+      if (!opened.ok()) fail(opened);
+      kind_ = Kind::Spooled;
+      destination_ = opened.handle;
+    }
   }
-  if (platform::is_directory(final_path_)) throw FileFailure(final_path_, "Is a directory");
-  if (!replace_ && platform::path_exists(final_path_)) {
-    throw FileFailure(final_path_, "File exists (-f replaces it)");
-  }
-  platform::TemporaryFile temporary = platform::create_temporary_beside(final_path_);
-  if (!temporary.error.empty()) throw FileFailure(final_path_, temporary.error);
-  temporary_path_ = std::move(temporary.path);
-  handle_ = temporary.handle;
+  file_ = kind_ == Kind::Spooled ? platform::create_scratch_file()
+                                 : platform::create_file_beside(target_);
+  if (!file_.ok()) fail(file_);
 }
 
 OutputFile::~OutputFile() {
-  if (committed_) return;
-  if (handle_ != platform::kNoHandle) platform::close_handle(handle_);
-  platform::remove_file(temporary_path_);
+  if (kind_ == Kind::StandardOutputInPlace) return;
+  if (file_.handle != platform::kNoHandle) platform::close_file(file_.handle);
+  if (!committed_ && !file_.hidden_path.empty()) platform::remove_file(file_.hidden_path);
+  if (destination_ != platform::kNoHandle && destination_ != platform::kStandardOutputHandle) {
+    platform::close_file(destination_);
+  }
+}
+
+void OutputFile::fail(const platform::HostStatus& status) const {
+  // A reader that has gone ends the program quietly, as a pipe's writer ends.
+  if (names_standard_stream(path_) && platform::is_broken_pipe(status)) {
+    throw ProgramEnd{platform::broken_pipe_exit_status()};
+  }
+  if (status.condition == platform::HostCondition::Interrupted) {
+    platform::SignalStopCheck(true).end_if_stopped();
+  }
+  throw FileFailure(names_standard_stream(path_) ? "standard output" : path_,
+                    platform::host_text(status));
+}
+
+void OutputFile::flush() {
+  if (buffer_.empty()) return;
+  const platform::TransferResult put = platform::write_file(file_.handle, buffer_);
+  buffer_.clear();
+  if (!put.ok()) fail(put);
 }
 
 void OutputFile::write(std::string_view bytes) {
-  const std::string error = platform::write_all_bytes(handle_, bytes);
-  if (!error.empty()) throw FileFailure(final_path_, error);
+  size_ += bytes.size();
+  if (buffer_.size() + bytes.size() > kBufferSize) flush();
+  if (bytes.size() >= kBufferSize) {
+    const platform::TransferResult put = platform::write_file(file_.handle, bytes);
+    if (!put.ok()) fail(put);
+    return;
+  }
+  buffer_.append(bytes);
 }
 
-void OutputFile::write_at(std::int64_t offset, std::string_view bytes) {
-  const std::string error = platform::write_bytes_at(handle_, offset, bytes);
-  if (!error.empty()) throw FileFailure(final_path_, error);
+void OutputFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  flush();
+  size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
+  const platform::TransferResult put = platform::write_file_at(
+      file_.handle, start_ + static_cast<std::int64_t>(offset), bytes);
+  if (!put.ok()) fail(put);
 }
 
-void OutputFile::close_handle() {
-  if (handle_ == platform::kNoHandle) return;
-  const std::string error = platform::close_handle(std::exchange(handle_, platform::kNoHandle));
-  if (!error.empty()) throw FileFailure(final_path_, error);
-}
+void OutputFile::close() { flush(); }
 
 void OutputFile::commit() {
-  close_handle();
-  // The last moment a signal can still keep the output from appearing.
-  check_stop_signal();
-  const std::string error = platform::rename_into_place(temporary_path_, final_path_, replace_);
-  if (!error.empty()) {
-    // Made by someone else while this one was converted.
-    if (platform::is_directory(final_path_)) throw FileFailure(final_path_, "Is a directory");
-  if (!replace_ && platform::path_exists(final_path_)) {
-      throw FileFailure(final_path_, "File exists (-f replaces it)");
+  flush();
+  // The last moment a stop can still keep the output from appearing.
+  platform::SignalStopCheck(true).end_if_stopped();
+  switch (kind_) {
+    case Kind::StandardOutputInPlace:
+      break;
+    case Kind::Spooled: {
+      const platform::SeekResult rewound =
+          platform::seek_file(file_.handle, 0, platform::SeekFrom::Start);
+      if (!rewound.ok()) fail(rewound);
+      const platform::CopyStatus copied = platform::copy_all(file_.handle, destination_);
+      if (!copied.ok()) fail(copied);
+      break;
     }
-    throw FileFailure(final_path_, error);
+    case Kind::Beside: {
+      if (replaces_existing_) platform::keep_mode_and_owner(file_.handle, target_);
+      const platform::HostStatus placed = platform::put_into_place(file_, target_, replace_);
+      if (!placed.ok()) {
+        // Made by someone else while this one was converted.
+        if (!replace_ && platform::is_existing_name(placed)) {
+          throw FileFailure(path_, "File exists (-f replaces it)");
+        }
+        fail(placed);
+      }
+      break;
+    }
   }
   committed_ = true;
-}
-
-void check_stop_signal() {
-  if (platform::take_break_request()) throw ProgramEnd{kBreakExitStatus};
-  if (const int signal_number = platform::pending_termination_signal(); signal_number != 0) {
-    throw ProgramEnd{signal_exit_status(signal_number)};
-  }
 }
 
 }  // namespace sndconv::cli

@@ -1,44 +1,60 @@
 #pragma once
-// An output made in a temporary file beside its final name. Only commit() puts it in place;
-// dropped before that (a failure, a signal), the temporary file is removed, so no partial
-// output is ever seen and an existing file is never damaged.
+// An output of the command line as the core's byte sink. Only commit() makes it appear:
+//   - a regular file (or none yet) is made unnamed beside its final name and linked into place
+//     when complete, so no partial output is ever seen, an existing file is never damaged,
+//     and nothing is left behind even by SIGKILL (where the file system cannot make unnamed
+//     files, a hidden temporary file is renamed instead, and removed on every other way out);
+//     a symbolic link is followed: its target is replaced and the link stays;
+//   - a device, FIFO or socket is written as it is, with no temporary file and no refusal;
+//   - "-" is standard output.
+// What cannot be written in place (a device, a pipe) is gathered in an unnamed scratch file,
+// since the header is complete only at the end, and copied out by commit().
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/host_files.h"
+#include "convert/byte_stream.h"
+#include "platform/output_files.h"
 
 namespace sndconv::cli {
 
-class OutputFile {
+class OutputFile final : public ByteSink {
  public:
-  // Refuses (FileFailure) an output that exists when `replace` is false, or that is the input
-  // file itself (by device and inode, whatever `replace` says), then makes the temporary file.
-  OutputFile(std::string final_path, const std::string& input_path, bool replace);
-  ~OutputFile();
+  // Refuses (FileFailure) a directory, an existing regular file unless `replace`, and the
+  // input file itself (by device and inode, whatever `replace` says).
+  OutputFile(std::string path, const std::optional<platform::FileIdentity>& input, bool replace);
+  ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  const std::string& temporary_path() const { return temporary_path_; }
-  const std::string& final_path() const { return final_path_; }
-
-  void write(std::string_view bytes);
-  void write_at(std::int64_t offset, std::string_view bytes);
-  // Closes the handle, for a writer that opens the temporary file by its path.
-  void close_handle();
-  // Closes and renames the temporary file over the final name.
+  void write(std::string_view bytes) override;
+  void write_at(std::uint64_t offset, std::string_view bytes) override;
+  void close() override;
+  // Puts the complete output in place. A stop that has come keeps it from appearing.
   void commit();
 
+  // The output's length so far.
+  std::uint64_t size() const { return size_; }
+
  private:
-  std::string final_path_;
-  std::string temporary_path_;
-  platform::Handle handle_ = platform::kNoHandle;
+  enum class Kind { Beside, Spooled, StandardOutputInPlace };
+
+  void flush();
+  [[noreturn]] void fail(const platform::HostStatus& status) const;
+
+  std::string path_;  // as given, for messages
+  std::string target_;
   bool replace_;
+  bool replaces_existing_ = false;
+  Kind kind_ = Kind::Beside;
+  platform::NewFile file_;  // the bytes: beside the target, or a scratch file
+  platform::Handle destination_ = platform::kNoHandle;  // a special file's, when spooled
+  std::int64_t start_ = 0;  // where the output begins in its file
+  std::string buffer_;      // bytes not yet written
+  std::uint64_t size_ = 0;
   bool committed_ = false;
 };
-
-// Throws ProgramEnd (128 + the signal) when a signal that ends the program has arrived; an
-// interrupt (Ctrl-C) ends it too.
-void check_stop_signal();
 
 }  // namespace sndconv::cli

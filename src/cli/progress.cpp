@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "platform/output_files.h"
+#include "platform/signals.h"
+#include "platform/utf8.h"
 
 namespace sndconv::cli {
 
@@ -11,40 +18,82 @@ namespace {
 constexpr auto kQuietTime = std::chrono::milliseconds(500);
 constexpr auto kRedrawTime = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
+constexpr int kNarrowestBar = 10;
+constexpr int kUnknownWidth = 80;
 constexpr const char* kLineStart = "\r\x1b[K";  // the cursor to the line's start, the line blanked
+constexpr std::string_view kEllipsis = "\u2026";
+
+bool dumb_terminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) == "dumb" || *term == '\0';
+}
+
+// Where each character of `text` begins.
+std::vector<std::size_t> character_starts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    starts.push_back(text.size() - rest.size());
+    rest.remove_prefix(std::max<std::size_t>(platform::decode_utf8(rest).length, 1));
+  }
+  return starts;
+}
+
+void put(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 
 }  // namespace
 
-Progress::Progress(bool enabled, std::string label)
-    : enabled_(enabled), label_(std::move(label)), start_(std::chrono::steady_clock::now()) {}
+std::string fitted_to(const std::string& text, int columns) {
+  const std::vector<std::size_t> starts = character_starts(text);
+  if (columns <= 0) return {};
+  const auto count = static_cast<int>(starts.size());
+  if (count <= columns) return text;
+  if (columns == 1) return std::string(kEllipsis);
+  const int kept = columns - 1;
+  const int head = (kept + 1) / 2;
+  const int tail = kept - head;
+  const std::size_t head_end = starts[static_cast<std::size_t>(head)];
+  const std::size_t tail_start = starts[static_cast<std::size_t>(count - tail)];
+  return text.substr(0, head_end) + std::string(kEllipsis) + text.substr(tail_start);
+}
+
+Progress::Progress(bool wanted, std::string label)
+    : enabled_(wanted && platform::standard_error_is_terminal() && !dumb_terminal()),
+      label_(std::move(label)),
+      start_(std::chrono::steady_clock::now()) {}
 
 Progress::~Progress() {
-  if (!bar_shown_) return;
-  std::fputs(kLineStart, stderr);
-  std::fflush(stderr);
+  if (bar_shown_) put(kLineStart);
 }
 
 void Progress::update(double fraction) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - start_ < kQuietTime || now - last_drawn_ < kRedrawTime) return;
+  const bool resized = platform::take_resize_request();
+  if (now - start_ < kQuietTime || (!resized && now - last_drawn_ < kRedrawTime)) return;
   last_drawn_ = now;
   fraction = std::clamp(fraction, 0.0, 1.0);
-  const int filled = static_cast<int>(fraction * kBarWidth);
-  const std::string bar =
-      std::string(static_cast<std::size_t>(filled), '#') +
-      std::string(static_cast<std::size_t>(kBarWidth - filled), '.');
-  std::fprintf(stderr, "%s%s [%s] %3d%%", kLineStart, label_.c_str(), bar.c_str(),
-               static_cast<int>(fraction * 100));
-  std::fflush(stderr);
+  // One column is left free: a line that fills the last one wraps on some terminals, and a
+  // wrapped bar could not be taken back by one carriage return.
+  const int columns = platform::standard_error_columns().value_or(kUnknownWidth) - 1;
+  const std::string percent = " " + std::to_string(static_cast<int>(fraction * 100)) + "%";
+  const int bar_width = std::clamp(columns / 3, std::min(kNarrowestBar, columns), kBarWidth);
+  const int filled = static_cast<int>(fraction * bar_width);
+  const std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
+                          std::string(static_cast<std::size_t>(bar_width - filled), '.') + "]";
+  const int label_columns = columns - static_cast<int>(bar.size() + percent.size());
+  std::string line = label_columns > 0 ? fitted_to(label_, label_columns) + bar + percent
+                                       : fitted_to(bar.substr(1) + percent, columns);
+  put(kLineStart + line);
   bar_shown_ = true;
 }
 
 void Progress::finish(const std::string& summary) {
   if (!enabled_) return;
-  std::fprintf(stderr, "%s%s: %s\n", bar_shown_ ? kLineStart : "", label_.c_str(),
-               summary.c_str());
-  std::fflush(stderr);
+  put(std::string(bar_shown_ ? kLineStart : "") + label_ + ": " + summary + "\n");
   bar_shown_ = false;
 }
 

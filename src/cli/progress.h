@@ -1,23 +1,27 @@
 #pragma once
 // The line a file gets on a terminal: "voice.wav -> voice.snd: 22000 Hz, 3.62 s, 79,640 bytes",
 // shown at its end; a file that takes longer than half a second shows a progress bar in that
-// line's place meanwhile. Nothing at all when disabled (standard error is not a terminal, -q).
+// line's place meanwhile, fitted to the terminal's width (the label shortened in its middle)
+// and drawn again at a new width when the terminal is resized. Nothing at all when not wanted
+// (-q), when standard error is not a terminal, or on a dumb terminal.
 
 #include <chrono>
 #include <string>
 
+#include "convert/progress_listener.h"
+
 namespace sndconv::cli {
 
-class Progress {
+class Progress final : public ProgressListener {
  public:
-  Progress(bool enabled, std::string label);
+  Progress(bool wanted, std::string label);
   // A bar still shown (the file failed or a signal stopped it) is taken away, so that the
   // message or the shell's prompt that follows starts in column 1.
-  ~Progress();
+  ~Progress() override;
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   // `fraction` of the file done (0 to 1).
-  void update(double fraction);
+  void update(double fraction) override;
   // The file's line, in place of the bar.
   void finish(const std::string& summary);
 
@@ -28,5 +32,8 @@ class Progress {
   std::chrono::steady_clock::time_point last_drawn_{};
   bool bar_shown_ = false;
 };
+
+// `text` cut to `columns` characters (UTF-8 characters counted), its middle given up for "…".
+std::string fitted_to(const std::string& text, int columns);
 
 }  // namespace sndconv::cli

@@ -2,21 +2,28 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <map>
 #include <string_view>
 #include <variant>
 
-#include "cli/copy_conversion.h"
+#include "cli/failure_message.h"
 #include "cli/file_failure.h"
+#include "cli/info_line.h"
+#include "cli/input_file.h"
 #include "cli/names.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
-#include "cli/snd_file.h"
-#include "cli/sound_conversion.h"
+#include "cli/shown_name.h"
 #include "cli/usage.h"
+#include "convert/conversions.h"
+#include "convert/float_fields.h"
+#include "convert/probe.h"
+#include "convert/snd_format.h"
+#include "convert/snd_reading.h"
+#include "convert/sound_conversion.h"
 #include "ending/program_end.h"
-#include "ending/error_code.h"
 #include "platform/output_files.h"
 #include "platform/signals.h"
 
@@ -28,87 +35,180 @@ constexpr int kFailed = 1;
 constexpr int kUsageStatus = 2;
 
 void message(std::string_view subject, std::string_view text) {
-  std::fprintf(stderr, "sndconv: %.*s: %.*s\n", static_cast<int>(subject.size()), subject.data(),
-               static_cast<int>(text.size()), text.data());
+  const std::string line = "sndconv: " + shown_name(subject) + ": " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// Standard output's text, written out; a full or closed output is a failure, as in any tool.
+void warn(std::string_view subject, std::string_view text) {
+  message(subject, "warning: " + std::string(text));
+}
+
+// Standard output's text, written out. A reader that has gone ends the program quietly, as
+// for any filter; a full or closed output is a failure.
 int print_and_flush(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "sndconv: write error: %s\n", std::strerror(errno));
-    return kFailed;
-  }
-  return 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const platform::HostStatus status = platform::status_from_errno(errno);
+  if (platform::is_broken_pipe(status)) return platform::broken_pipe_exit_status();
+  const std::string line = "sndconv: write error: " + platform::host_text(status) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return kFailed;
 }
 
-ConversionJob job_for(const Options& options, const std::string& input,
-                      std::string_view extension) {
-  ConversionJob job;
+Task task_of(const Options& options) {
+  if (options.mode == Mode::Info) return Task::Info;
+  if (options.mode == Mode::ToWav) return Task::ToWav;
+  return options.copy ? Task::Copy : Task::Convert;
+}
+
+Job job_for(const Options& options, const std::string& input) {
+  Job job;
   job.input = input;
+  const std::string_view extension = options.mode == Mode::ToWav ? ".wav" : ".snd";
   job.output = options.output ? *options.output
                               : output_path_for(input, options.directory, extension);
   job.header_name = options.name ? *options.name : default_header_name(input);
   job.rate = options.rate;
-  job.replace = options.force;
   return job;
 }
 
-std::string summary_of(const ConversionResult& result) {
+std::string summary_of(const JobResult& result) {
   const double seconds =
       result.rate > 0 ? static_cast<double>(result.sample_bytes) / result.rate : 0;
   return std::to_string(result.rate) + " Hz, " + seconds_text(seconds) + " s, " +
          with_thousands(result.sample_bytes) + " bytes";
 }
 
-// One file of a conversion or an export.
-void make_output(const Options& options, const std::string& input) {
-  const bool to_wav = options.mode == Mode::ToWav;
-  const ConversionJob job = job_for(options, input, to_wav ? ".wav" : ".snd");
-  Progress progress(!options.quiet && platform::standard_error_is_terminal(),
-                    job.input + " -> " + job.output);
-  ConversionResult result;
-  if (to_wav) {
-    result = export_wav(job);
-  } else if (options.copy) {
-    result = copy_convert_file(job);
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return with_thousands(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// --copy: the dialogue's own conversion of the same input and answers.
+JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCheck& stop) {
+  JobResult result;
+  const bool riff = probe_riff_wave(input) == 1;
+  input.seek(0);
+  if (riff) {
+    const RiffWaveFacts facts = read_riff_wave_facts(input);
+    input.seek(0);
+    result.rate = fit_int32(facts.snd_rate).value_or(0);
+    if (job.rate && *job.rate != result.rate) {
+      warn(job.input, "-r " + std::to_string(*job.rate) + " is not used: a RIFF WAVE file is "
+                      "copied at its header's rate (" + std::to_string(result.rate) + " Hz)");
+    }
+    write_riff_wave_snd(input, output, job.header_name, facts, stop);
   } else {
-    result = convert_sound_file(job, progress);
+    if (!job.rate) throw FileFailure(job.input, "not a RIFF WAVE file: raw samples need -r RATE");
+    result.rate = *job.rate;
+    write_raw_snd(input, output, job.header_name, static_cast<float>(*job.rate), stop);
   }
-  progress.finish(summary_of(result));
-  if (result.clipped > 0) {
-    message(job.input, "warning: " + with_thousands(result.clipped) + " samples clipped");
+  const std::uint64_t written = output.size();
+  result.sample_bytes = written > SndHeader::kSize ? written - SndHeader::kSize : 0;
+  return result;
+}
+
+void report_conversion(const Job& job, const SoundResult& result) {
+  if (!result.decode_error.empty() ||
+      (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
+    const double rate = result.input_rate;
+    std::string text = "input ends early: " +
+                       seconds_text(static_cast<double>(result.input_frames) / rate) + " s of " +
+                       seconds_text(static_cast<double>(result.expected_frames) / rate) +
+                       " s converted";
+    if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
+    warn(job.input, text);
   }
 }
 
-void show_info(const std::string& input) {
-  const SndFile snd = open_snd_file(input);
-  std::string line = describe_snd(input, snd.fields, snd.sample_bytes) + "\n";
+// One file of a conversion, a copy or an export.
+void make_output(const Options& options, const Job& job, StopCheck& stop) {
+  Progress progress(!options.quiet, shown_name(job.input) + " -> " + shown_name(job.output));
+  // The conversion tells its progress by frames decoded, the others by bytes read.
+  const bool converts = task_of(options) == Task::Convert;
+  InputFile input(job.input, converts ? nullptr : &progress);
+  OutputFile output(job.output, input.identity(), options.force);
+  JobResult result;
+  std::optional<SoundResult> converted;
+  switch (task_of(options)) {
+    case Task::ToWav:
+      result = export_wav(input, output, stop);
+      break;
+    case Task::Copy:
+      result = copy_file(input, output, job, stop);
+      break;
+    default:
+      converted = convert_sound(input, output, job, stop, &progress);
+      result = *converted;
+      break;
+  }
+  output.commit();
+  progress.finish(summary_of(result));
+  if (converted) report_conversion(job, *converted);
+  if (result.clipped > 0) {
+    warn(job.input, counted(result.clipped, "sample clipped", "samples clipped"));
+  }
+}
+
+void show_info(const std::string& input_path) {
+  InputFile input(input_path, nullptr);
+  const SndFile snd = read_snd_file(input);
+  const std::string line = describe_snd(input_path, snd) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// Two inputs of one run that would make the same output: the later is refused, so the
+// earlier's output is never overwritten by this same run.
+std::map<std::string, std::string> first_input_of_each_output(const Options& options,
+                                                              std::vector<std::string>& clashes) {
+  std::map<std::string, std::string> first;
+  clashes.assign(options.files.size(), {});
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const Job job = job_for(options, options.files[i]);
+    if (names_standard_stream(job.output)) continue;
+    const std::string key = std::filesystem::absolute(job.output).lexically_normal().string();
+    const auto [place, fresh] = first.emplace(key, job.input);
+    if (!fresh) clashes[i] = place->second;
+  }
+  return first;
 }
 
 // Every file in turn; a failing one is reported and the others still go. A signal ends the
 // loop (ProgramEnd, past this function).
 int run_files(const Options& options) {
+  platform::SignalStopCheck stop(true);
+  std::vector<std::string> clashes;
+  if (options.mode != Mode::Info) first_input_of_each_output(options, clashes);
   int status = 0;
-  for (const std::string& input : options.files) {
-    check_stop_signal();
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& input = options.files[i];
+    stop.end_if_stopped();
+    const Job job = job_for(options, input);
     try {
       if (options.mode == Mode::Info) {
         show_info(input);
+      } else if (!clashes[i].empty()) {
+        throw FileFailure(input, "same output as " + shown_name(clashes[i]) + ": " +
+                                     shown_name(job.output));
       } else {
-        make_output(options, input);
+        make_output(options, job, stop);
       }
     } catch (const FileFailure& failure) {
       message(failure.subject(), failure.what());
       status = kFailed;
     } catch (const Failure& failure) {
-      message(input, failure_name(failure.code()));
+      message(input, failure_text(failure, task_of(options)));
       status = kFailed;
     }
   }
-  if (options.mode == Mode::Info && print_and_flush("") != 0) status = kFailed;
+  if (options.mode == Mode::Info) {
+    const int written = print_and_flush("");
+    if (written != 0) return written;
+  }
   return status;
+}
+
+bool writes_standard_output(const Options& options) {
+  return options.mode == Mode::Info || (options.output && names_standard_stream(*options.output));
 }
 
 }  // namespace
@@ -123,6 +223,14 @@ int run_command_line(const std::vector<std::string>& arguments) {
   if (options.mode == Mode::Help) return print_and_flush(help_text());
   if (options.mode == Mode::Version) return print_and_flush(version_text());
 
+  // Seen before the handles are filled in, which would make a closed one /dev/null.
+  if (writes_standard_output(options) &&
+      !platform::is_open_handle(platform::kStandardOutputHandle)) {
+    const std::string line =
+        "sndconv: write error: " + platform::host_text(platform::closed_handle_status()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return kFailed;
+  }
   platform::install_signal_handlers();
   try {
     return run_files(options);

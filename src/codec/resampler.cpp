@@ -33,7 +33,8 @@ std::unique_ptr<Resampler> Resampler::create(double input_rate, double output_ra
   return std::unique_ptr<Resampler>(new Resampler(std::move(state), output_rate / input_rate));
 }
 
-void Resampler::run(const float* input, std::size_t count, std::vector<float>& output) {
+bool Resampler::run(const float* input, std::size_t count, std::vector<float>& output,
+                    std::string& error) {
   // Room for this block's share of output and the filter's delay; asked again until the
   // library has taken every input sample (or, at the end, has nothing more to give).
   const std::size_t room = static_cast<std::size_t>(std::ceil(count * ratio_)) + 1024;
@@ -43,18 +44,26 @@ void Resampler::run(const float* input, std::size_t count, std::vector<float>& o
     output.resize(start + room);
     std::size_t used = 0;
     std::size_t made = 0;
-    soxr_process(state_->soxr, input == nullptr ? nullptr : input + taken, count - taken, &used,
-                 output.data() + start, room, &made);
+    const soxr_error_t failure =
+        soxr_process(state_->soxr, input == nullptr ? nullptr : input + taken, count - taken,
+                     &used, output.data() + start, room, &made);
     output.resize(start + made);
+    if (failure != nullptr) {
+      error = failure;
+      return false;
+    }
     taken += used;
-    if (input != nullptr ? taken >= count && made < room : made == 0) return;
+    if (input != nullptr ? taken >= count && made < room : made == 0) return true;
   }
 }
 
-void Resampler::process(const float* input, std::size_t count, std::vector<float>& output) {
-  if (count > 0) run(input, count, output);
+bool Resampler::process(const float* input, std::size_t count, std::vector<float>& output,
+                        std::string& error) {
+  return count == 0 || run(input, count, output, error);
 }
 
-void Resampler::finish(std::vector<float>& output) { run(nullptr, 0, output); }
+bool Resampler::finish(std::vector<float>& output, std::string& error) {
+  return run(nullptr, 0, output, error);
+}
 
 }  // namespace sndconv::codec

@@ -17,15 +17,18 @@ class Resampler {
   Resampler(const Resampler&) = delete;
   Resampler& operator=(const Resampler&) = delete;
 
-  // Takes every sample of `input` and appends the output it makes ready to `output`.
-  void process(const float* input, std::size_t count, std::vector<float>& output);
+  // Takes every sample of `input` and appends the output it makes ready to `output`. False,
+  // with `error` set to the library's reason, when it fails.
+  bool process(const float* input, std::size_t count, std::vector<float>& output,
+               std::string& error);
   // The end of the input: appends what the filter still holds.
-  void finish(std::vector<float>& output);
+  bool finish(std::vector<float>& output, std::string& error);
 
  private:
   struct State;
   Resampler(std::unique_ptr<State> state, double ratio);
-  void run(const float* input, std::size_t count, std::vector<float>& output);
+  bool run(const float* input, std::size_t count, std::vector<float>& output,
+           std::string& error);
 
   std::unique_ptr<State> state_;
   double ratio_;

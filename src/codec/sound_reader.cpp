@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "codec/virtual_io.h"
+
 namespace sndconv::codec {
 
 struct SoundReader::File {
@@ -18,10 +20,12 @@ SoundReader::SoundReader(std::unique_ptr<File> file, SoundInfo info)
 
 SoundReader::~SoundReader() = default;
 
-std::unique_ptr<SoundReader> SoundReader::open(const std::string& path, std::string& error) {
+std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& error) {
   SF_INFO sf_info{};
   auto file = std::make_unique<File>();
-  file->handle = sf_open(path.c_str(), SFM_READ, &sf_info);
+  const int pipe = bytes.pipe_descriptor();
+  file->handle = pipe >= 0 ? sf_open_fd(pipe, SFM_READ, &sf_info, SF_FALSE)
+                           : sf_open_virtual(&virtual_io_for_files(), SFM_READ, &sf_info, &bytes);
   if (file->handle == nullptr) {
     error = sf_strerror(nullptr);
     return nullptr;

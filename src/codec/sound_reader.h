@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "codec/virtual_file.h"
+
 namespace sndconv::codec {
 
 struct SoundInfo {
@@ -16,8 +18,9 @@ struct SoundInfo {
 
 class SoundReader {
  public:
-  // The file, or nothing with `error` set to the library's reason when it cannot be decoded.
-  static std::unique_ptr<SoundReader> open(const std::string& path, std::string& error);
+  // The file whose bytes `file` gives (it must outlive the reader), or nothing with `error`
+  // set to the library's reason when it cannot be decoded.
+  static std::unique_ptr<SoundReader> open(VirtualFile& file, std::string& error);
   ~SoundReader();
   SoundReader(const SoundReader&) = delete;
   SoundReader& operator=(const SoundReader&) = delete;

@@ -2,6 +2,7 @@
 set(CODEC_SOURCES
   src/codec/resampler.cpp
   src/codec/sound_reader.cpp
+  src/codec/virtual_io.cpp
   src/codec/wav_writer.cpp
 )
 find_package(PkgConfig REQUIRED)

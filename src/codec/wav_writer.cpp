@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "codec/virtual_io.h"
+
 namespace sndconv::codec {
 
 struct WavWriter::File {
@@ -17,14 +19,13 @@ WavWriter::WavWriter(std::unique_ptr<File> file) : file_(std::move(file)) {}
 
 WavWriter::~WavWriter() = default;
 
-std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, int rate,
-                                             std::string& error) {
+std::unique_ptr<WavWriter> WavWriter::create(VirtualFile& bytes, int rate, std::string& error) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
   auto file = std::make_unique<File>();
-  file->handle = sf_open(path.c_str(), SFM_WRITE, &info);
+  file->handle = sf_open_virtual(&virtual_io_for_files(), SFM_WRITE, &info, &bytes);
   if (file->handle == nullptr) {
     error = sf_strerror(nullptr);
     return nullptr;

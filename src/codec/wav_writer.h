@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "codec/virtual_file.h"
+
 namespace sndconv::codec {
 
 class WavWriter {
  public:
-  // Creates (or empties) `path`; nothing, with `error` set, when the library cannot.
-  static std::unique_ptr<WavWriter> create(const std::string& path, int rate, std::string& error);
+  // A WAV file written into `file` (which must outlive the writer); nothing, with `error`
+  // set, when the library cannot.
+  static std::unique_ptr<WavWriter> create(VirtualFile& file, int rate, std::string& error);
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;

@@ -56,6 +56,10 @@ std::optional<std::int32_t> fit_int32(double value) {
 
 double integer_part(double value) { return std::floor(value); }
 
+std::uint32_t unsigned_from_bytes(std::string_view bytes, std::size_t offset, std::size_t width) {
+  return little_endian(bytes, offset, width);
+}
+
 float int16_from_bytes(std::string_view bytes, std::size_t offset) {
   return static_cast<float>(static_cast<std::int16_t>(little_endian(bytes, offset, 2)));
 }

@@ -29,6 +29,9 @@ double integer_part(double value);
 float int16_from_bytes(std::string_view bytes, std::size_t offset);
 float int32_from_bytes(std::string_view bytes, std::size_t offset);
 
+// The same field's exact bits, `width` bytes (1 to 4), for readers that want whole integers.
+std::uint32_t unsigned_from_bytes(std::string_view bytes, std::size_t offset, std::size_t width);
+
 // 1-based position of the first occurrence of `needle` in `haystack`, or 0.
 std::size_t find_position(std::string_view haystack, std::string_view needle);
 

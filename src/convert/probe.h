@@ -1,13 +1,11 @@
 #pragma once
 
-#include <string_view>
-
 namespace sndconv {
 
-class FileChannels;
+class ByteSource;
 
-// 1 when the input begins a RIFF file of form WAVE ("RIFF" at bytes 0-3, "WAVE" at 8-11,
-// case-sensitive), else 0. Opens and closes the input channel itself.
-int probe_riff_wave(FileChannels& channels, std::string_view name);
+// 1 when the input, read from its start, begins a RIFF file of form WAVE ("RIFF" at bytes 0-3,
+// "WAVE" at 8-11, case-sensitive), else 0.
+int probe_riff_wave(ByteSource& input);
 
 }  // namespace sndconv

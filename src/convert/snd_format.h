@@ -19,6 +19,7 @@
 //       44  ...  the sample bytes
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@
 
 namespace sndconv {
 
-class FileChannels;
+class ByteSink;
+class ByteSource;
+class StopCheck;
 
 struct SndHeader {
   static constexpr std::size_t kSize = 44;
@@ -58,14 +61,26 @@ FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double
 // `length_value`. A rate outside 16 bits or a length + 1 outside 32 bits: Overflow (6).
 std::string snd_header_bytes(std::string_view embed_name, double rate, double length_value);
 
-// Writes the header to the output channel, each field when its turn comes: a rate that does
-// not fit 16 bits fails (Overflow) with 14 bytes written, a length + 1 that does not fit
-// 32 bits with 32 bytes written.
-void write_snd_header(FileChannels& channels, std::string_view embed_name, float rate,
+// Writes the header to the output, each field when its turn comes: a rate that does not fit
+// 16 bits fails (Overflow) with 14 bytes written, a length + 1 that does not fit 32 bits with
+// 32 bytes written.
+void write_snd_header(ByteSink& output, std::string_view embed_name, float rate,
                       float length_value);
 
-// Copies `count` bytes from the input channel's position to the output channel in
-// 1024-byte blocks, then closes the input channel and the output channel.
-void copy_sample_blocks(FileChannels& channels, float count);
+// Copies `count` bytes from the input's position to the output in 1024-byte blocks, then
+// closes the input and the output. A stop ends the copy between blocks, and after the closes
+// (a last write that a signal gave up is not a finished file).
+void copy_sample_blocks(ByteSource& input, ByteSink& output, float count, StopCheck& stop);
+
+// The fields of a header, read back.
+struct SndFields {
+  std::string name;  // the name field up to its first 0 byte, PC character set codes
+  int rate = 0;      // signed 16 bits
+  std::int32_t length_field = 0;
+};
+
+// The fields of a header's 44 bytes; nothing when `bytes` does not begin with the header's
+// fixed bytes (or is shorter than a header).
+std::optional<SndFields> parse_snd_header(std::string_view bytes);
 
 }  // namespace sndconv

@@ -1,7 +1,13 @@
+# The core: the .snd header both ways, the copy and the real conversion, reading .snd files
+# back. No screens; the codec is reached through its wrapper.
 set(CONVERT_SOURCES
+  src/convert/codec_files.cpp
   src/convert/float_fields.cpp
   src/convert/probe.cpp
+  src/convert/quantiser.cpp
   src/convert/raw_sample_conversion.cpp
   src/convert/riff_wave_conversion.cpp
   src/convert/snd_format.cpp
+  src/convert/snd_reading.cpp
+  src/convert/sound_conversion.cpp
 )

@@ -4,8 +4,11 @@
 
 #include "console/console.h"
 #include "console/questions.h"
-#include "convert/conversions.h"
+#include "convert/job.h"
 #include "convert/probe.h"
+#include "convert/snd_format.h"
+#include "dialogue/channel_streams.h"
+#include "dialogue/conversion_screens.h"
 #include "dialogue/screens.h"
 #include "ending/program_end.h"
 #include "errors/error_reporter.h"
@@ -15,35 +18,35 @@ namespace sndconv {
 
 namespace {
 
-constexpr std::size_t kEmbedNameSize = 10;
-
 template <typename Lines>
 void print_lines(Console& console, const Lines& lines) {
   for (const std::string_view line : lines) console.print_line(line);
 }
 
-struct Answers {
-  std::string input_name;
-  std::string snd_name;
-  std::string embed_name;
-};
-
-// Asked again, from a cleared screen, while the two file names are the same text.
-Answers ask_names(Console& console) {
-  Answers answers;
+// The three answers. Asked again, from a cleared screen, while the two file names are the
+// same text.
+Job ask_names(Console& console) {
+  Job job;
   do {
     console.clear_screen();
     print_lines(console, screens::kBanner);
     print_lines(console, screens::kInstructionScreen);
-    answers.input_name = ask_text(console, screens::kInputPrompt);
-    answers.snd_name = ask_text(console, screens::kSndPrompt);
-    answers.embed_name = ask_text(console, screens::kEmbedPrompt);
-  } while (answers.input_name == answers.snd_name);
+    job.input = ask_text(console, screens::kInputPrompt);
+    job.output = ask_text(console, screens::kSndPrompt);
+    job.header_name = ask_text(console, screens::kEmbedPrompt);
+  } while (job.input == job.output);
   // A longer name loses its beginning, not its end.
-  if (answers.embed_name.size() > kEmbedNameSize) {
-    answers.embed_name.erase(0, answers.embed_name.size() - kEmbedNameSize);
+  if (job.header_name.size() > SndHeader::kNameSize) {
+    job.header_name.erase(0, job.header_name.size() - SndHeader::kNameSize);
   }
-  return answers;
+  return job;
+}
+
+bool is_riff_wave(FileChannels& channels, const Job& job) {
+  ChannelInput input(channels, job.input);
+  const bool riff = probe_riff_wave(input) == 1;
+  input.close();
+  return riff;
 }
 
 void main_flow(Console& console, FileChannels& channels) {
@@ -52,16 +55,14 @@ void main_flow(Console& console, FileChannels& channels) {
   print_lines(console, screens::kFirstScreen);
   console.keys().wait_for_key();
 
-  const Answers answers = ask_names(console);
-  channels.check_readable(answers.input_name);
+  const Job job = ask_names(console);
+  channels.check_readable(job.input);
   console.print_line("Checking for RIFF format WAVE file, please hold.");
-  if (probe_riff_wave(channels, answers.input_name) == 1) {
+  if (is_riff_wave(channels, job)) {
     console.print_line("The file is RIFF.");
-    convert_riff_wave(console, channels, answers.input_name, answers.snd_name,
-                      answers.embed_name);
+    convert_riff_wave(console, channels, job);
   } else {
-    convert_raw_samples(console, channels, answers.input_name, answers.snd_name,
-                        answers.embed_name);
+    convert_raw_samples(console, channels, job);
   }
   print_lines(console, screens::kFarewell);
 }

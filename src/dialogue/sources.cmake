@@ -1,4 +1,7 @@
-# The dialogue's main flow, in the core library the tests link.
+# The dialogue: its main flow, its conversion screens, and the file channels as the core's
+# byte source and sink.
 set(DIALOGUE_SOURCES
+  src/dialogue/channel_streams.cpp
+  src/dialogue/conversion_screens.cpp
   src/dialogue/run_converter.cpp
 )

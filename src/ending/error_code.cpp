@@ -47,4 +47,8 @@ const char* Failure::what() const noexcept { return failure_name(code_).data(); 
 
 void raise_failure(ErrorCode code) { throw Failure(code); }
 
+void raise_failure_with(ErrorCode code, std::string detail) {
+  throw Failure(code, std::move(detail));
+}
+
 }  // namespace sndconv

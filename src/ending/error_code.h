@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace sndconv {
 
@@ -43,16 +45,22 @@ inline int code_number(ErrorCode code) { return static_cast<int>(code); }
 // that has none.
 std::string_view failure_name(ErrorCode code);
 
+// `detail` is a library's or the host's own words on what went wrong, where there are any:
+// the command line shows them; the dialogue goes by the code alone.
 class Failure : public std::exception {
  public:
-  explicit Failure(ErrorCode code) : code_(code) {}
+  explicit Failure(ErrorCode code, std::string detail = {})
+      : code_(code), detail_(std::move(detail)) {}
   ErrorCode code() const { return code_; }
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override;
 
  private:
   ErrorCode code_;
+  std::string detail_;
 };
 
 [[noreturn]] void raise_failure(ErrorCode code);
+[[noreturn]] void raise_failure_with(ErrorCode code, std::string detail);
 
 }  // namespace sndconv

@@ -241,7 +241,7 @@ std::optional<FileChannels::FlushFailure> FileChannels::flush(FileChannel& recor
   const bool device = is_device(record);
   if (record.cut_pending) {
     record.cut_pending = false;
-    const HostCondition cut = platform::cut_file(record.handle);
+    const HostCondition cut = platform::cut_file(record.handle).condition;
     if (cut != HostCondition::None) {
       record.buffer.clear();
       return FlushFailure{transfer_failure_code(cut, device), false};
@@ -283,7 +283,7 @@ std::optional<ErrorCode> FileChannels::close_record(std::unique_ptr<FileChannel>
   }
   if (record->handle != platform::kNoHandle) {
     if (record->saved_terminal) platform::restore_terminal(record->handle, *record->saved_terminal);
-    const HostCondition closed = platform::close_file(record->handle);
+    const HostCondition closed = platform::close_file(record->handle).condition;
     if (closed != HostCondition::None && !failure) {
       failure = transfer_failure_code(closed, is_device(*record));
     }

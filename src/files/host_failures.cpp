@@ -49,7 +49,7 @@ void create_missing_file(const std::string& path, OpenMode mode) {
   const platform::OpenResult created = platform::create_file(path);
   switch (created.condition) {
     case HostCondition::None: {
-      const HostCondition closed = platform::close_file(created.handle);
+      const HostCondition closed = platform::close_file(created.handle).condition;
       if (closed != HostCondition::None) raise_failure(transfer_failure_code(closed, false));
       return;
     }

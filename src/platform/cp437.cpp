@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace sndconv::platform {
 
 namespace {
@@ -27,17 +29,6 @@ constexpr std::array<std::string_view, 256> kGlyphs{
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",  // 0xF0
 };
 
-// The one code point a glyph's UTF-8 bytes stand for.
-constexpr char32_t code_point_of(std::string_view utf8) {
-  const auto lead = static_cast<std::uint8_t>(utf8[0]);
-  if (utf8.size() == 1) return lead;
-  char32_t value = lead & (0x7F >> utf8.size());
-  for (std::size_t i = 1; i < utf8.size(); ++i) {
-    value = (value << 6) | (static_cast<std::uint8_t>(utf8[i]) & 0x3F);
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string_view cp437_to_utf8(unsigned char code) { return kGlyphs[code]; }
@@ -45,7 +36,7 @@ std::string_view cp437_to_utf8(unsigned char code) { return kGlyphs[code]; }
 std::optional<unsigned char> cp437_from_code_point(char32_t code_point) {
   if (code_point < 0x80) return std::nullopt;
   for (std::size_t code = 1; code < kGlyphs.size(); ++code) {
-    if (code_point_of(kGlyphs[code]) == code_point) return static_cast<unsigned char>(code);
+    if (decode_utf8(kGlyphs[code]).code_point == code_point) return static_cast<unsigned char>(code);
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/signal_wakeup.h"
@@ -91,10 +92,33 @@ HostCondition missing_file_or_path(const std::string& path) {
   return HostCondition::FileNotFound;
 }
 
-HostCondition open_condition(int error, const std::string& path) {
-  const HostCondition condition = condition_from_errno(error);
-  return condition == HostCondition::FileNotFound ? missing_file_or_path(path) : condition;
+HostStatus open_status(int error, const std::string& path) {
+  HostStatus status = status_from_errno(error);
+  if (status.condition == HostCondition::FileNotFound) status.condition = missing_file_or_path(path);
+  return status;
 }
+
+OpenResult failed_open(const HostStatus& status) {
+  OpenResult result;
+  static_cast<HostStatus&>(result) = status;
+  return result;
+}
+
+OpenResult opened(Handle handle) {
+  OpenResult result;
+  result.handle = handle;
+  return result;
+}
+
+TransferResult transferred(std::size_t count, const HostStatus& status = {}) {
+  TransferResult result;
+  static_cast<HostStatus&>(result) = status;
+  result.count = count;
+  return result;
+}
+
+// A condition the program decided itself, with no host error number behind it.
+HostStatus own_status(HostCondition condition) { return HostStatus{condition, 0}; }
 
 int access_flags(Access access) {
   switch (access) {
@@ -118,49 +142,70 @@ int open_retrying(const std::string& path, int flags, mode_t mode) {
 
 }  // namespace
 
+HostStatus status_from_errno(int error_number) {
+  return HostStatus{condition_from_errno(error_number), error_number};
+}
+
+std::string host_text(const HostStatus& status) {
+  if (status.error_number != 0) return std::strerror(status.error_number);
+  switch (status.condition) {
+    case HostCondition::None:
+      return "Success";
+    case HostCondition::MediumFull:
+      return std::strerror(ENOSPC);
+    case HostCondition::Interrupted:
+      return std::strerror(EINTR);
+    default:
+      return "Unknown error";
+  }
+}
+
 OpenResult open_file(const std::string& path, Access access) {
   // Non-blocking only while opening: a serial line without carrier, or a pipe without its
   // other end, must not hang the open.
   const int fd = open_retrying(path, access_flags(access) | O_NONBLOCK, 0);
-  if (fd < 0) return {kNoHandle, open_condition(errno, path)};
+  if (fd < 0) return failed_open(open_status(errno, path));
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const HostCondition condition =
-        S_ISDIR(status.st_mode) ? HostCondition::AccessDenied : condition_from_errno(errno);
+    const HostStatus refusal = S_ISDIR(status.st_mode) ? status_from_errno(EISDIR)
+                                                       : status_from_errno(errno);
     ::close(fd);
-    return {kNoHandle, condition};
+    return failed_open(refusal);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const HostCondition condition = condition_from_errno(errno);
+    const HostStatus refusal = status_from_errno(errno);
     ::close(fd);
-    return {kNoHandle, condition};
+    return failed_open(refusal);
   }
-  return {fd, HostCondition::None};
+  return opened(fd);
 }
 
 OpenResult create_file(const std::string& path) {
   const int fd = open_retrying(path, O_WRONLY | O_CREAT, 0666);
-  if (fd >= 0) return {fd, HostCondition::None};
+  if (fd >= 0) return opened(fd);
   const int error = errno;
   // No room for a new directory entry.
-  if (error == ENOSPC || error == EDQUOT) return {kNoHandle, HostCondition::NoDirectoryEntry};
-  return {kNoHandle, open_condition(error, path)};
+  if (error == ENOSPC || error == EDQUOT) {
+    return failed_open(HostStatus{HostCondition::NoDirectoryEntry, error});
+  }
+  return failed_open(open_status(error, path));
 }
 
-HostCondition close_file(Handle handle) {
-  // After EINTR the descriptor is closed all the same on this host.
-  if (::close(handle) != 0 && errno != EINTR) return condition_from_errno(errno);
-  return HostCondition::None;
+HostStatus close_file(Handle handle) {
+  if (::close(handle) != 0 && errno != EINTR) return status_from_errno(errno);
+  return {};
 }
 
 TransferResult read_file(Handle handle, char* buffer, std::size_t count) {
   for (;;) {
     const ssize_t got = ::read(handle, buffer, count);
-    if (got >= 0) return {static_cast<std::size_t>(got), HostCondition::None};
-    if (errno != EINTR) return {0, condition_from_errno(errno)};
+    if (got >= 0) return transferred(static_cast<std::size_t>(got));
+    if (errno != EINTR) return transferred(0, status_from_errno(errno));
     // A read that waits (a line that sends nothing) must not keep an ending program alive.
-    if (pending_termination_signal() != 0) return {0, HostCondition::Interrupted};
+    if (pending_termination_signal() != 0) {
+      return transferred(0, own_status(HostCondition::Interrupted));
+    }
   }
 }
 
@@ -168,38 +213,57 @@ TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
                             std::size_t count) {
   for (;;) {
     const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(position));
-    if (got >= 0) return {static_cast<std::size_t>(got), HostCondition::None};
-    if (errno != EINTR) return {0, condition_from_errno(errno)};
-    if (pending_termination_signal() != 0) return {0, HostCondition::Interrupted};
+    if (got >= 0) return transferred(static_cast<std::size_t>(got));
+    if (errno != EINTR) return transferred(0, status_from_errno(errno));
+    if (pending_termination_signal() != 0) {
+      return transferred(0, own_status(HostCondition::Interrupted));
+    }
   }
 }
 
-TransferResult write_file(Handle handle, std::string_view bytes) {
+namespace {
+
+// Writes at the position (offset < 0) or at the offset.
+TransferResult write_everything(Handle handle, std::int64_t offset, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    if (write_given_up(handle)) return {done, HostCondition::Interrupted};
-    const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
+    if (write_given_up(handle)) return transferred(done, own_status(HostCondition::Interrupted));
+    const char* from = bytes.data() + done;
+    const std::size_t left = bytes.size() - done;
+    const ssize_t put =
+        offset < 0 ? ::write(handle, from, left)
+                   : ::pwrite(handle, from, left, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
-      return {done, condition_from_errno(errno)};
+      return transferred(done, status_from_errno(errno));
     }
-    if (put == 0) return {done, HostCondition::MediumFull};
+    if (put == 0) return transferred(done, HostStatus{HostCondition::MediumFull, ENOSPC});
     done += static_cast<std::size_t>(put);
   }
-  return {done, HostCondition::None};
+  return transferred(done);
 }
 
-HostCondition cut_file(Handle handle) {
+}  // namespace
+
+TransferResult write_file(Handle handle, std::string_view bytes) {
+  return write_everything(handle, -1, bytes);
+}
+
+TransferResult write_file_at(Handle handle, std::int64_t offset, std::string_view bytes) {
+  return write_everything(handle, offset < 0 ? 0 : offset, bytes);
+}
+
+HostStatus cut_file(Handle handle) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return condition_from_errno(errno);
-  if (!S_ISREG(status.st_mode)) return HostCondition::None;
+  if (::fstat(handle, &status) != 0) return status_from_errno(errno);
+  if (!S_ISREG(status.st_mode)) return {};
   const off_t position = ::lseek(handle, 0, SEEK_CUR);
-  if (position < 0) return condition_from_errno(errno);
+  if (position < 0) return status_from_errno(errno);
   int result = 0;
   do {
     result = ::ftruncate(handle, position);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? HostCondition::None : condition_from_errno(errno);
+  return result == 0 ? HostStatus{} : status_from_errno(errno);
 }
 
 SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
@@ -207,8 +271,13 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
   if (from == SeekFrom::Current) whence = SEEK_CUR;
   if (from == SeekFrom::End) whence = SEEK_END;
   const off_t position = ::lseek(handle, static_cast<off_t>(offset), whence);
-  if (position < 0) return {0, condition_from_errno(errno)};
-  return {static_cast<std::int64_t>(position), HostCondition::None};
+  SeekResult result;
+  if (position < 0) {
+    static_cast<HostStatus&>(result) = status_from_errno(errno);
+    return result;
+  }
+  result.position = static_cast<std::int64_t>(position);
+  return result;
 }
 
 bool is_character_device(Handle handle) {
@@ -216,15 +285,15 @@ bool is_character_device(Handle handle) {
   return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-HostCondition set_raw_mode(Handle handle, SavedTerminalSettings& saved) {
-  if (::isatty(handle) != 1) return HostCondition::None;
+HostStatus set_raw_mode(Handle handle, SavedTerminalSettings& saved) {
+  if (::isatty(handle) != 1) return {};
   termios settings{};
-  if (::tcgetattr(handle, &settings) != 0) return condition_from_errno(errno);
+  if (::tcgetattr(handle, &settings) != 0) return status_from_errno(errno);
   termios raw = settings;
   ::cfmakeraw(&raw);
-  if (::tcsetattr(handle, TCSANOW, &raw) != 0) return condition_from_errno(errno);
+  if (::tcsetattr(handle, TCSANOW, &raw) != 0) return status_from_errno(errno);
   saved.reset(new TerminalSettings(settings));
-  return HostCondition::None;
+  return {};
 }
 
 void restore_terminal(Handle handle, const TerminalSettings& saved) {

@@ -40,19 +40,31 @@ enum class SeekFrom { Start, Current, End };
 using Handle = int;
 constexpr Handle kNoHandle = -1;
 
-struct OpenResult {
-  Handle handle = kNoHandle;  // kNoHandle unless condition is None
+// What a host call came to: the condition the program acts on, and the host's own error
+// number, kept for its text in messages. Every host call's result is one of these.
+struct HostStatus {
   HostCondition condition = HostCondition::None;
+  int error_number = 0;  // 0 when the condition was not the host's own (Interrupted)
+  bool ok() const { return condition == HostCondition::None; }
+  bool operator==(HostCondition other) const { return condition == other; }
 };
 
-struct TransferResult {
+// The host's own words for a failed call ("No space left on device").
+std::string host_text(const HostStatus& status);
+
+// A status from a host error number.
+HostStatus status_from_errno(int error_number);
+
+struct OpenResult : HostStatus {
+  Handle handle = kNoHandle;  // kNoHandle unless the call succeeded
+};
+
+struct TransferResult : HostStatus {
   std::size_t count = 0;  // bytes read or written before the condition, if any
-  HostCondition condition = HostCondition::None;
 };
 
-struct SeekResult {
+struct SeekResult : HostStatus {
   std::int64_t position = 0;  // the new position, from the start of the file
-  HostCondition condition = HostCondition::None;
 };
 
 // The same file, whichever name reaches it.
@@ -76,7 +88,8 @@ OpenResult open_file(const std::string& path, Access access);
 // Makes the file if it is missing (an existing file keeps its bytes), write-only access.
 OpenResult create_file(const std::string& path);
 
-HostCondition close_file(Handle handle);
+// The program's one close. After EINTR the descriptor is closed all the same on this host.
+HostStatus close_file(Handle handle);
 
 // Reads up to `count` bytes at the handle's position; fewer at the end of the file.
 TransferResult read_file(Handle handle, char* buffer, std::size_t count);
@@ -86,13 +99,15 @@ TransferResult read_file(Handle handle, char* buffer, std::size_t count);
 TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
                             std::size_t count);
 
-// Writes at the handle's position. A count below `bytes.size()` with MediumFull (or with no
-// condition) means the medium took no more; with Interrupted, that a termination signal has
-// arrived and the rest would have waited.
+// The program's one write-everything loop: writes every byte at the handle's position (or at
+// `offset`, leaving the position alone), on through short writes and interruptions. A count
+// below `bytes.size()` with MediumFull means the medium took no more; with Interrupted, that
+// a termination signal has arrived and the rest would have waited.
 TransferResult write_file(Handle handle, std::string_view bytes);
+TransferResult write_file_at(Handle handle, std::int64_t offset, std::string_view bytes);
 
 // Cuts a regular file at the handle's position; other kinds of file are left as they are.
-HostCondition cut_file(Handle handle);
+HostStatus cut_file(Handle handle);
 
 SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from);
 
@@ -101,7 +116,7 @@ bool is_character_device(Handle handle);
 
 // Switches a terminal to raw mode; `saved` receives its previous settings. Any other kind of
 // handle is left alone and `saved` stays empty.
-HostCondition set_raw_mode(Handle handle, SavedTerminalSettings& saved);
+HostStatus set_raw_mode(Handle handle, SavedTerminalSettings& saved);
 
 // Puts back settings saved by set_raw_mode. Failures are ignored: the handle is about to close.
 void restore_terminal(Handle handle, const TerminalSettings& saved);

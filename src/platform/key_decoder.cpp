@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 // The sequences understood, ESC written as ^[ (xterm, tmux, the Linux console and rxvt):
 //   ^[ [ A..D, ^[ O A..D        Up, Down, Right, Left
@@ -328,30 +329,14 @@ DecodedKey escape_key(std::string_view bytes, bool more) {
 
 // A UTF-8 character: the code page 437 code of its glyph.
 DecodedKey utf8_key(std::string_view bytes, bool more) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-  } else {
-    return swallowed(1);  // not a lead byte
+  const Utf8Character character = decode_utf8(bytes);
+  if (character.kind == Utf8Character::Kind::CutShort) {
+    return more ? incomplete() : swallowed(character.length);
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return more ? incomplete() : swallowed(bytes.size());
-    const auto byte = static_cast<std::uint8_t>(bytes[i]);
-    if ((byte & 0xC0) != 0x80) return swallowed(i);
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  const std::optional<unsigned char> code = cp437_from_code_point(code_point);
-  if (!code) return swallowed(length);
-  return key_of(length, std::string(1, static_cast<char>(*code)));
+  if (character.kind == Utf8Character::Kind::Invalid) return swallowed(character.length);
+  const std::optional<unsigned char> code = cp437_from_code_point(character.code_point);
+  if (!code) return swallowed(character.length);
+  return key_of(character.length, std::string(1, static_cast<char>(*code)));
 }
 
 }  // namespace

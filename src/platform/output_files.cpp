@@ -1,18 +1,23 @@
 #include "platform/output_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstring>
+#include <vector>
 
 namespace sndconv::platform {
 
 namespace {
 
-std::string reason(int error_number) { return std::strerror(error_number); }
+constexpr std::size_t kCopyBlock = 1 << 16;
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -27,84 +32,234 @@ mode_t created_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-}  // namespace
+OpenResult failed_open(int error_number) {
+  OpenResult result;
+  static_cast<HostStatus&>(result) = status_from_errno(error_number);
+  return result;
+}
 
-TemporaryFile create_temporary_beside(const std::string& final_path) {
-  TemporaryFile file;
-  std::string pattern = directory_of(final_path) + "/.sndconv-XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    file.error = reason(errno);
-    return file;
-  }
-  // mkstemp makes the file private; the finished output gets the mode of any created file.
-  ::fchmod(fd, created_file_mode());
-  file.path = pattern;
-  file.handle = fd;
+NewFile failed_new_file(int error_number) {
+  NewFile file;
+  static_cast<HostStatus&>(file) = status_from_errno(error_number);
   return file;
 }
 
-std::string write_bytes_at(Handle handle, std::int64_t offset, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = offset < 0 ? ::write(handle, bytes.data(), bytes.size())
-                                       : ::pwrite(handle, bytes.data(), bytes.size(), offset);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return reason(errno);
-    }
-    if (written == 0) return reason(ENOSPC);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    if (offset >= 0) offset += written;
+// File systems that cannot make unnamed files answer with one of these.
+bool refuses_unnamed(int error_number) {
+  return error_number == EOPNOTSUPP || error_number == EISDIR || error_number == EINVAL ||
+         error_number == ENOSYS;
+}
+
+std::string descriptor_path(Handle handle) {
+  return "/proc/self/fd/" + std::to_string(handle);
+}
+
+}  // namespace
+
+OpenResult open_for_reading(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failed_open(errno);
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return failed_open(EISDIR);
   }
-  return {};
+  OpenResult result;
+  result.handle = fd;
+  return result;
 }
 
-std::string write_all_bytes(Handle handle, std::string_view bytes) {
-  return write_bytes_at(handle, -1, bytes);
+std::optional<std::uint64_t> regular_file_size(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::string close_handle(Handle handle) {
-  if (::close(handle) != 0 && errno != EINTR) return reason(errno);
-  return {};
+NewFile create_file_in(const std::string& directory) {
+  NewFile file;
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, created_file_mode());
+  if (fd >= 0) {
+    file.handle = fd;
+    return file;
+  }
+  if (!refuses_unnamed(errno)) return failed_new_file(errno);
+  std::string pattern = directory + "/.sndconv-XXXXXX";
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return failed_new_file(errno);
+  // mkstemp makes the file private; the finished output gets the mode of any created file.
+  ::fchmod(fd, created_file_mode());
+  file.handle = fd;
+  file.hidden_path = pattern;
+  return file;
 }
 
-std::string link_into_place(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) return reason(errno);
+NewFile create_file_beside(const std::string& final_path) {
+  return create_file_in(directory_of(final_path));
+}
+
+NewFile create_scratch_file() {
+  const char* directory = ::getenv("TMPDIR");
+  NewFile file = create_file_in(directory != nullptr && *directory != '\0' ? directory : "/tmp");
+  // A scratch file is never put in place: a named one goes at once.
+  if (file.ok() && !file.hidden_path.empty()) {
+    ::unlink(file.hidden_path.c_str());
+    file.hidden_path.clear();
+  }
+  return file;
+}
+
+CopyStatus copy_all(Handle from, Handle to) {
+  std::vector<char> buffer(kCopyBlock);
+  for (;;) {
+    const TransferResult got = read_file(from, buffer.data(), buffer.size());
+    if (!got.ok()) {
+      CopyStatus status;
+      static_cast<HostStatus&>(status) = got;
+      status.reading = true;
+      return status;
+    }
+    if (got.count == 0) return {};
+    const TransferResult put = write_file(to, std::string_view(buffer.data(), got.count));
+    if (!put.ok()) {
+      CopyStatus status;
+      static_cast<HostStatus&>(status) = put;
+      return status;
+    }
+  }
+}
+
+OutputPlace examine_output(const std::string& path) {
+  OutputPlace place;
+  place.target = path;
+  struct stat link_status {};
+  if (::lstat(path.c_str(), &link_status) != 0) return place;
+  if (S_ISLNK(link_status.st_mode)) {
+    std::array<char, PATH_MAX> resolved{};
+    if (::realpath(path.c_str(), resolved.data()) != nullptr) {
+      place.target = resolved.data();
+    } else {
+      // A link to nothing yet: the file it names is made.
+      std::array<char, PATH_MAX> link{};
+      const ssize_t size = ::readlink(path.c_str(), link.data(), link.size() - 1);
+      if (size > 0) {
+        const std::string named(link.data(), static_cast<std::size_t>(size));
+        place.target = named.front() == '/' ? named : directory_of(path) + "/" + named;
+      }
+    }
+  }
+  struct stat status {};
+  if (::stat(place.target.c_str(), &status) != 0) return place;
+  place.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                static_cast<std::uint64_t>(status.st_ino)};
+  if (S_ISDIR(status.st_mode)) {
+    place.kind = PathKind::Directory;
+  } else if (S_ISREG(status.st_mode)) {
+    place.kind = PathKind::RegularFile;
+  } else {
+    place.kind = PathKind::Special;
+  }
+  return place;
+}
+
+void keep_mode_and_owner(Handle handle, const std::string& old_path) {
+  struct stat status {};
+  if (::stat(old_path.c_str(), &status) != 0) return;
+  // The owner first: a change of owner may clear the set-id bits that the mode then restores.
+  if (::fchown(handle, status.st_uid, status.st_gid) != 0 &&
+      ::fchown(handle, static_cast<uid_t>(-1), status.st_gid) != 0) {
+    // Neither: the file keeps this user's owner and group.
+  }
+  ::fchmod(handle, status.st_mode & 07777);
+}
+
+HostStatus link_named_into_place(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return status_from_errno(errno);
   ::unlink(from.c_str());
   return {};
 }
 
-std::string rename_into_place(const std::string& from, const std::string& to, bool replace) {
+HostStatus rename_named_into_place(const std::string& from, const std::string& to,
+                                   bool replace) {
   const unsigned int flags = replace ? 0U : RENAME_NOREPLACE;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
   // Some file systems (NFS, many FUSE ones) know no rename that refuses to replace; a hard
   // link refuses an existing name just as well.
-  if (!replace && (errno == EINVAL || errno == ENOSYS)) return link_into_place(from, to);
-  return reason(errno);
+  if (!replace && (errno == EINVAL || errno == ENOSYS)) return link_named_into_place(from, to);
+  return status_from_errno(errno);
 }
+
+HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
+  if (!file.hidden_path.empty()) return rename_named_into_place(file.hidden_path, final_path, replace);
+  const std::string source = descriptor_path(file.handle);
+  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, final_path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return {};
+  }
+  if (errno != EEXIST || !replace) return status_from_errno(errno);
+  // Replacing: linked under a hidden name first, then renamed over the old file in one step.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string hidden =
+        directory_of(final_path) + "/.sndconv-" + std::to_string(::getpid()) + "-" +
+        std::to_string(attempt);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return status_from_errno(errno);
+    }
+    if (::rename(hidden.c_str(), final_path.c_str()) != 0) {
+      const HostStatus failure = status_from_errno(errno);
+      ::unlink(hidden.c_str());
+      return failure;
+    }
+    return {};
+  }
+  return status_from_errno(EEXIST);
+}
+
+OpenResult open_special_for_writing(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failed_open(errno);
+  OpenResult result;
+  result.handle = fd;
+  return result;
+}
+
+StandardOutputPlace examine_standard_output() {
+  StandardOutputPlace place;
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return place;
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  // Appending writes go to the end whatever the offset: the header could not be put back.
+  if (flags < 0 || (flags & O_APPEND) != 0) return place;
+  const off_t start = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  if (start < 0) return place;
+  place.seekable = true;
+  place.start = static_cast<std::int64_t>(start);
+  return place;
+}
+
+bool is_broken_pipe(const HostStatus& status) { return status.error_number == EPIPE; }
+
+int broken_pipe_exit_status() { return 128 + SIGPIPE; }
+
+bool is_existing_name(const HostStatus& status) { return status.error_number == EEXIST; }
+
+HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
-std::optional<std::string> unreadable_reason(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return reason(errno);
-  struct stat status {};
-  const bool directory = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
-  ::close(fd);
-  if (directory) return reason(EISDIR);
-  return std::nullopt;
-}
-
-bool path_exists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
-bool is_directory(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::optional<int> standard_error_columns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return static_cast<int>(size.ws_col);
+}
+
+bool is_open_handle(Handle handle) { return ::fcntl(handle, F_GETFD) >= 0; }
 
 }  // namespace sndconv::platform

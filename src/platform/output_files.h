@@ -1,7 +1,8 @@
 #pragma once
-// The command line's files: outputs made in a temporary file beside their final name and
-// renamed into place when complete, and the host's reasons (its own error texts) when a file
-// cannot be used.
+// The command line's files: inputs opened read-only (a pipe copied into an unnamed file, so
+// that it can be read anywhere), outputs made unnamed beside their final name and linked into
+// place when complete, devices written in place. Every call gives a HostStatus: the condition
+// and the host's own text for messages.
 
 #include <cstdint>
 #include <optional>
@@ -12,43 +13,84 @@
 
 namespace sndconv::platform {
 
-// A new, empty file in the directory of `final_path`, readable as a created file would be
-// (0666 less the umask). `error` is empty on success.
-struct TemporaryFile {
-  std::string path;
+// Opens an existing file read-only, waiting (a FIFO's writer) as any reader would. A directory
+// is refused (EISDIR).
+OpenResult open_for_reading(const std::string& path);
+
+// A regular file's size, or nothing for a pipe, a terminal, a device.
+std::optional<std::uint64_t> regular_file_size(Handle handle);
+
+// A new empty file with no name in `directory` (O_TMPFILE), or, where the file system cannot
+// make one, a hidden named one (".sndconv-XXXXXX"), whose name is then in `hidden_path`.
+struct NewFile : HostStatus {
   Handle handle = kNoHandle;
-  std::string error;
+  std::string hidden_path;  // empty for an unnamed file
 };
-TemporaryFile create_temporary_beside(const std::string& final_path);
+NewFile create_file_in(const std::string& directory);
+// The same, beside `final_path` (in its directory).
+NewFile create_file_beside(const std::string& final_path);
+// An unnamed scratch file in the temporary directory ($TMPDIR, else /tmp).
+NewFile create_scratch_file();
 
-// Writes every byte at the handle's position, or at `offset`. Empty text on success, else the
-// host's reason.
-std::string write_all_bytes(Handle handle, std::string_view bytes);
-std::string write_bytes_at(Handle handle, std::int64_t offset, std::string_view bytes);
-// Closes the handle; the host's reason when the last bytes could not be stored.
-std::string close_handle(Handle handle);
+// Copies everything from `from`'s position to `to`'s. The status names the side that failed.
+struct CopyStatus : HostStatus {
+  bool reading = false;  // the failure was the read's
+};
+CopyStatus copy_all(Handle from, Handle to);
 
-// Renames `from` to `to`. Without `replace`, an existing `to` is left alone and refused.
-// Empty text on success, else the host's reason.
-std::string rename_into_place(const std::string& from, const std::string& to, bool replace);
+// What is at an output's path, following symbolic links.
+enum class PathKind { Missing, RegularFile, Directory, Special /* a device, FIFO or socket */ };
+struct OutputPlace {
+  PathKind kind = PathKind::Missing;
+  std::string target;  // the path the bytes go to: a symbolic link's final target
+  std::optional<FileIdentity> identity;
+};
+OutputPlace examine_output(const std::string& path);
 
-// The same without `replace`, by a hard link and the removal of `from`: for file systems whose
-// rename cannot refuse to replace.
-std::string link_into_place(const std::string& from, const std::string& to);
+// Gives the new file the mode of the file at `old_path`, and its owner and group where this
+// user may. Failures are ignored: the file gets what the host allows.
+void keep_mode_and_owner(Handle handle, const std::string& old_path);
+
+// Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
+// renaming it. Without `replace`, an existing file at `final_path` is refused (EEXIST).
+HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace);
+
+// The two ways a hidden named file goes into place: a rename (that refuses an existing name
+// without `replace`), and, where a file system has no such rename, a hard link and the
+// removal of `from`.
+HostStatus rename_named_into_place(const std::string& from, const std::string& to, bool replace);
+HostStatus link_named_into_place(const std::string& from, const std::string& to);
+
+// Opens a device, FIFO or socket for writing, as it is.
+OpenResult open_special_for_writing(const std::string& path);
+
+// Standard output as a place to write a file: a regular file it can write anywhere in (then
+// `start` is where the output begins), or only one after the other (a pipe, a terminal).
+struct StandardOutputPlace {
+  bool seekable = false;
+  std::int64_t start = 0;
+};
+StandardOutputPlace examine_standard_output();
+constexpr Handle kStandardOutputHandle = 1;
+
+// The write failed because its reader has gone (EPIPE).
+bool is_broken_pipe(const HostStatus& status);
+// The exit status of a program whose output's reader has gone: as if SIGPIPE had ended it.
+int broken_pipe_exit_status();
+// The name was already taken (EEXIST).
+bool is_existing_name(const HostStatus& status);
+// The status of a call on a closed descriptor (EBADF).
+HostStatus closed_handle_status();
 
 void remove_file(const std::string& path);
 
-// Why `path` cannot be read as a file ("No such file or directory", "Is a directory"), or
-// nothing when it can.
-std::optional<std::string> unreadable_reason(const std::string& path);
-
-// Something of any kind is at `path` (a dangling symbolic link too).
-bool path_exists(const std::string& path);
-
-// `path` is a directory (following symbolic links).
-bool is_directory(const std::string& path);
-
 // Standard error is a terminal: progress lines are wanted there.
 bool standard_error_is_terminal();
+
+// The terminal's width in columns on standard error, or nothing when it is no terminal.
+std::optional<int> standard_error_columns();
+
+// The descriptor is open (a closed standard output is a failure for the modes that write it).
+bool is_open_handle(Handle handle);
 
 }  // namespace sndconv::platform

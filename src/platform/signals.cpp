@@ -123,6 +123,14 @@ bool take_resize_request() {
 
 int pending_termination_signal() { return termination_signal; }
 
+int SignalStopCheck::stop_status() {
+  if (interrupt_stops_ && take_break_request()) return kBreakExitStatus;
+  if (const int signal_number = pending_termination_signal(); signal_number != 0) {
+    return signal_exit_status(signal_number);
+  }
+  return 0;
+}
+
 bool write_given_up(int fd) {
   if (termination_signal == 0) return false;
   pollfd one{fd, POLLOUT, 0};

@@ -4,6 +4,8 @@
 // its own places: the key waits turn them into input events, and the sample copy asks for a
 // termination between its blocks.
 
+#include "ending/stop_check.h"
+
 namespace sndconv::platform {
 
 // Installs the handlers: SIGINT (Ctrl-Break) and SIGWINCH (draw the screen again), restarting
@@ -21,5 +23,16 @@ bool take_resize_request();
 
 // The number of a termination signal that has arrived, or 0.
 int pending_termination_signal();
+
+// The stops the signals bring: a termination signal always (128 + its number, the first one
+// that came); an interrupt too (130) when `interrupt_stops`.
+class SignalStopCheck final : public StopCheck {
+ public:
+  explicit SignalStopCheck(bool interrupt_stops) : interrupt_stops_(interrupt_stops) {}
+  int stop_status() override;
+
+ private:
+  bool interrupt_stops_;
+};
 
 }  // namespace sndconv::platform

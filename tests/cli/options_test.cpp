@@ -65,8 +65,8 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
   const std::vector<Case> cases = {
       {{}, "no input files"},
       {{"-q"}, "no input files"},
-      {{"-r", "8000", "a"}, "invalid rate '8000' (5500, 11000 or 22000)"},
-      {{"-r", "022000", "a"}, "invalid rate '022000' (5500, 11000 or 22000)"},
+      {{"-r", "8000", "a"}, "invalid rate '8000' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
+      {{"-r", "022000", "a"}, "invalid rate '022000' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
       {{"-x", "a"}, "invalid option -- 'x'"},
       {{"--bogus", "a"}, "unrecognized option '--bogus'"},
       {{"--force=yes", "a"}, "option '--force' doesn't allow an argument"},

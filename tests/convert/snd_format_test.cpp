@@ -5,7 +5,9 @@
 #include <string>
 
 #include "ending/error_code.h"
+#include "dialogue/channel_streams.h"
 #include "files/channels.h"
+#include "platform/signals.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -21,10 +23,10 @@ class SndFormat : public ::testing::Test {
   static std::string header_file(std::string_view name, float rate, float length) {
     write_file("in.raw", "");
     FileChannels channels;
-    channels.open_input("in.raw");
-    channels.create_output("out.snd");
+    ChannelInput input(channels, "in.raw");
+    ChannelOutput output(channels, "out.snd");
     try {
-      write_snd_header(channels, name, rate, length);
+      write_snd_header(output, name, rate, length);
     } catch (const Failure&) {
       channels.close_all();
       throw;
@@ -121,10 +123,11 @@ TEST_F(SndFormat, CopyMovesCountBytesInBlocksAndClosesBothChannels) {
                         {2049, 0, 2049}, {2049, 7, 2049}, {5000, 0, 3000}, {2999, 100, 2900}};
   for (const Case& c : cases) {
     FileChannels channels;
-    channels.open_input("in.raw");
-    channels.create_output("out.snd");
+    ChannelInput source(channels, "in.raw");
+    ChannelOutput sink(channels, "out.snd");
     channels.read_bytes(kInputChannel, static_cast<int>(c.skipped));
-    copy_sample_blocks(channels, c.count);
+    platform::SignalStopCheck stop(false);
+    copy_sample_blocks(source, sink, c.count, stop);
     EXPECT_FALSE(channels.is_open(kInputChannel));
     EXPECT_FALSE(channels.is_open(kOutputChannel));
     EXPECT_EQ(read_file("out.snd"), input.substr(c.skipped, c.copied)) << "count " << c.count;

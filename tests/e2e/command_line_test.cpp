@@ -53,6 +53,20 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
+// The process holds a file in `dir` that has no name (an output being made), or a hidden
+// temporary one where the file system cannot make unnamed files.
+bool holds_unnamed_file_in(pid_t pid, const fs::path& dir) {
+  std::error_code gone;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
+    const std::string target = fs::read_symlink(entry.path(), gone).string();
+    if (target.starts_with(dir.string() + "/") &&
+        (target.ends_with("(deleted)") || target.find("/.sndconv-") != std::string::npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The dialogue's answers: a key for the first screen, then one line each.
 std::string dialogue_answers(const std::vector<std::string_view>& lines) {
   std::string input = "x";
@@ -283,10 +297,10 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
       execl(SNDCONV_BINARY, SNDCONV_BINARY, "-q", "-f", "-o", "old.snd", "in.wav", nullptr);
       _exit(121);
     }
-    // Waits for the temporary output: the conversion has begun.
+    // Waits for the output, unnamed while it is made: the conversion has begun.
     bool started = false;
     for (int tries = 0; tries < 500 && !started; ++tries) {
-      for (const std::string& name : names_in(dir.path())) started |= name.starts_with(".sndconv-");
+      started = holds_unnamed_file_in(pid, dir.path());
       if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(started);

@@ -1,83 +1,86 @@
-// The command line's real conversion and --info on an arbitrary input file. The conversion
-// either fails with its message and leaves nothing behind, or makes a .snd file whose header
-// tells its own length; --info either reads a header that is there or refuses the file. The
-// input is never changed.
+// The command line's work on arbitrary input bytes, through the core in memory (no process,
+// no file system): the real conversion either fails with one of its codes before writing
+// anything, or makes a .snd file whose header tells its own length; --info either reads a
+// header that is there or refuses the bytes; --to-wav writes a WAV of the samples after it.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "cli/file_failure.h"
-#include "cli/progress.h"
-#include "cli/snd_file.h"
-#include "cli/sound_conversion.h"
+#include "cli/info_line.h"
 #include "convert/snd_format.h"
+#include "convert/snd_reading.h"
+#include "convert/sound_conversion.h"
+#include "ending/stop_check.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
-#include "support/temp_directory.h"
-#include "support/whole_file.h"
+#include "support/memory_streams.h"
 
 namespace sndconv::fuzz {
 
 namespace {
 
-std::size_t entries_in(const std::filesystem::path& directory) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
-    ++count;
-  }
-  return count;
-}
+struct NeverStop final : StopCheck {
+  int stop_status() override { return 0; }
+};
 
-void check_conversion(const test_support::TempDirectory& directory, const std::string& input,
-                      std::string_view data) {
-  const std::string output = (directory / "out.snd").string();
-  cli::Progress quiet(false, "");
+void check_conversion(std::string_view data) {
   // The first byte picks the rate, so that each of the three is tried.
   const int rates[] = {5500, 11000, 22000};
   const int rate = data.empty() ? 22000 : rates[static_cast<unsigned char>(data[0]) % 3];
+  test_support::MemorySource source{std::string(data)};
+  test_support::MemorySink sink;
+  NeverStop go_on;
   try {
-    const cli::ConversionResult result =
-        cli::convert_sound_file({input, output, "fuzz", rate, false}, quiet);
-    const std::optional<std::string> snd = test_support::read_file_if_present(output);
-    check(snd.has_value(), "a conversion ended well without its output");
-    const auto fields = cli::parse_snd_header(*snd);
+    const SoundResult result = convert_sound(source, sink, Job{"in", "out", "fuzz", rate}, go_on);
+    const auto fields = parse_snd_header(sink.bytes);
     check(fields.has_value(), "the output does not begin with a header");
     check(fields->rate == rate && fields->name == "fuzz", "the header has other fields");
-    check(snd->size() == SndHeader::kSize + result.sample_bytes, "the sample count is wrong");
+    check(sink.bytes.size() == SndHeader::kSize + result.sample_bytes,
+          "the sample count is wrong");
     check(fields->length_field == static_cast<std::int64_t>(result.sample_bytes) + 1,
           "the length field is not one more than the samples");
-  } catch (const cli::FileFailure& failure) {
-    check(failure.subject() == input || failure.subject() == output,
-          "a failure names another file");
-    check(entries_in(directory.path()) == 1, "a failed conversion left a file behind");
+    check(sink.closed, "the output was not closed");
+  } catch (const Failure& failure) {
+    const ErrorCode code = failure.code();
+    check(code == ErrorCode::BadFileMode || code == ErrorCode::Overflow ||
+              code == ErrorCode::IllegalFunctionCall || code == ErrorCode::DeviceIoError,
+          "a conversion failed with a code it does not give");
+    if (code == ErrorCode::BadFileMode) check(sink.bytes.empty(), "an undecodable input wrote");
   }
 }
 
-void check_info(const std::string& input, std::string_view data) {
+void check_reading(std::string_view data) {
+  const bool has_header = parse_snd_header(data).has_value();
   try {
-    const cli::SndFile snd = cli::open_snd_file(input);
-    check(data.size() >= SndHeader::kSize && snd.sample_bytes == data.size() - SndHeader::kSize,
+    test_support::MemorySource source{std::string(data)};
+    const SndFile snd = read_snd_file(source);
+    check(has_header, "bytes without a header were read as a .snd file");
+    check(snd.sample_bytes == data.size() - SndHeader::kSize,
           "the sample count is not what follows the header");
-    check(!cli::describe_snd(input, snd.fields, snd.sample_bytes).empty(), "no info line");
-  } catch (const cli::FileFailure& failure) {
-    check(!cli::parse_snd_header(data).has_value(), "a file with a header was refused");
+    check(!cli::describe_snd("in.snd", snd).empty(), "no info line");
+  } catch (const Failure&) {
+    check(!has_header, "a file with a header was refused");
+  }
+  try {
+    test_support::MemorySource source{std::string(data)};
+    test_support::MemorySink sink;
+    NeverStop go_on;
+    const JobResult result = export_wav(source, sink, go_on);
+    check(has_header && result.sample_bytes == data.size() - SndHeader::kSize,
+          "the export's sample count is wrong");
+    check(sink.bytes.size() >= result.sample_bytes + 44, "the WAV is shorter than its samples");
+  } catch (const Failure&) {
+    check(!has_header || parse_snd_header(data)->rate <= 0, "an export of a .snd file failed");
   }
 }
 
 }  // namespace
 
 void run_command_line(std::string_view data) {
-  test_support::TempDirectory directory;
-  const std::string input = (directory / "in.bin").string();
-  test_support::write_file(input, data);
-  check_conversion(directory, input, data);
-  std::filesystem::remove(directory / "out.snd");
-  check_info(input, data);
-  check(test_support::read_file_if_present(input) == std::string(data),
-        "the input file was changed");
+  check_conversion(data);
+  check_reading(data);
 }
 
 }  // namespace sndconv::fuzz

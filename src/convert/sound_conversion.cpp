@@ -1,20 +1,23 @@
-#include "cli/sound_conversion.h"
+#include "convert/sound_conversion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/file_failure.h"
-#include "cli/output_file.h"
-#include "cli/progress.h"
-#include "cli/quantiser.h"
 #include "codec/resampler.h"
 #include "codec/sound_reader.h"
+#include "convert/byte_stream.h"
+#include "convert/codec_files.h"
+#include "convert/player_rates.h"
+#include "convert/progress_listener.h"
+#include "convert/quantiser.h"
 #include "convert/snd_format.h"
-#include "platform/output_files.h"
+#include "ending/error_code.h"
+#include "ending/stop_check.h"
 
-namespace sndconv::cli {
+namespace sndconv {
 
 namespace {
 
@@ -22,18 +25,6 @@ constexpr std::size_t kBlockFrames = 8192;
 // A block's output is held whole before it is written: an input at a few Hz reads fewer
 // frames at a time, so that a block never makes more than this.
 constexpr double kMostBlockOutput = 65536;
-// The length field holds one more than the sample bytes in 32 signed bits.
-constexpr std::uint64_t kMostSampleBytes = 2147483646;
-constexpr const char* kNotDecodable =
-    "not a sound file it can decode; raw 8-bit samples: --copy -r RATE";
-
-std::unique_ptr<codec::SoundReader> open_input(const std::string& path) {
-  if (const auto reason = platform::unreadable_reason(path)) throw FileFailure(path, *reason);
-  std::string error;
-  std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(path, error);
-  if (!reader) throw FileFailure(path, kNotDecodable);
-  return reader;
-}
 
 // The mean of each frame's channels.
 void mix_down(const std::vector<float>& frames, std::size_t count, int channels,
@@ -58,28 +49,41 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
 
-}  // namespace
-
-int default_rate_for(int input_rate) {
-  // Compared in whole thousands, as the player's own rates are: 11025 Hz is 11000 Hz's.
-  const int thousands = input_rate / 1000 * 1000;
-  for (const int rate : {5500, 11000, 22000}) {
-    if (thousands <= rate) return rate;
-  }
-  return 22000;
+std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
+  std::string error;
+  std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
+  file.rethrow_failure();
+  if (!reader) raise_failure_with(ErrorCode::BadFileMode, error);
+  return reader;
 }
 
-ConversionResult convert_sound_file(const ConversionJob& job, Progress& progress) {
-  std::unique_ptr<codec::SoundReader> reader = open_input(job.input);
+// The output's length for a whole input, as the resampler makes it.
+double expected_output(std::int64_t frames, int input_rate, int output_rate) {
+  return std::round(static_cast<double>(frames) * output_rate / input_rate);
+}
+
+}  // namespace
+
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+                          StopCheck& stop, ProgressListener* progress) {
+  SourceFile file(input);
+  std::unique_ptr<codec::SoundReader> reader = open_reader(file);
   const codec::SoundInfo info = reader->info();
-  ConversionResult result;
+  SoundResult result;
+  result.input_rate = info.rate;
+  result.expected_frames = std::max<std::int64_t>(info.frames, 0);
   result.rate = job.rate.value_or(default_rate_for(info.rate));
+  // A pipe's frame count is a guess of the decoder's until its end.
+  if (input.known_length() &&
+      expected_output(result.expected_frames, info.rate, result.rate) >
+          static_cast<double>(kMostSampleBytes)) {
+    raise_failure(ErrorCode::Overflow);
+  }
   std::string error;
   std::unique_ptr<codec::Resampler> resampler =
       codec::Resampler::create(info.rate, result.rate, error);
-  if (!resampler) throw FileFailure(job.input, error);
+  if (!resampler) raise_failure_with(ErrorCode::IllegalFunctionCall, error);
 
-  OutputFile output(job.output, job.input, job.replace);
   // The header's length is known only at the end: its place is kept and written last.
   output.write(std::string(SndHeader::kSize, '\0'));
 
@@ -89,34 +93,38 @@ ConversionResult convert_sound_file(const ConversionJob& job, Progress& progress
   std::vector<float> mono;
   std::vector<float> resampled;
   std::string bytes;
-  std::int64_t frames_read = 0;
   for (;;) {
-    check_stop_signal();
+    stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
-    if (!reader->error().empty()) throw FileFailure(job.input, reader->error());
+    file.rethrow_failure();
+    if (count == 0 && !reader->error().empty()) result.decode_error = reader->error();
     resampled.clear();
     if (count == 0) {
-      resampler->finish(resampled);
+      if (!resampler->finish(resampled, error)) raise_failure_with(ErrorCode::DeviceIoError, error);
     } else {
       mix_down(frames, count, info.channels, mono);
-      resampler->process(mono.data(), count, resampled);
+      if (!resampler->process(mono.data(), count, resampled, error)) {
+        raise_failure_with(ErrorCode::DeviceIoError, error);
+      }
     }
     bytes.clear();
     quantiser.quantise(resampled.data(), resampled.size(), bytes);
     output.write(bytes);
     result.sample_bytes += bytes.size();
-    if (result.sample_bytes > kMostSampleBytes) {
-      throw FileFailure(job.input, "too long for a .snd file (at most 2,147,483,646 samples)");
-    }
+    if (result.sample_bytes > kMostSampleBytes) raise_failure(ErrorCode::Overflow);
     if (count == 0) break;
-    frames_read += static_cast<std::int64_t>(count);
-    if (info.frames > 0) progress.update(static_cast<double>(frames_read) / info.frames);
+    result.input_frames += static_cast<std::int64_t>(count);
+    if (progress != nullptr && result.expected_frames > 0) {
+      progress->update(static_cast<double>(result.input_frames) /
+                       static_cast<double>(result.expected_frames));
+    }
   }
   output.write_at(0, snd_header_bytes(job.header_name, result.rate,
                                       static_cast<double>(result.sample_bytes)));
-  output.commit();
+  output.close();
+  stop.end_if_stopped();
   result.clipped = quantiser.clipped();
   return result;
 }
 
-}  // namespace sndconv::cli
+}  // namespace sndconv

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sndconv::cli::test {
+namespace sndconv::test {
 
 struct SineFile {
   int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -49,4 +49,4 @@ inline void write_sine(const std::filesystem::path& path, const SineFile& spec) 
   write_frames(path, spec.format, spec.rate, spec.channels, samples);
 }
 
-}  // namespace sndconv::cli::test
+}  // namespace sndconv::test

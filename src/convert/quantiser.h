@@ -1,13 +1,13 @@
 #pragma once
 // Float samples (full scale ±1) to 8-bit unsigned bytes with TPDF dither: two uniform values
 // of one step each, subtracted, are added before rounding, so the rounding error is noise
-// that does not follow the signal. Samples beyond what 8 bits hold are clamped and counted.
+// that does not follow the signal. Samples beyond full scale are clamped and counted.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace sndconv::cli {
+namespace sndconv {
 
 class Quantiser {
  public:
@@ -17,7 +17,7 @@ class Quantiser {
   // Appends one byte per sample to `bytes`.
   void quantise(const float* samples, std::size_t count, std::string& bytes);
 
-  // The samples that lay outside the 8-bit range (before the dither).
+  // The samples that lay beyond full scale (±1), clamped.
   std::uint64_t clipped() const { return clipped_; }
 
  private:
@@ -27,4 +27,4 @@ class Quantiser {
   std::uint64_t clipped_ = 0;
 };
 
-}  // namespace sndconv::cli
+}  // namespace sndconv

@@ -1,7 +1,7 @@
 // The real conversion on files of every kind the codec reads, measured: a sine must come out
 // as that sine, at the right length, with no more noise than 8 bits with dither allow.
 
-#include "cli/sound_conversion.h"
+#include "convert/sound_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,37 @@
 #include <string>
 #include <vector>
 
-#include "cli/file_failure.h"
-#include "cli/progress.h"
-#include "cli/snd_file.h"
-#include "cli/sound_fixtures.h"
+#include "convert/player_rates.h"
 #include "convert/snd_format.h"
+#include "convert/sound_fixtures.h"
+#include "ending/stop_check.h"
+#include "support/memory_streams.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
-namespace sndconv::cli {
+namespace sndconv {
 namespace {
+
+struct NeverStop final : StopCheck {
+  int stop_status() override { return 0; }
+};
+
+struct InMemory {
+  SoundResult result;
+  std::string bytes;
+};
+
+// The file at `path` converted through the core, in memory.
+InMemory convert_file(const std::filesystem::path& path, std::optional<int> rate) {
+  test_support::MemorySource source(test_support::read_file(path));
+  test_support::MemorySink sink;
+  NeverStop go_on;
+  InMemory converted;
+  converted.result = convert_sound(source, sink, Job{path, "", "sine", rate}, go_on);
+  EXPECT_TRUE(sink.closed);
+  converted.bytes = sink.bytes;
+  return converted;
+}
 
 using test::SineFile;
 using test::write_frames;
@@ -98,17 +119,16 @@ SineFit fit_sine(const std::vector<double>& x, double guess, double rate) {
 struct Converted {
   SndFields fields;
   std::vector<double> samples;  // (byte − 128) / 128
-  ConversionResult result;
+  SoundResult result;
 };
 
 Converted convert(const TempDirectory& dir, const SineFile& spec, const std::string& name,
                   std::optional<int> rate = std::nullopt) {
   write_sine(dir / name, spec);
-  ConversionJob job{dir / name, dir / (name + ".snd"), "sine", rate, false};
-  Progress quiet(false, "");
   Converted converted;
-  converted.result = convert_sound_file(job, quiet);
-  const std::string bytes = test_support::read_file(job.output);
+  const InMemory in_memory = convert_file(dir / name, rate);
+  converted.result = in_memory.result;
+  const std::string& bytes = in_memory.bytes;
   const auto fields = parse_snd_header(bytes);
   EXPECT_TRUE(fields.has_value());
   if (fields) converted.fields = *fields;
@@ -195,9 +215,7 @@ TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
     opposite.push_back(-value);
   }
   write_frames(dir / "opposite.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22000, 2, opposite);
-  Progress quiet(false, "");
-  convert_sound_file({dir / "opposite.wav", dir / "opposite.snd", "o", 22000, false}, quiet);
-  const std::string bytes = test_support::read_file(dir / "opposite.snd");
+  const std::string bytes = convert_file(dir / "opposite.wav", 22000).bytes;
   ASSERT_EQ(bytes.size(), SndHeader::kSize + 22000);
   for (std::size_t i = SndHeader::kSize; i < bytes.size(); ++i) {
     ASSERT_NEAR(static_cast<unsigned char>(bytes[i]), 128, 1) << i;  // the dither alone
@@ -210,24 +228,18 @@ TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
   EXPECT_LT(loud.result.clipped, 11000U);
 }
 
-TEST(SoundConversion, AFileTheCodecCannotReadFailsAndLeavesNothing) {
-  TempDirectory dir;
-  write_file(dir / "text.raw", "plain bytes, no sound file");
-  ConversionJob job{dir / "text.raw", dir / "text.snd", "x", std::nullopt, false};
-  Progress quiet(false, "");
+TEST(SoundConversion, AFileTheCodecCannotReadFailsBeforeAnyOutput) {
+  test_support::MemorySource source("plain bytes, no sound file");
+  test_support::MemorySink sink;
+  NeverStop go_on;
   try {
-    convert_sound_file(job, quiet);
+    convert_sound(source, sink, Job{"text.raw", "", "x", std::nullopt}, go_on);
     ADD_FAILURE() << "no failure";
-  } catch (const FileFailure& failure) {
-    EXPECT_EQ(failure.subject(), job.input);
-    EXPECT_STREQ(failure.what(),
-                 "not a sound file it can decode; raw 8-bit samples: --copy -r RATE");
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), ErrorCode::BadFileMode);
+    EXPECT_FALSE(failure.detail().empty());  // the library's reason
   }
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1U);  // the input alone
+  EXPECT_TRUE(sink.bytes.empty());
 }
 
 TEST(SoundConversion, DefaultRateIsTheSmallestAtOrAboveTheInputs) {
@@ -238,4 +250,4 @@ TEST(SoundConversion, DefaultRateIsTheSmallestAtOrAboveTheInputs) {
 }
 
 }  // namespace
-}  // namespace sndconv::cli
+}  // namespace sndconv

@@ -1,8 +1,8 @@
-#include "cli/quantiser.h"
+#include "convert/quantiser.h"
 
 #include <cmath>
 
-namespace sndconv::cli {
+namespace sndconv {
 
 namespace {
 
@@ -26,8 +26,10 @@ void Quantiser::quantise(const float* samples, std::size_t count, std::string& b
   const std::size_t start = bytes.size();
   bytes.resize(start + count);
   for (std::size_t i = 0; i < count; ++i) {
+    // Full scale itself is no clipping: +1.0 lands on the top step, as a peak normalised to
+    // 0 dBFS should.
+    if (!(samples[i] >= -1.0F && samples[i] <= 1.0F)) ++clipped_;  // NaN counts too
     const double level = static_cast<double>(samples[i]) * kScale + kMidpoint;
-    if (!(level >= kLowest && level <= kHighest)) ++clipped_;  // NaN counts too
     const double dithered = level + (uniform() - uniform());
     double rounded = std::floor(dithered + 0.5);
     if (!(rounded >= kLowest)) rounded = kLowest;
@@ -36,4 +38,4 @@ void Quantiser::quantise(const float* samples, std::size_t count, std::string& b
   }
 }
 
-}  // namespace sndconv::cli
+}  // namespace sndconv

@@ -1,4 +1,4 @@
-#include "cli/quantiser.h"
+#include "convert/quantiser.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sndconv::cli {
+namespace sndconv {
 namespace {
 
 std::vector<int> quantised(const std::vector<float>& samples) {
@@ -43,13 +43,15 @@ TEST(Quantiser, DitherIsTriangularAroundTheLevel) {
 TEST(Quantiser, ClampsAndCountsWhatEightBitsCannotHold) {
   Quantiser quantiser;
   const std::vector<float> samples{1.5F, -1.5F, 0.0F, -1.0F, 127.0F / 128.0F,
-                                   std::numeric_limits<float>::quiet_NaN()};
+                                   std::numeric_limits<float>::quiet_NaN(), 1.0F};
   std::string bytes;
   quantiser.quantise(samples.data(), samples.size(), bytes);
   ASSERT_EQ(bytes.size(), samples.size());
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 255);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0);
-  EXPECT_EQ(quantiser.clipped(), 3U);  // 1.5, -1.5 and the NaN; -1 and 127/128 fit
+  EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 255);
+  // 1.5, -1.5 and the NaN; full scale (-1 and +1) is no clipping, nor is 127/128.
+  EXPECT_EQ(quantiser.clipped(), 3U);
 }
 
 TEST(Quantiser, SameSeedSameBytes) {
@@ -59,4 +61,4 @@ TEST(Quantiser, SameSeedSameBytes) {
 }
 
 }  // namespace
-}  // namespace sndconv::cli
+}  // namespace sndconv

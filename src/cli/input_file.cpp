@@ -1,0 +1,105 @@
+#include "cli/input_file.h"
+
+#include <limits>
+#include <utility>
+
+#include "cli/file_failure.h"
+#include "platform/output_files.h"
+#include "platform/signals.h"
+
+namespace sndconv::cli {
+
+namespace {
+
+constexpr platform::Handle kStandardInput = 0;
+
+}  // namespace
+
+bool names_standard_stream(const std::string& path) { return path == "-"; }
+
+InputFile::InputFile(const std::string& path, ProgressListener* progress)
+    : path_(path), progress_(progress) {
+  platform::Handle opened_handle = kStandardInput;
+  bool owned = false;
+  if (!names_standard_stream(path)) {
+    const platform::OpenResult opened = platform::open_for_reading(path);
+    if (!opened.ok()) throw FileFailure(path, platform::host_text(opened));
+    opened_handle = opened.handle;
+    owned = true;
+  }
+  identity_ = platform::identity_of(opened_handle);
+  if (const std::optional<std::uint64_t> size = platform::regular_file_size(opened_handle)) {
+    handle_ = opened_handle;
+    owns_handle_ = owned;
+    length_ = *size;
+    return;
+  }
+  pipe_ = opened_handle;
+  owns_pipe_ = owned;
+  platform::NewFile scratch = platform::create_scratch_file();
+  if (!scratch.ok()) throw FileFailure(path, platform::host_text(scratch));
+  handle_ = scratch.handle;
+}
+
+InputFile::~InputFile() {
+  close();
+  if (owns_pipe_ && pipe_ != platform::kNoHandle) platform::close_file(pipe_);
+}
+
+void InputFile::take_from_pipe(std::uint64_t wanted) {
+  constexpr std::size_t kPipeBlock = 1 << 16;
+  std::string block(kPipeBlock, '\0');
+  while (pipe_ != platform::kNoHandle && length_ < wanted) {
+    const platform::TransferResult got = platform::read_file(pipe_, block.data(), block.size());
+    if (got.condition == platform::HostCondition::Interrupted) {
+      platform::SignalStopCheck(true).end_if_stopped();
+    }
+    if (!got.ok()) throw FileFailure(path_, platform::host_text(got));
+    if (got.count == 0) {
+      if (owns_pipe_) platform::close_file(pipe_);
+      pipe_ = platform::kNoHandle;
+      break;
+    }
+    const platform::TransferResult kept = platform::write_file_at(
+        handle_, static_cast<std::int64_t>(length_), std::string_view(block.data(), got.count));
+    if (!kept.ok()) throw FileFailure("a scratch file for " + path_, platform::host_text(kept));
+    length_ += got.count;
+  }
+}
+
+std::uint64_t InputFile::length() {
+  take_from_pipe(std::numeric_limits<std::uint64_t>::max());
+  return length_;
+}
+
+int InputFile::pipe_descriptor() const { return length_ == 0 ? pipe_ : platform::kNoHandle; }
+
+std::optional<std::uint64_t> InputFile::known_length() const {
+  if (pipe_ != platform::kNoHandle) return std::nullopt;
+  return length_;
+}
+
+std::size_t InputFile::read(std::span<char> buffer) {
+  if (buffer.empty() || handle_ == platform::kNoHandle) return 0;
+  take_from_pipe(position_ + buffer.size());
+  if (position_ >= length_) return 0;
+  const platform::TransferResult got = platform::read_file_at(
+      handle_, static_cast<std::int64_t>(position_), buffer.data(), buffer.size());
+  if (got.condition == platform::HostCondition::Interrupted) {
+    platform::SignalStopCheck(true).end_if_stopped();
+  }
+  if (!got.ok()) throw FileFailure(path_, platform::host_text(got));
+  position_ += got.count;
+  if (progress_ != nullptr && length_ > 0 && pipe_ == platform::kNoHandle) {
+    progress_->update(static_cast<double>(position_) / static_cast<double>(length_));
+  }
+  return got.count;
+}
+
+void InputFile::close() {
+  if (handle_ == platform::kNoHandle) return;
+  const platform::Handle handle = std::exchange(handle_, platform::kNoHandle);
+  if (owns_handle_) platform::close_file(handle);  // nothing of an input is lost at its close
+}
+
+}  // namespace sndconv::cli

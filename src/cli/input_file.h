@@ -1,0 +1,57 @@
+#pragma once
+// An input file of the command line as the core's byte source: opened read-only ("-" is
+// standard input), read by position. A pipe or a terminal cannot be read by position: what it
+// gives is kept in an unnamed scratch file as it is read, so that the decoder can go back, and
+// it is read on only as far as asked (its length is known once its end is reached). Each read
+// of a file of known length moves the progress line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "convert/byte_stream.h"
+#include "convert/progress_listener.h"
+#include "platform/host_files.h"
+
+namespace sndconv::cli {
+
+
+class InputFile final : public SeekableSource {
+ public:
+  // FileFailure (the host's reason) when the input cannot be opened or read.
+  InputFile(const std::string& path, ProgressListener* progress);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::size_t read(std::span<char> buffer) override;
+  // A pipe is read to its end first.
+  std::uint64_t length() override;
+  std::optional<std::uint64_t> known_length() const override;
+  int pipe_descriptor() const override;
+  void close() override;
+  void seek(std::uint64_t position) override { position_ = position; }
+  std::uint64_t position() const override { return position_; }
+
+  // The file the input is (device and inode), to refuse it as an output.
+  const std::optional<platform::FileIdentity>& identity() const { return identity_; }
+
+ private:
+  // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
+  void take_from_pipe(std::uint64_t wanted);
+
+  std::string path_;
+  ProgressListener* progress_;
+  platform::Handle handle_ = platform::kNoHandle;  // what is read by position
+  bool owns_handle_ = true;  // standard input is not closed
+  platform::Handle pipe_ = platform::kNoHandle;    // a pipe not yet read to its end
+  bool owns_pipe_ = true;
+  std::uint64_t length_ = 0;  // of a pipe: what the scratch file holds so far
+  std::uint64_t position_ = 0;
+  std::optional<platform::FileIdentity> identity_;
+};
+
+// "-" names standard input (as an input) or standard output (as an output).
+bool names_standard_stream(const std::string& path);
+
+}  // namespace sndconv::cli

@@ -1,0 +1,48 @@
+#pragma once
+// What the core reads from and writes to. Each front end hands the core adapters of its own:
+// the dialogue its file channels, the command line a read-only descriptor and its output file.
+// A failure is raised by the adapter in its front end's terms and passes through the core.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace sndconv {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `buffer.size()` bytes from the position on; fewer only at the end.
+  virtual std::size_t read(std::span<char> buffer) = 0;
+  // The whole length in bytes.
+  virtual std::uint64_t length() = 0;
+  // Done with the input: a failure to close is raised here.
+  virtual void close() = 0;
+};
+
+// A source that can be read anywhere: what the codec needs to decode a sound file, and what a
+// .snd file with links inside it needs.
+class SeekableSource : public ByteSource {
+ public:
+  virtual void seek(std::uint64_t position) = 0;
+  virtual std::uint64_t position() const = 0;
+  // The length when it is known without reading on (a pipe's is known only at its end).
+  virtual std::optional<std::uint64_t> known_length() const = 0;
+  // A pipe not yet read from: its descriptor, for a decoder that reads pipes itself; else -1.
+  virtual int pipe_descriptor() const { return -1; }
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Appends `bytes`.
+  virtual void write(std::string_view bytes) = 0;
+  // Writes over bytes already written: a header whose length is known only at the end.
+  virtual void write_at(std::uint64_t offset, std::string_view bytes) = 0;
+  // Done with the output: the last bytes are stored or their failure raised here.
+  virtual void close() = 0;
+};
+
+}  // namespace sndconv

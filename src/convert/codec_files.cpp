@@ -1,0 +1,121 @@
+#include "convert/codec_files.h"
+
+#include <limits>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "convert/byte_stream.h"
+
+namespace sndconv {
+
+namespace {
+
+constexpr std::int64_t kUnknownLength = std::numeric_limits<std::int64_t>::max();
+
+// The position an origin and an offset name, or -1 before the start.
+std::int64_t target_of(std::int64_t offset, codec::SeekOrigin origin, std::int64_t here,
+                       std::int64_t end) {
+  std::int64_t base = 0;
+  if (origin == codec::SeekOrigin::Current) base = here;
+  if (origin == codec::SeekOrigin::End) base = end;
+  const std::int64_t target = base + offset;
+  return target < 0 ? -1 : target;
+}
+
+}  // namespace
+
+std::int64_t SourceFile::length() {
+  // Of a pipe, as the library takes a pipe's: longer than anything it will read.
+  if (const std::optional<std::uint64_t> known = source_.known_length()) {
+    return static_cast<std::int64_t>(*known);
+  }
+  return kUnknownLength;
+}
+
+std::int64_t SourceFile::full_length() {
+  try {
+    return static_cast<std::int64_t>(source_.length());
+  } catch (...) {
+    failure_ = std::current_exception();
+    return -1;
+  }
+}
+
+std::int64_t SourceFile::seek(std::int64_t offset, codec::SeekOrigin origin) {
+  try {
+    const std::int64_t end = origin == codec::SeekOrigin::End ? full_length() : 0;
+    if (end < 0) return -1;
+    const std::int64_t target =
+        target_of(offset, origin, static_cast<std::int64_t>(source_.position()), end);
+    if (target < 0) return -1;
+    source_.seek(static_cast<std::uint64_t>(target));
+    return target;
+  } catch (...) {
+    failure_ = std::current_exception();
+    return -1;
+  }
+}
+
+std::int64_t SourceFile::tell() { return static_cast<std::int64_t>(source_.position()); }
+
+std::int64_t SourceFile::read(void* buffer, std::int64_t count) {
+  if (count <= 0) return 0;
+  try {
+    // A source may give fewer bytes than asked before its end; the library wants them all.
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    const auto wanted = static_cast<std::size_t>(count);
+    while (done < wanted) {
+      const std::size_t got = source_.read(std::span<char>(bytes + done, wanted - done));
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<std::int64_t>(done);
+  } catch (...) {
+    failure_ = std::current_exception();
+    return -1;
+  }
+}
+
+std::int64_t SourceFile::write(const void*, std::int64_t) { return -1; }
+
+int SourceFile::pipe_descriptor() { return source_.pipe_descriptor(); }
+
+void SourceFile::rethrow_failure() {
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+std::int64_t SinkFile::seek(std::int64_t offset, codec::SeekOrigin origin) {
+  const std::int64_t target = target_of(offset, origin, position_, end_);
+  if (target < 0) return -1;
+  position_ = target;
+  return target;
+}
+
+// Nothing written is read back: a WAV is written from the start.
+std::int64_t SinkFile::read(void*, std::int64_t) { return 0; }
+
+std::int64_t SinkFile::write(const void* buffer, std::int64_t count) {
+  if (count <= 0) return 0;
+  try {
+    const std::string_view bytes(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    if (position_ == end_) {
+      sink_.write(bytes);
+    } else {
+      sink_.write_at(static_cast<std::uint64_t>(position_), bytes);
+    }
+    position_ += count;
+    if (position_ > end_) end_ = position_;
+    return count;
+  } catch (...) {
+    failure_ = std::current_exception();
+    return -1;
+  }
+}
+
+void SinkFile::rethrow_failure() {
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+}  // namespace sndconv

@@ -1,0 +1,42 @@
+#pragma once
+// The real conversion of a sound file of any format the codec reads: its channels mixed down
+// to their mean, the rate changed to one the player plays, 8-bit unsigned samples with dither.
+// Streamed in blocks, so memory does not grow with the file.
+
+#include <cstdint>
+#include <string>
+
+#include "convert/job.h"
+
+namespace sndconv {
+
+class ByteSink;
+class ProgressListener;
+class SeekableSource;
+class StopCheck;
+
+// A conversion that was done, and what the input turned out to be.
+struct SoundResult : JobResult {
+  int input_rate = 0;
+  std::int64_t input_frames = 0;     // the frames decoded
+  std::int64_t expected_frames = 0;  // the frames the input's header gives (0: not given)
+  std::string decode_error;          // the decoder's reason for ending early, if it did
+};
+
+// Reads `input` from its start and writes the .snd file to `output` (the header's place is
+// kept and written last, at offset 0; `output` is closed at the end). Failures:
+//   BadFileMode          the codec cannot decode the input (the detail says why)
+//   IllegalFunctionCall  the resampler refuses the rates
+//   Overflow             the output would be too long for a .snd file: raised before any
+//                        decoding when the header of an input of known length shows it
+//   DeviceIoError        the resampler failed part way
+// An input that ends early or fails to decode part way is not a failure: what was decoded is
+// converted, and the result says so.
+// `progress`, if any, is told the share of the input's frames done.
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+                          StopCheck& stop, ProgressListener* progress = nullptr);
+
+// The most sample bytes a .snd file holds: its length field is one more, in 32 signed bits.
+inline constexpr std::uint64_t kMostSampleBytes = 2147483646;
+
+}  // namespace sndconv

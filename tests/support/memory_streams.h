@@ -1,0 +1,51 @@
+#pragma once
+// The core's byte source and sink over bytes in memory: what a test hands the core in place
+// of a front end's files, when the bytes themselves are what it checks.
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "convert/byte_stream.h"
+
+namespace sndconv::test_support {
+
+class MemorySource final : public SeekableSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<std::uint64_t> known_length() const override { return bytes_.size(); }
+  std::size_t read(std::span<char> buffer) override {
+    if (position_ >= bytes_.size()) return 0;
+    const std::size_t count = std::min(buffer.size(), bytes_.size() - position_);
+    std::copy_n(bytes_.data() + position_, count, buffer.data());
+    position_ += count;
+    return count;
+  }
+  std::uint64_t length() override { return bytes_.size(); }
+  void close() override { closed = true; }
+  void seek(std::uint64_t position) override { position_ = position; }
+  std::uint64_t position() const override { return position_; }
+
+  bool closed = false;
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+class MemorySink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { this->bytes.append(bytes); }
+  void write_at(std::uint64_t offset, std::string_view bytes) override {
+    if (this->bytes.size() < offset + bytes.size()) this->bytes.resize(offset + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), this->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  void close() override { closed = true; }
+
+  std::string bytes;
+  bool closed = false;
+};
+
+}  // namespace sndconv::test_support
