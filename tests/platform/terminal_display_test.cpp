@@ -275,16 +275,23 @@ TEST(TerminalDisplay, ColumnsShownFollowTheCursor) {
   display.flush();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes.front(), "x");
+  // Blanks up to a column short of the terminal's last are written, not erased to its end.
+  writes.clear();
+  display.put_cells(1, 40, "ab" + std::string(9, ' '));  // up to column 50
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.front(), "\x1b[1;10Hab         \x1b[1;31H");
 
-  // Narrowed to 20 columns, the view keeps its first column while the cursor is in it.
-  size = {20, 25};
-  display.move_cursor(1, 45);
+  // Narrowed to 40 columns, the view keeps its first column while the cursor is in it, here
+  // in its last column.
+  size = {40, 25};
+  display.move_cursor(1, 70);
   display.clear_all();
   display.put_cells(1, 1, row);
   writes.clear();
   display.flush();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes.front(), redrawn(31, 15));
+  EXPECT_EQ(writes.front(), redrawn(31, 40));
   // Grown to full width, all of the grid's columns show again.
   size = {80, 25};
   display.clear_all();
@@ -292,13 +299,13 @@ TEST(TerminalDisplay, ColumnsShownFollowTheCursor) {
   writes.clear();
   display.flush();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes.front(), "\x1b[H\x1b[2J" + row + cursor_to(1, 45));
+  EXPECT_EQ(writes.front(), "\x1b[H\x1b[2J" + row + cursor_to(1, 70));
 }
 
 // A row that comes up from below a shorter terminal while the view is moved right shows from
-// the view's first column.
+// the view's first column, its blanks to the end erased.
 TEST(TerminalDisplay, RowComingUpIntoAMovedViewShowsItsColumnsShown) {
-  const std::string row = numbered_row();
+  const std::string row = numbered_row().substr(0, 60) + std::string(20, ' ');
   std::vector<std::string> writes;
   TerminalDisplay display(
       80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); },
@@ -312,8 +319,8 @@ TEST(TerminalDisplay, RowComingUpIntoAMovedViewShowsItsColumnsShown) {
   display.scroll_up(24);
   display.flush();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes.front(), "\x1b[1;10r\x1b[10H\x1b" "D\x1b[r\x1b[10H" + row.substr(25, 50) +
-                                cursor_to(10, 35));
+  EXPECT_EQ(writes.front(), "\x1b[1;10r\x1b[10H\x1b" "D\x1b[r\x1b[10H" + row.substr(25, 35) +
+                                "\x1b[K" + cursor_to(10, 35));
 }
 
 // Putting the terminal back keeps the cursor where it is: the region reset, which sends the
