@@ -176,9 +176,9 @@ TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
   if (TmuxSession::wait_until(in_view, std::chrono::milliseconds(3000))) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "at " << width << " columns the prompt's row is \""
-                                       << row << "\" and the cursor in row " << at.first
-                                       << ", column " << at.second;
+  return ::testing::AssertionFailure()
+         << "at " << width << " columns the prompt's row is \"" << row
+         << "\" and the cursor in row " << at.first << ", column " << at.second;
 }
 
 // Narrowed while an answer is typed, the terminal shows the columns around the cursor, so that
@@ -209,9 +209,8 @@ TEST(LineEditorTerminal, NarrowedTerminalKeepsTheTypingInView) {
   }
   // One column shows the cell under the cursor: after Left, the last character typed.
   session.resize_window(1);
-  EXPECT_TRUE(TmuxSession::wait_until([&] {
-    return session.cursor() == std::make_pair(static_cast<int>(kPromptRow) + 1, 1);
-  }));
+  EXPECT_TRUE(TmuxSession::wait_until(
+      [&] { return session.cursor() == std::make_pair(static_cast<int>(kPromptRow) + 1, 1); }));
   session.send_keys({"Left"});
   EXPECT_TRUE(row_becomes(session, kPromptRow, answer.substr(answer.size() - 1)));
   session.send_keys({"End"});

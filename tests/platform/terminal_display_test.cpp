@@ -181,8 +181,7 @@ std::string numbered_row() {
 
 // "ESC [ row ; column H", as the display writes it.
 std::string cursor_to(int row, int column) {
-  return "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) +
-         "H";
+  return "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
 }
 
 // A terminal narrower than the 80 columns of the grid, drawn again with the cursor somewhere
@@ -195,10 +194,10 @@ TEST(TerminalDisplay, NarrowerTerminalShowsTheColumnsAroundTheCursor) {
     int first_shown;
   };
   const Case cases[] = {
-      {50, 1, 1},   {50, 41, 1},   {50, 50, 1},   {50, 51, 26},  {50, 75, 26},  {50, 76, 31},
-      {50, 80, 31}, {20, 21, 11},  {20, 65, 51},  {20, 71, 61},  {20, 80, 61},  {79, 80, 2},
-      {3, 3, 1},    {3, 4, 2},     {3, 61, 59},   {2, 3, 2},     {2, 80, 79},   {1, 1, 1},
-      {1, 2, 2},    {1, 61, 61},   {1, 80, 80},   {80, 80, 1},   {120, 80, 1},
+      {50, 1, 1},   {50, 41, 1},  {50, 50, 1},  {50, 51, 26}, {50, 75, 26}, {50, 76, 31},
+      {50, 80, 31}, {20, 21, 11}, {20, 65, 51}, {20, 71, 61}, {20, 80, 61}, {79, 80, 2},
+      {3, 3, 1},    {3, 4, 2},    {3, 61, 59},  {2, 3, 2},    {2, 80, 79},  {1, 1, 1},
+      {1, 2, 2},    {1, 61, 61},  {1, 80, 80},  {80, 80, 1},  {120, 80, 1},
   };
   const std::string row = numbered_row();
   for (const Case& c : cases) {
@@ -208,7 +207,9 @@ TEST(TerminalDisplay, NarrowerTerminalShowsTheColumnsAroundTheCursor) {
     TerminalDisplay display(
         80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); },
         CursorShapeCodes::Xterm,
-        [&] { return std::optional<TerminalSize>({c.terminal_width, 25}); });
+        [&] {
+          return std::optional<TerminalSize>({c.terminal_width, 25});
+        });
     // A repaint: the cursor's place first, then the clear and the grid's rows.
     display.move_cursor(1, c.cursor_column);
     display.clear_all();
@@ -216,7 +217,7 @@ TEST(TerminalDisplay, NarrowerTerminalShowsTheColumnsAroundTheCursor) {
     display.flush();
     const int shown = std::min(c.terminal_width, 80);
     std::string expected = "\x1b[H\x1b[2J" + row.substr(static_cast<std::size_t>(c.first_shown - 1),
-                                                     static_cast<std::size_t>(shown));
+                                                        static_cast<std::size_t>(shown));
     const int cursor_shown = c.cursor_column - c.first_shown + 1;
     ASSERT_GE(cursor_shown, 1);
     ASSERT_LE(cursor_shown, shown);
@@ -233,8 +234,8 @@ TEST(TerminalDisplay, ColumnsShownFollowTheCursor) {
   TerminalSize size{50, 25};
   std::vector<std::string> writes;
   TerminalDisplay display(
-      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); },
-      CursorShapeCodes::Xterm, [&] { return std::optional<TerminalSize>(size); });
+      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); }, CursorShapeCodes::Xterm,
+      [&] { return std::optional<TerminalSize>(size); });
   display.move_cursor(1, 41);
   display.clear_all();
   display.put_cells(1, 1, row);
@@ -253,9 +254,9 @@ TEST(TerminalDisplay, ColumnsShownFollowTheCursor) {
       {50, cursor_to(1, 50)},  // the last column shown
       {51, redrawn(26, 26)},   // one beyond: half a width further
       {75, cursor_to(1, 50)},
-      {30, cursor_to(1, 5)},   // back to the left, still shown: nothing moves
-      {25, redrawn(1, 25)},    // column 1 again as soon as the cursor fits there
-      {80, redrawn(31, 50)},   // the grid's last column at the terminal's last
+      {30, cursor_to(1, 5)},  // back to the left, still shown: nothing moves
+      {25, redrawn(1, 25)},   // column 1 again as soon as the cursor fits there
+      {80, redrawn(31, 50)},  // the grid's last column at the terminal's last
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.cursor_column);
@@ -308,8 +309,10 @@ TEST(TerminalDisplay, RowComingUpIntoAMovedViewShowsItsColumnsShown) {
   const std::string row = numbered_row().substr(0, 60) + std::string(20, ' ');
   std::vector<std::string> writes;
   TerminalDisplay display(
-      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); },
-      CursorShapeCodes::Xterm, [] { return std::optional<TerminalSize>({50, 10}); });
+      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); }, CursorShapeCodes::Xterm,
+      [] {
+        return std::optional<TerminalSize>({50, 10});
+      });
   // Rows 3..12 and columns 26..75 show.
   display.move_cursor(12, 60);
   display.clear_all();
@@ -319,8 +322,9 @@ TEST(TerminalDisplay, RowComingUpIntoAMovedViewShowsItsColumnsShown) {
   display.scroll_up(24);
   display.flush();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes.front(), "\x1b[1;10r\x1b[10H\x1b" "D\x1b[r\x1b[10H" + row.substr(25, 35) +
-                                "\x1b[K" + cursor_to(10, 35));
+  EXPECT_EQ(writes.front(), "\x1b[1;10r\x1b[10H\x1b"
+                            "D\x1b[r\x1b[10H" +
+                                row.substr(25, 35) + "\x1b[K" + cursor_to(10, 35));
 }
 
 // Putting the terminal back keeps the cursor where it is: the region reset, which sends the
