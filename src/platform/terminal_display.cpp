@@ -47,6 +47,18 @@ std::string_view shape_sequence(CursorShapeCodes codes, std::optional<CursorShap
 
 bool is_blank(char cell) { return cell == ' ' || cell == '\0'; }
 
+// The first column shown once the cursor has left the columns shown: of the views that start
+// at column 1, 1 + step, 1 + 2 step, ... (step: half the terminal's width), the leftmost that
+// holds the cursor, so that column 1 stays in view while the cursor fits there and the cursor
+// otherwise stands in the right half, with what was typed before it in view. Each move draws
+// the terminal again, so the view moves by a step rather than a column at a time.
+int first_column_for(int column, int grid_width, int shown_width) {
+  const int step = std::max(1, shown_width / 2);
+  const int beyond = column - shown_width;  // columns past what the first view shows
+  const int steps = beyond > 0 ? (beyond + step - 1) / step : 0;
+  return std::min(1 + steps * step, grid_width - shown_width + 1);
+}
+
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int width, int height, Writer writer,
@@ -71,16 +83,19 @@ void TerminalDisplay::take_terminal_size() {
   shown_height_ = std::min(height_, size->rows);
   terminal_rows_ = size->rows;
   top_ = std::clamp(top_, 1, height_ - shown_height_ + 1);
+  left_ = std::clamp(left_, 1, width_ - shown_width_ + 1);
 }
 
 bool TerminalDisplay::place_view() {
   if (!wanted_at_) return false;
-  const int before = top_;
+  const Place before{top_, left_};
   const int row = wanted_at_->row;
   if (row < top_) top_ = row;
   if (row > bottom()) top_ = row - shown_height_ + 1;
   top_ = std::clamp(top_, 1, height_ - shown_height_ + 1);
-  return top_ != before;
+  const int column = wanted_at_->column;
+  if (column < left_ || column > right()) left_ = first_column_for(column, width_, shown_width_);
+  return Place{top_, left_} != before;
 }
 
 void TerminalDisplay::redraw_shown_rows() {
@@ -117,13 +132,20 @@ void TerminalDisplay::put_cells(int row, int column, std::string_view cells) {
 }
 
 void TerminalDisplay::draw_cells(int row, int column, std::string_view cells) {
-  if (row < top_ || row > bottom() || column > shown_width_) return;
-  cells = cells.substr(0, static_cast<std::size_t>(shown_width_ - column + 1));
+  if (row < top_ || row > bottom() || column > right()) return;
+  if (column < left_) {
+    const auto hidden = static_cast<std::size_t>(left_ - column);
+    if (hidden >= cells.size()) return;
+    cells.remove_prefix(hidden);
+    column = left_;
+  }
+  cells = cells.substr(0, static_cast<std::size_t>(right() - column + 1));
   if (cells.empty()) return;
   const int terminal_row = row - top_ + 1;
-  go_to({terminal_row, column});
+  const int terminal_column = column - left_ + 1;
+  go_to({terminal_row, terminal_column});
   // Blanks that run to the row's end are cheaper erased than written.
-  const bool reaches_end = column + static_cast<int>(cells.size()) - 1 == shown_width_;
+  const bool reaches_end = column + static_cast<int>(cells.size()) - 1 == right();
   std::size_t shown = cells.size();
   if (reaches_end) {
     const auto last = std::find_if_not(cells.rbegin(), cells.rend(), is_blank);
@@ -133,7 +155,7 @@ void TerminalDisplay::draw_cells(int row, int column, std::string_view cells) {
   for (std::size_t i = 0; i < shown; ++i) {
     bytes_ += cp437_to_utf8(static_cast<unsigned char>(cells[i]));
   }
-  const int next = column + static_cast<int>(shown);
+  const int next = terminal_column + static_cast<int>(shown);
   if (shown < cells.size()) {
     bytes_ += kEraseToRowEnd;
     terminal_at_ = Place{terminal_row, next};
@@ -208,10 +230,9 @@ void TerminalDisplay::flush() {
   batch += bytes_;
   bytes_.clear();
   if (wanted_at_) {
-    // The rows shown follow the cursor; a cursor beyond a narrower terminal stands at its
-    // edge, where the terminal would put it.
+    // The rows and columns shown follow the cursor.
     if (place_view()) redraw_shown_rows();
-    go_to({wanted_at_->row - top_ + 1, std::min(wanted_at_->column, shown_width_)});
+    go_to({wanted_at_->row - top_ + 1, wanted_at_->column - left_ + 1});
     batch += bytes_;
     bytes_.clear();
   }

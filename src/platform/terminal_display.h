@@ -2,9 +2,11 @@
 // The console's grid drawn on a VT100/xterm terminal with control sequences. Calls are
 // turned into bytes at once and collected; flush() hands them to the writer in one piece.
 // A terminal that has become smaller than the grid shows the rows around the cursor (from the
-// top as long as the cursor is there, else the rows that end at the cursor's row) and their
-// left part: nothing is drawn outside the terminal, so nothing wraps or scrolls there by
-// itself, and the prompt and the typed text stay in view.
+// top as long as the cursor is there, else the rows that end at the cursor's row) and the
+// columns around it (from the left as long as the cursor is there; beyond, the view moves
+// right by half the terminal's width at a time, so that it is drawn again seldom and the
+// cursor has the text typed before it in view). Nothing is drawn outside the terminal, so
+// nothing wraps or scrolls there by itself, and the prompt and the typed text stay in view.
 
 #include <functional>
 #include <optional>
@@ -63,12 +65,14 @@ class TerminalDisplay final : public Display {
   // Terminal coordinates.
   void go_to(Place place);
   void take_terminal_size();
-  // Moves the rows shown so that the wanted cursor's row is among them; true if they moved.
+  // Moves the rows and columns shown so that the wanted cursor is among them; true if they
+  // moved.
   bool place_view();
   // Clears the terminal and draws the rows shown from the cells kept.
   void redraw_shown_rows();
-  // The grid's last row that the terminal shows.
+  // The grid's last row and last column that the terminal shows.
   int bottom() const { return top_ + shown_height_ - 1; }
+  int right() const { return left_ + shown_width_ - 1; }
   // Draws cells already stored (grid coordinates), as much of them as the terminal shows.
   void draw_cells(int row, int column, std::string_view cells);
   // Scrolls the terminal's rows 1..last_row (terminal coordinates).
@@ -79,10 +83,12 @@ class TerminalDisplay final : public Display {
   Writer writer_;
   CursorShapeCodes shape_codes_;
   SizeSource size_source_;
-  // What the terminal shows of the grid: shown_width_ x shown_height_ cells from row top_ on.
+  // What the terminal shows of the grid: shown_width_ x shown_height_ cells from row top_ and
+  // column left_ on.
   int shown_width_;
   int shown_height_;
   int top_ = 1;
+  int left_ = 1;
   int terminal_rows_;  // the terminal's own rows, more than the grid's once it has grown
   // The cells as drawn, so that a row coming up from below what the terminal shows can be
   // drawn when the text scrolls.

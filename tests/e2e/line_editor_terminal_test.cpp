@@ -155,6 +155,82 @@ TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
   EXPECT_EQ(session.rows()[kPromptRow + 1], "Hit any key to return to system");
 }
 
+// Waits until the terminal's cursor stands on the prompt's row within the terminal's `width`
+// columns with the end of `line` (the prompt and what is typed) just before it: the
+// columns before the cursor that show are the line's last ones, at least half the width of
+// them.
+::testing::AssertionResult line_end_in_view(const TmuxSession& session, const std::string& line,
+                                            int width) {
+  std::string row;
+  std::pair<int, int> at;
+  const auto in_view = [&] {
+    at = session.cursor();
+    row = session.rows()[kPromptRow];
+    if (at.first != static_cast<int>(kPromptRow) + 1 || at.second < 1 || at.second > width) {
+      return false;
+    }
+    const auto before = static_cast<std::size_t>(at.second - 1);
+    if (before < std::min(line.size(), static_cast<std::size_t>(width / 2))) return false;
+    return row.size() == before && line.ends_with(row);
+  };
+  if (TmuxSession::wait_until(in_view, std::chrono::milliseconds(3000))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "at " << width << " columns the prompt's row is \"" << row
+         << "\" and the cursor in row " << at.first << ", column " << at.second;
+}
+
+// Narrowed while an answer is typed, the terminal shows the columns around the cursor, so that
+// the typing stays in view at every width; at the full width and wider the screen is as it
+// was, and the answer is the one typed.
+TEST(LineEditorTerminal, NarrowedTerminalKeepsTheTypingInView) {
+  TempDirectory dir;
+  write_file(dir / "abcdefghijklmnopqrstuvwxyz12uvwxyz12", std::string(100, 'x'));
+  TmuxSession session(program(), {80, 25, dir.path()});
+  reach_first_question(session);
+  std::string answer = "abcdefghijklmnopqrst";
+  session.send_text(answer);
+  ASSERT_TRUE(row_becomes(session, kPromptRow, kInputPrompt + answer));
+  const std::vector<std::string> full_width = session.rows();
+  const auto full_cursor = std::make_pair(static_cast<int>(kPromptRow) + 1, 61);
+  ASSERT_EQ(session.cursor(), full_cursor);
+
+  for (const int width : {50, 3}) {
+    SCOPED_TRACE(width);
+    session.resize_window(width);
+    EXPECT_TRUE(line_end_in_view(session, kInputPrompt + answer, width));
+    // Typing on at that width.
+    for (const std::string_view more : {"uvw", "xyz12"}) {
+      session.send_text(more);
+      answer += more;
+      EXPECT_TRUE(line_end_in_view(session, kInputPrompt + answer, width));
+    }
+  }
+  // One column shows the cell under the cursor: after Left, the last character typed.
+  session.resize_window(1);
+  EXPECT_TRUE(TmuxSession::wait_until(
+      [&] { return session.cursor() == std::make_pair(static_cast<int>(kPromptRow) + 1, 1); }));
+  session.send_keys({"Left"});
+  EXPECT_TRUE(row_becomes(session, kPromptRow, answer.substr(answer.size() - 1)));
+  session.send_keys({"End"});
+
+  // Full width and wider: the screen as it would be had the terminal never been narrowed.
+  std::vector<std::string> expected = full_width;
+  expected[kPromptRow] = kInputPrompt + answer;
+  for (const int width : {80, 100}) {
+    SCOPED_TRACE(width);
+    session.resize_window(width);
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session.rows() == expected; }));
+    EXPECT_EQ(session.rows(), expected);
+    EXPECT_EQ(session.cursor(),
+              std::make_pair(full_cursor.first, 41 + static_cast<int>(answer.size())));
+  }
+  // The input is found under the name typed.
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(session.wait_for_text(kSndPrompt));
+}
+
 TEST(LineEditorTerminal, CtrlTShowsTheFunctionKeyLineAfterTheNextClear) {
   TmuxSession session(program(), {});
   reach_first_question(session);

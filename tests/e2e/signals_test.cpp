@@ -51,10 +51,10 @@ constexpr std::size_t kSndHeaderSize = 44;
 
 // The rows of an 80 by 25 screen after `lines` were printed from its top, scrolling in
 // rows 1..24 as the text needs, as a terminal of `columns` by `rows` shows them from row
-// `top` on: cut to `columns`, the rows after them blank. Trailing blanks are dropped, as the
-// captured rows have them.
+// `top` and column `left` on: cut to `columns`, the rows after them blank. Trailing blanks are
+// dropped, as the captured rows have them.
 std::vector<std::string> shown_rows(const std::vector<std::string>& lines, std::size_t columns,
-                                    std::size_t rows, std::size_t top = 1) {
+                                    std::size_t rows, std::size_t top = 1, std::size_t left = 1) {
   std::vector<std::string> screen;
   for (const std::string& line : lines) {
     if (line.empty()) screen.emplace_back();
@@ -64,7 +64,8 @@ std::vector<std::string> shown_rows(const std::vector<std::string>& lines, std::
   screen.resize(25);
   std::vector<std::string> shown(25);
   for (std::size_t i = 0; i < rows; ++i) {
-    std::string row = screen[top - 1 + i].substr(0, columns);
+    const std::string& line = screen[top - 1 + i];
+    std::string row = line.size() < left ? std::string() : line.substr(left - 1, columns);
     row.erase(row.find_last_not_of(' ') + 1);
     shown[i] = row;
   }
@@ -528,10 +529,10 @@ void type_and_wait_for_the_answer(const TmuxSession& session, int pid, std::stri
   wait_until_waiting(session);
 }
 
-// A terminal made smaller shows the left part of the rows that end at the cursor's row, so
-// that the prompt stays in view, also as the text scrolls; the screen keeps its 80 by 25
-// cells, and once the terminal has grown again all of them show, also what was typed while
-// it could not be seen.
+// A terminal made smaller shows the rows that end at the cursor's row and the columns around
+// the cursor, so that the typing stays in view, also as the text scrolls; the screen keeps
+// its 80 by 25 cells, and once the terminal has grown again all of them show, also what was
+// typed while only a part could be seen.
 TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   TmuxSession session(program(), {});
   reach_first_question(session);
@@ -550,25 +551,28 @@ TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   const ProgramTerminal terminal(pid);
   ASSERT_TRUE(terminal.is_open());
 
-  // The cursor's row 23 is the last of the 20 shown.
+  // The cursor's row 23 is the last of the 20 shown, and its column 43 beyond the first 40:
+  // the columns shown move right by half the width, to 21..60.
   terminal.report_size(40, 20);
   const std::vector<std::string> small =
-      shown_rows(lines_of(printed + kInputPrompt + "ab\r\n"), 40, 20, 4);
+      shown_rows(lines_of(printed + kInputPrompt + "ab\r\n"), 40, 20, 4, 21);
   ASSERT_TRUE(pane_becomes(session, small));
-  EXPECT_EQ(small[19], kInputPrompt);
-  EXPECT_EQ(session.cursor(), std::make_pair(20, 40));
+  EXPECT_EQ(small[19], kInputPrompt.substr(20) + "ab");
+  EXPECT_EQ(session.cursor(), std::make_pair(20, 23));
 
-  // Typed where it cannot be seen: once the program has answered the keys, nothing shows.
+  // Typed on, it shows where it is typed.
   type_and_wait_for_the_answer(session, pid, ",x");
-  EXPECT_EQ(session.rows(), small);
+  EXPECT_EQ(session.rows(),
+            shown_rows(lines_of(printed + kInputPrompt + "ab,x\r\n"), 40, 20, 4, 21));
+  EXPECT_EQ(session.cursor(), std::make_pair(20, 25));
 
   // Refused again, the text scrolls up two rows and the question comes to row 24: the rows
-  // shown follow it.
+  // shown follow it; its column 41 is still among the columns shown.
   session.send_keys({"Enter"});
   printed += kInputPrompt + "ab,x\r\n\r\nRedo from start\r\n";
   EXPECT_TRUE(
-      pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "\r\n"), 40, 20, 5)));
-  EXPECT_EQ(session.cursor(), std::make_pair(20, 40));
+      pane_becomes(session, shown_rows(lines_of(printed + kInputPrompt + "\r\n"), 40, 20, 5, 21)));
+  EXPECT_EQ(session.cursor(), std::make_pair(20, 21));
 
   type_and_wait_for_the_answer(session, pid, "ok");
   terminal.report_size(80, 25);

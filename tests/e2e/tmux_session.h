@@ -126,6 +126,13 @@ class TmuxSession {
     tmux(line);
   }
 
+  // Makes the window `width` columns wide, its height kept, as a user would drag the
+  // terminal's edge: the program gets a SIGWINCH. rows() has the new width's rows from then on.
+  void resize_window(int width) {
+    tmux("resize-window -t main -x " + std::to_string(width));
+    width_ = width;
+  }
+
   // Text typed as it is, character by character.
   void send_text(std::string_view text) const {
     tmux("send-keys -t main -l -- " + shell_quote(text));

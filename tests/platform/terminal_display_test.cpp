@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,8 +150,6 @@ TEST(TerminalDisplay, ClearAndBell) {
   EXPECT_EQ(screen.display.pending(), "");
 }
 
-// Putting the terminal back keeps the cursor where it is: the region reset, which sends the
-// cursor home, sits between a save and a restore of its place.
 // A terminal of 10 rows under a grid of 25 shows the rows that end at the cursor's row, and
 // the rows shown follow the cursor when it leaves them.
 TEST(TerminalDisplay, SmallerTerminalShowsTheRowsAroundTheCursor) {
@@ -173,6 +172,163 @@ TEST(TerminalDisplay, SmallerTerminalShowsTheRowsAroundTheCursor) {
   EXPECT_EQ(writes.back(), "\x1b[H\x1b[2J\x1b[3Htop\x1b[1H");
 }
 
+// A grid row of 80 different glyphs, so that the part of it drawn tells which columns show.
+std::string numbered_row() {
+  std::string row;
+  for (int column = 1; column <= 80; ++column) row += static_cast<char>('!' + column - 1);
+  return row;
+}
+
+// "ESC [ row ; column H", as the display writes it.
+std::string cursor_to(int row, int column) {
+  return "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+}
+
+// A terminal narrower than the 80 columns of the grid, drawn again with the cursor somewhere
+// on a full row: from column 1 while the cursor fits there, else moved right by half the
+// terminal's width at a time, the cursor in the right half; never beyond the grid's end.
+TEST(TerminalDisplay, NarrowerTerminalShowsTheColumnsAroundTheCursor) {
+  struct Case {
+    int terminal_width;
+    int cursor_column;
+    int first_shown;
+  };
+  const Case cases[] = {
+      {50, 1, 1},   {50, 41, 1},  {50, 50, 1},  {50, 51, 26}, {50, 75, 26}, {50, 76, 31},
+      {50, 80, 31}, {20, 21, 11}, {20, 65, 51}, {20, 71, 61}, {20, 80, 61}, {79, 80, 2},
+      {3, 3, 1},    {3, 4, 2},    {3, 61, 59},  {2, 3, 2},    {2, 80, 79},  {1, 1, 1},
+      {1, 2, 2},    {1, 61, 61},  {1, 80, 80},  {80, 80, 1},  {120, 80, 1},
+  };
+  const std::string row = numbered_row();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal_width) + " columns, cursor in column " +
+                 std::to_string(c.cursor_column));
+    std::vector<std::string> writes;
+    TerminalDisplay display(
+        80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); },
+        CursorShapeCodes::Xterm,
+        [&] {
+          return std::optional<TerminalSize>({c.terminal_width, 25});
+        });
+    // A repaint: the cursor's place first, then the clear and the grid's rows.
+    display.move_cursor(1, c.cursor_column);
+    display.clear_all();
+    display.put_cells(1, 1, row);
+    display.flush();
+    const int shown = std::min(c.terminal_width, 80);
+    std::string expected = "\x1b[H\x1b[2J" + row.substr(static_cast<std::size_t>(c.first_shown - 1),
+                                                        static_cast<std::size_t>(shown));
+    const int cursor_shown = c.cursor_column - c.first_shown + 1;
+    ASSERT_GE(cursor_shown, 1);
+    ASSERT_LE(cursor_shown, shown);
+    expected += cursor_to(1, cursor_shown);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes.front(), expected);
+  }
+}
+
+// The columns shown move only when the cursor leaves them, drawn again from the cells kept;
+// a resize starts from the columns shown before as far as they fit.
+TEST(TerminalDisplay, ColumnsShownFollowTheCursor) {
+  const std::string row = numbered_row();
+  TerminalSize size{50, 25};
+  std::vector<std::string> writes;
+  TerminalDisplay display(
+      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); }, CursorShapeCodes::Xterm,
+      [&] { return std::optional<TerminalSize>(size); });
+  display.move_cursor(1, 41);
+  display.clear_all();
+  display.put_cells(1, 1, row);
+  display.flush();
+  const auto redrawn = [&](int first, int cursor_shown) {
+    return "\x1b[H\x1b[2J" +
+           row.substr(static_cast<std::size_t>(first - 1),
+                      static_cast<std::size_t>(std::min(size.columns, 80))) +
+           cursor_to(1, cursor_shown);
+  };
+  struct Step {
+    int cursor_column;
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {50, cursor_to(1, 50)},  // the last column shown
+      {51, redrawn(26, 26)},   // one beyond: half a width further
+      {75, cursor_to(1, 50)},
+      {30, cursor_to(1, 5)},  // back to the left, still shown: nothing moves
+      {25, redrawn(1, 25)},   // column 1 again as soon as the cursor fits there
+      {80, redrawn(31, 50)},  // the grid's last column at the terminal's last
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.cursor_column);
+    writes.clear();
+    display.move_cursor(1, step.cursor_column);
+    display.flush();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes.front(), step.bytes);
+  }
+
+  // A glyph typed in the moved view costs only its glyph.
+  display.move_cursor(1, 60);
+  display.flush();
+  writes.clear();
+  display.put_cells(1, 60, "x");
+  display.move_cursor(1, 61);
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.front(), "x");
+  // Blanks up to a column short of the terminal's last are written, not erased to its end.
+  writes.clear();
+  display.put_cells(1, 40, "ab" + std::string(9, ' '));  // up to column 50
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.front(), "\x1b[1;10Hab         \x1b[1;31H");
+
+  // Narrowed to 40 columns, the view keeps its first column while the cursor is in it, here
+  // in its last column.
+  size = {40, 25};
+  display.move_cursor(1, 70);
+  display.clear_all();
+  display.put_cells(1, 1, row);
+  writes.clear();
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.front(), redrawn(31, 40));
+  // Grown to full width, all of the grid's columns show again.
+  size = {80, 25};
+  display.clear_all();
+  display.put_cells(1, 1, row);
+  writes.clear();
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.front(), "\x1b[H\x1b[2J" + row + cursor_to(1, 70));
+}
+
+// A row that comes up from below a shorter terminal while the view is moved right shows from
+// the view's first column, its blanks to the end erased.
+TEST(TerminalDisplay, RowComingUpIntoAMovedViewShowsItsColumnsShown) {
+  const std::string row = numbered_row().substr(0, 60) + std::string(20, ' ');
+  std::vector<std::string> writes;
+  TerminalDisplay display(
+      80, 25, [&](std::string_view bytes) { writes.emplace_back(bytes); }, CursorShapeCodes::Xterm,
+      [] {
+        return std::optional<TerminalSize>({50, 10});
+      });
+  // Rows 3..12 and columns 26..75 show.
+  display.move_cursor(12, 60);
+  display.clear_all();
+  display.put_cells(13, 1, row);
+  display.flush();
+  writes.clear();
+  display.scroll_up(24);
+  display.flush();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes.front(), "\x1b[1;10r\x1b[10H\x1b"
+                            "D\x1b[r\x1b[10H" +
+                                row.substr(25, 35) + "\x1b[K" + cursor_to(10, 35));
+}
+
+// Putting the terminal back keeps the cursor where it is: the region reset, which sends the
+// cursor home, sits between a save and a restore of its place.
 TEST(TerminalDisplay, ResetSequenceKeepsTheCursorsPlace) {
   EXPECT_EQ(terminal_reset_sequence(CursorShapeCodes::Xterm),
             "\x1b" "7\x1b[r\x1b" "8\x1b[?25h\x1b[0 q");
