@@ -1,12 +1,12 @@
 #include "cli/copy_conversion.h"
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "cli/file_failure.h"
 #include "cli/output_file.h"
 #include "convert/conversions.h"
+#include "convert/float_fields.h"
 #include "convert/probe.h"
 #include "convert/snd_format.h"
 #include "files/channels.h"
@@ -36,7 +36,9 @@ ConversionResult copy_convert_file(const ConversionJob& job) {
     FileChannels channels(nullptr, ChannelNames::HostPaths);
     if (probe_riff_wave(channels, job.input) == 1) {
       const RiffWaveFacts facts = read_riff_wave_facts(channels, job.input);
-      result.rate = static_cast<int>(std::nearbyint(facts.snd_rate));
+      // A rate beyond any integer's range (a damaged header's) is refused as Overflow by the
+      // header's write below; it must not be converted on its way there.
+      result.rate = fit_int32(facts.snd_rate).value_or(0);
       write_riff_wave_snd(channels, job.input, output.temporary_path(), job.header_name, facts);
     } else {
       if (!job.rate) {
