@@ -23,9 +23,37 @@ foreach(document IN ITEMS sndconv.1 packaging/changelog)
 endforeach()
 add_custom_target(documents ALL DEPENDS ${gzipped_documents})
 
+# The bash completion goes where bash-completion looks for it: its pkg-config completionsdir,
+# taken relative to that package's prefix so that it lands under this install's prefix (and
+# DESTDIR); without bash-completion, its usual place under the prefix.
+set(completions_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_get_variable(pc_completions_dir bash-completion completionsdir)
+  pkg_get_variable(pc_completions_prefix bash-completion prefix)
+  if(pc_completions_dir AND pc_completions_prefix)
+    string(REGEX REPLACE "/+$" "" pc_completions_prefix "${pc_completions_prefix}")
+    string(FIND "${pc_completions_dir}" "${pc_completions_prefix}/" at)
+    if(at EQUAL 0)
+      string(LENGTH "${pc_completions_prefix}/" length)
+      string(SUBSTRING "${pc_completions_dir}" ${length} -1 completions_dir)
+    else()
+      set(completions_dir ${pc_completions_dir})
+    endif()
+  endif()
+endif()
+set(SNDCONV_BASH_COMPLETION_DIR ${completions_dir} CACHE STRING
+  "Where the bash completion is installed (relative to the prefix, or absolute)")
+
 # Directories made by the install are 0755 whatever the umask, as a package wants them.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Before anything is copied: the directories of the install that are not there yet go in
+# install_directories.txt beside CMake's install_manifest.txt, so that make uninstall removes
+# them again (once empty) after the manifest's files, and no other directory.
+install(CODE "set(SNDCONV_INSTALL_DIRECTORIES [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR};${SNDCONV_BASH_COMPLETION_DIR}]])
+set(SNDCONV_DIRECTORIES_RECORD [[${CMAKE_BINARY_DIR}/install_directories.txt]])")
+install(SCRIPT packaging/new_directories.cmake)
 install(TARGETS sndconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripping install (the package's) also drops the compilers' .comment notes, which strip
 # alone keeps.
@@ -38,6 +66,8 @@ install(CODE "
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sndconv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/bash-completion DESTINATION ${SNDCONV_BASH_COMPLETION_DIR}
+  RENAME sndconv)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "Sorvo <sorvo@example.org>")

@@ -1,0 +1,26 @@
+# Part of the install (packaging/package.cmake): writes to SNDCONV_DIRECTORIES_RECORD, one a
+# line and deepest first, the directories that installing SNDCONV_INSTALL_DIRECTORIES (relative
+# to the prefix, or absolute) under DESTDIR will make, for make uninstall.
+set(new_directories)
+foreach(directory IN LISTS SNDCONV_INSTALL_DIRECTORIES)
+  if(NOT IS_ABSOLUTE "${directory}")
+    set(directory "${CMAKE_INSTALL_PREFIX}/${directory}")
+  endif()
+  set(directory "$ENV{DESTDIR}${directory}")
+  while(NOT directory STREQUAL "" AND NOT EXISTS "${directory}")
+    list(APPEND new_directories "${directory}")
+    get_filename_component(parent "${directory}" DIRECTORY)
+    if(parent STREQUAL directory)
+      break()
+    endif()
+    set(directory "${parent}")
+  endwhile()
+endforeach()
+# Sorted in descending order, each directory comes after those inside it.
+list(REMOVE_DUPLICATES new_directories)
+list(SORT new_directories ORDER DESCENDING)
+list(JOIN new_directories "\n" record)
+if(record)
+  string(APPEND record "\n")
+endif()
+file(WRITE "${SNDCONV_DIRECTORIES_RECORD}" "${record}")
