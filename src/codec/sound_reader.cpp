@@ -2,6 +2,9 @@
 
 #include <sndfile.h>
 
+#include <array>
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "codec/virtual_io.h"
@@ -14,6 +17,28 @@ struct SoundReader::File {
     if (handle != nullptr) sf_close(handle);
   }
 };
+
+namespace {
+
+// A WAV file cut short: the library clips its data chunk to what is there and notes the
+// chunk's declared size in its log ("data : 44000 (should be 19956)").
+std::int64_t declared_frames(SNDFILE* handle, std::int64_t frames) {
+  std::array<char, 8192> log{};
+  sf_command(handle, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  const std::string_view text(log.data());
+  const std::size_t at = text.find("\ndata : ");
+  if (at == std::string_view::npos) return 0;
+  long long declared = 0;
+  long long present = 0;
+  if (std::sscanf(log.data() + at + 1, "data : %lld (should be %lld)", &declared, &present) != 2 ||
+      present <= 0 || declared <= present) {
+    return 0;
+  }
+  return static_cast<std::int64_t>(static_cast<double>(frames) * static_cast<double>(declared) /
+                                   static_cast<double>(present));
+}
+
+}  // namespace
 
 SoundReader::SoundReader(std::unique_ptr<File> file, SoundInfo info)
     : file_(std::move(file)), info_(info) {}
@@ -36,8 +61,9 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& 
   }
   // Floats from integer formats are scaled to ±1; a float file's own values pass as they are.
   sf_command(file->handle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-  const SoundInfo info{sf_info.samplerate, sf_info.channels,
-                       static_cast<std::int64_t>(sf_info.frames)};
+  const auto frames = static_cast<std::int64_t>(sf_info.frames);
+  const SoundInfo info{sf_info.samplerate, sf_info.channels, frames,
+                       declared_frames(file->handle, frames)};
   return std::unique_ptr<SoundReader>(new SoundReader(std::move(file), info));
 }
 

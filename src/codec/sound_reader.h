@@ -13,7 +13,10 @@ namespace sndconv::codec {
 struct SoundInfo {
   int rate = 0;
   int channels = 0;
-  std::int64_t frames = 0;  // as the file's header says; a stream may hold fewer
+  std::int64_t frames = 0;  // the frames the file holds, as the library reckons them
+  // The frames the file's header declares where it declares more than the file holds (a
+  // file cut short); 0 otherwise.
+  std::int64_t declared_frames = 0;
 };
 
 class SoundReader {

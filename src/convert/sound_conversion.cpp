@@ -71,7 +71,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   const codec::SoundInfo info = reader->info();
   SoundResult result;
   result.input_rate = info.rate;
-  result.expected_frames = std::max<std::int64_t>(info.frames, 0);
+  result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.rate = job.rate.value_or(default_rate_for(info.rate));
   // A pipe's frame count is a guess of the decoder's until its end.
   if (input.known_length() &&

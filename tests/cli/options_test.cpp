@@ -49,7 +49,16 @@ TEST(Options, ModesAndTheirFiles) {
   // Help and version answer whatever else is on the line, even a wrong one.
   EXPECT_EQ(parsed({"--help", "-r", "7"}).mode, Mode::Help);
   EXPECT_EQ(parsed({"--version"}).mode, Mode::Version);
+  EXPECT_EQ(parsed({"-h"}).mode, Mode::Help);
+  // "-" is a file name: standard input.
+  EXPECT_EQ(parsed({"-q", "-"}).files, std::vector<std::string>{"-"});
   EXPECT_EQ(parsed({"--copy", "-r", "5500", "x"}).copy, true);
+}
+
+TEST(Options, RatesInHertzOrInKilohertz) {
+  const std::pair<std::string, int> rates[] = {{"5500", 5500},  {"5.5k", 5500}, {"11000", 11000},
+                                               {"11k", 11000},  {"22000", 22000}, {"22k", 22000}};
+  for (const auto& [text, rate] : rates) EXPECT_EQ(parsed({"-r", text, "a"}).rate, rate) << text;
 }
 
 TEST(Options, NameIsStoredAsPcCodes) {
@@ -67,6 +76,8 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"-q"}, "no input files"},
       {{"-r", "8000", "a"}, "invalid rate '8000' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
       {{"-r", "022000", "a"}, "invalid rate '022000' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
+      {{"-r", "5k", "a"}, "invalid rate '5k' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
+      {{"-r", "11K", "a"}, "invalid rate '11K' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
       {{"-x", "a"}, "invalid option -- 'x'"},
       {{"--bogus", "a"}, "unrecognized option '--bogus'"},
       {{"--force=yes", "a"}, "option '--force' doesn't allow an argument"},

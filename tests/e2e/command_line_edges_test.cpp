@@ -1,0 +1,366 @@
+// The command line's inputs and outputs at their edges: pipes and "-" read as files are,
+// outputs that are devices, FIFOs, links or standard output, replaced files that keep their
+// mode, two inputs of one run that would make one output, names that hold control bytes, a
+// standard output that goes away, and warnings that say what happened.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/dialogue.h"
+#include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
+#include "support/snd_bytes.h"
+
+namespace sndconv::e2e {
+namespace {
+
+using test_support::read_file;
+using test_support::snd_header;
+using test_support::TempDirectory;
+using test_support::write_file;
+
+namespace fs = std::filesystem;
+
+RunResult run_args(const TempDirectory& dir, std::vector<std::string> args,
+                   std::function<void()> in_child = {}) {
+  return run_program(dir.path(), "", {std::move(args), std::move(in_child)});
+}
+
+// A shell command in `dir` with the program as $SNDCONV; its stdout, stderr and status.
+RunResult run_shell(const TempDirectory& dir, const std::string& command) {
+  const std::string script = "cd '" + dir.path().string() + "' && SNDCONV='" SNDCONV_BINARY
+                             "' bash -c '" + command + "' >'" + (dir / ".out").string() +
+                             "' 2>'" + (dir / ".err").string() + "' </dev/null";
+  const int raw = std::system(script.c_str());
+  RunResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = read_file(dir / ".out");
+  result.err = read_file(dir / ".err");
+  fs::remove(dir / ".out");
+  fs::remove(dir / ".err");
+  return result;
+}
+
+// Half a second of a 16-bit stereo tone at 22050 Hz, as a RIFF WAVE file.
+std::string stereo_wav() {
+  std::string samples;
+  for (int i = 0; i < 11025; ++i) {
+    const auto value = static_cast<std::int16_t>(8000 * ((i / 25) % 2 == 0 ? 1 : -1));
+    for (int channel = 0; channel < 2; ++channel) {
+      samples += test_support::little_endian(static_cast<std::uint16_t>(value), 2);
+    }
+  }
+  std::string wav = wav_file(2, 22050, samples);
+  // wav_file writes an 8-bit format block; this one's samples are 16 bits.
+  wav.replace(32, 4, test_support::little_endian(4, 2) + test_support::little_endian(16, 2));
+  wav.replace(28, 4, test_support::little_endian(22050 * 4, 4));
+  return wav;
+}
+
+// Every mode reads a pipe and "-" as it reads the same file by name: the same bytes out.
+TEST(CommandLineEdges, EveryModeReadsAPipeAndStandardInputAsAFile) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  write_file(dir / "in.raw", pattern_bytes(3000));
+  write_file(dir / "in.snd", snd_header("x", 11000, 4) + "abcd");
+  struct Mode {
+    std::string options;
+    std::string input;
+    std::string output;  // empty: the mode writes standard output
+  };
+  const Mode modes[] = {
+      {"-n t", "in.wav", "out.snd"},
+      {"--copy -n t", "in.wav", "out.snd"},
+      {"--copy -n t -r 5500", "in.raw", "out.snd"},
+      {"--to-wav", "in.snd", "out.wav"},
+      {"--info", "in.snd", ""},
+  };
+  for (const Mode& mode : modes) {
+    const std::string to = mode.output.empty() ? "" : " -o " + mode.output;
+    std::vector<std::string> results;
+    for (const std::string& source :
+         {"$SNDCONV " + mode.options + to + " " + mode.input,
+          "cat " + mode.input + " | $SNDCONV " + mode.options + to + " -",
+          "cat " + mode.input + " | $SNDCONV " + mode.options + to + " /dev/stdin",
+          "$SNDCONV " + mode.options + to + " - <" + mode.input}) {
+      const RunResult run = run_shell(dir, source);
+      EXPECT_EQ(run.status, 0) << source << ": " << run.err;
+      if (mode.output.empty()) {
+        results.push_back(run.out.substr(run.out.find(':')));  // past the input's name
+      } else {
+        results.push_back(read_file(dir / mode.output));
+        fs::remove(dir / mode.output);
+      }
+    }
+    for (const std::string& result : results) EXPECT_EQ(result, results[0]) << mode.options;
+    EXPECT_FALSE(results[0].empty()) << mode.options;
+  }
+}
+
+// A device, a FIFO or a link as the output: the device stays a device and the link a link,
+// with or without -f; /dev/null takes the output of any user.
+TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    for (const std::string force : {"", "-f"}) {
+      std::vector<std::string> args{"-o", "null", "in.wav"};
+      if (!force.empty()) args.insert(args.begin(), force);
+      const RunResult run = run_args(dir, args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(fs::is_character_file(dir / "null")) << force;
+    }
+  }
+  // An ordinary user, where the test can be one.
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::permissions(dir / "in.wav", fs::perms(0644));
+  const RunResult as_user = run_args(dir, {"-o", "/dev/null", "in.wav"}, [root] {
+    if (root && setgid(65534) == 0) static_cast<void>(setuid(65534) == 0);
+  });
+  EXPECT_EQ(as_user.status, 0) << as_user.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  const RunResult to_file = run_args(dir, {"-o", "file.snd", "in.wav"});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  const std::string expected = read_file(dir / "file.snd");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string through_fifo;
+  std::thread reader([&] { through_fifo = read_file(dir / "fifo"); });
+  const RunResult to_fifo = run_args(dir, {"-o", "fifo", "in.wav"});
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_EQ(through_fifo, expected);
+
+  write_file(dir / "target.snd", "old");
+  fs::create_symlink("target.snd", dir / "link.snd");
+  const RunResult to_link = run_args(dir, {"-f", "-o", "link.snd", "in.wav"});
+  EXPECT_EQ(to_link.status, 0) << to_link.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.snd"));
+  EXPECT_EQ(read_file(dir / "target.snd"), expected);
+  const RunResult refused = run_args(dir, {"-o", "link.snd", "in.wav"});
+  EXPECT_EQ(refused.err, "sndconv: link.snd: File exists (-f replaces it)\n");
+}
+
+TEST(CommandLineEdges, AReplacedFileKeepsItsMode) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  write_file(dir / "in.snd", "old");
+  fs::permissions(dir / "in.snd", fs::perms(0640));
+  const RunResult run = run_args(dir, {"-f", "in.wav"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::status(dir / "in.snd").permissions(), fs::perms(0640));
+  EXPECT_GT(fs::file_size(dir / "in.snd"), 44U);
+}
+
+// "-o -" writes the file to standard output, into a pipe or into a file, byte for byte.
+TEST(CommandLineEdges, DashAsTheOutputIsStandardOutput) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  write_file(dir / "in.snd", snd_header("x", 11000, 4) + "abcd");
+  for (const std::string mode : {"", "--to-wav "}) {
+    const std::string input = mode.empty() ? "in.wav" : "in.snd";
+    const RunResult by_file = run_shell(dir, "$SNDCONV " + mode + "-o out " + input);
+    ASSERT_EQ(by_file.status, 0) << by_file.err;
+    const std::string expected = read_file(dir / "out");
+    const RunResult to_pipe = run_shell(dir, "$SNDCONV " + mode + "-o - " + input + " | cat");
+    EXPECT_EQ(to_pipe.out, expected);
+    const RunResult to_file = run_shell(dir, "$SNDCONV " + mode + "-o - " + input + " >std");
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_EQ(read_file(dir / "std"), expected);
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    fs::remove(dir / "out");
+  }
+}
+
+// Two inputs of one run that map to one output: the later fails, with or without -f, and the
+// earlier's output stays.
+TEST(CommandLineEdges, TwoInputsOfOneRunNeverShareAnOutput) {
+  TempDirectory dir;
+  write_file(dir / "take.wav", stereo_wav());
+  write_file(dir / "take.aiff", "not decoded: refused before it is read");
+  fs::create_directory(dir / "out");
+  for (const std::string force : {"", "-f"}) {
+    std::vector<std::string> args{"-d", "out", "take.wav", "take.aiff"};
+    if (!force.empty()) args.insert(args.begin(), force);
+    const RunResult run = run_args(dir, args);
+    EXPECT_EQ(run.status, 1) << force;
+    EXPECT_EQ(run.err, "sndconv: take.aiff: same output as take.wav: out/take.snd\n");
+    EXPECT_GT(fs::file_size(dir / "out/take.snd"), 44U);
+  }
+}
+
+// No byte of a name reaches the terminal as a command: names with control bytes are quoted.
+TEST(CommandLineEdges, NamesWithControlBytesAreQuoted) {
+  TempDirectory dir;
+  const RunResult run = run_args(dir, {"nosuch\x1b[2J\x1b]0;pwned\a.wav", "caf\xC3\xA9.wav"});
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.err,
+            "sndconv: $'nosuch\\033[2J\\033]0;pwned\\a.wav': No such file or directory\n"
+            "sndconv: caf\xC3\xA9.wav: No such file or directory\n");
+}
+
+// A reader that goes away ends --info quietly, as any filter; a closed standard output is a
+// failure with a message.
+TEST(CommandLineEdges, StandardOutputThatGoesAway) {
+  TempDirectory dir;
+  write_file(dir / "a.snd", snd_header("a", 11000, 1));
+  const RunResult gone = run_args(dir, {"--info", "a.snd"}, [] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(122);
+    close(ends[0]);
+    dup2(ends[1], 1);
+    signal(SIGPIPE, SIG_IGN);  // as a shell's pipeline may leave it: the program must not care
+  });
+  EXPECT_EQ(gone.status, 141);
+  EXPECT_EQ(gone.err, "");
+  const RunResult closed = run_args(dir, {"--info", "a.snd"}, [] { close(1); });
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "sndconv: write error: Bad file descriptor\n");
+}
+
+// A full output is named as the output; no message of the command line is one of the
+// dialogue's error texts.
+TEST(CommandLineEdges, FailuresAreTheCommandLinesOwnWords) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  write_file(dir / "short.wav", std::string("RIFF\x04\0\0\0WAVE", 12));
+  write_file(dir / "big.raw", "");
+  fs::resize_file(dir / "big.raw", 2147483647ULL);  // sparse
+  write_file(dir / "text.txt", "plain text");
+  const RunResult full = run_args(dir, {"-o", "out.snd", "in.wav"}, [] {
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "sndconv: out.snd: File too large\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--copy", "-o", "a.snd", "short.wav"}, "its RIFF WAVE header is cut short"},
+      {{"--copy", "-r", "22000", "-o", "b.snd", "big.raw"},
+       "its length or rate does not fit a .snd header (at most 2,147,483,646 bytes)"},
+      {{"-o", "c.snd", "text.txt"},
+       "not a sound file it can decode; raw 8-bit samples: --copy -r RATE"},
+      {{"--info", "text.txt"}, "not a DeskMate sound file"},
+  };
+  const std::string dialogue_texts[] = {"Illegal function call", "Overflow", "Bad record number",
+                                        "Disk full", "Bad file mode"};
+  for (const auto& [args, words] : cases) {
+    const RunResult run = run_args(dir, args);
+    EXPECT_EQ(run.status, 1) << words;
+    EXPECT_NE(run.err.find(": " + words + "\n"), std::string::npos) << run.err;
+    for (const std::string& text : dialogue_texts) {
+      EXPECT_EQ(run.err.find(text), std::string::npos) << run.err;
+    }
+  }
+}
+
+// An input that ends before its header's count is converted and says so; counts agree with
+// their words; full scale is no clipping; --copy says when it does not use -r.
+TEST(CommandLineEdges, WarningsSayWhatHappened) {
+  TempDirectory dir;
+  std::string wav = stereo_wav();
+  write_file(dir / "cut.wav", wav.substr(0, wav.size() / 2));
+  const RunResult cut = run_args(dir, {"cut.wav"});
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.err, "sndconv: cut.wav: warning: input ends early: 0.25 s of 0.50 s converted\n");
+  EXPECT_GT(fs::file_size(dir / "cut.snd"), 44U + 5000U);
+
+  // 8-bit samples at the output's rate, the top one at full scale.
+  write_file(dir / "full.wav", wav_file(1, 22000, std::string(100, '\xFF')));
+  const RunResult full = run_args(dir, {"-r", "22000", "full.wav"});
+  EXPECT_EQ(full.err, "");
+
+  const RunResult copy = run_args(dir, {"--copy", "-r", "11000", "-o", "c.snd", "cut.wav"});
+  EXPECT_EQ(copy.status, 0);
+  EXPECT_EQ(copy.err,
+            "sndconv: cut.wav: warning: -r 11000 is not used: a RIFF WAVE file is copied at its "
+            "header's rate (22000 Hz)\n");
+}
+
+// An input whose header shows it too long for a .snd file is refused before it is decoded.
+TEST(CommandLineEdges, AnInputTooLongIsRefusedAtOnce) {
+  TempDirectory dir;
+  std::string head = wav_file(1, 22000, "");
+  const std::uint32_t data_size = 2200000000U;
+  head.replace(head.size() - 4, 4, test_support::little_endian(data_size, 4));
+  head.replace(4, 4, test_support::little_endian(data_size + 36, 4));
+  write_file(dir / "long.wav", head);
+  fs::resize_file(dir / "long.wav", head.size() + data_size);  // sparse
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult run = run_args(dir, {"-r", "22000", "long.wav"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "sndconv: long.wav: too long for a .snd file (at most 2,147,483,646 samples)\n");
+  EXPECT_LT(took, std::chrono::seconds(5));  // decoding it would take far longer
+  EXPECT_FALSE(fs::exists(dir / "long.snd"));
+}
+
+// SIGKILL in the middle of a file leaves nothing in the output's directory.
+TEST(CommandLineEdges, NothingIsLeftAfterSigkill) {
+  TempDirectory dir;
+  ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
+  const int feed = open((dir / "in.wav").c_str(), O_RDWR);
+  const std::string head = wav_file(1, 22000, std::string(40000, '\x80'));
+  ASSERT_EQ(write(feed, head.data(), 20000), 20000);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(feed);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.path().c_str()) != 0) _exit(120);
+    execl(SNDCONV_BINARY, SNDCONV_BINARY, "in.wav", nullptr);
+    _exit(121);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(feed);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"in.wav"});
+}
+
+// A long name at 40 columns: the bar fits its line and leaves no copy in the scrollback.
+TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
+  TempDirectory dir;
+  const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide.wav";
+  ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+  TmuxSession session(SNDCONV_BINARY " " + name, {40, 10, dir.path()});
+  std::thread feeder([&] {
+    const int feed = open((dir / name).c_str(), O_WRONLY);
+    const std::string wav = wav_file(1, 22000, std::string(44000, '\x80'));
+    for (std::size_t at = 0; at < wav.size(); at += 2200) {
+      if (write(feed, wav.data() + at, std::min<std::size_t>(2200, wav.size() - at)) < 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(feed);
+  });
+  const bool bar_shown = session.wait_for_text("\xE2\x80\xA6");  // the name's middle given up
+  feeder.join();
+  EXPECT_TRUE(bar_shown);
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  const std::vector<std::string> rows = session.rows();
+  // The file's line wraps as any long line does; nothing of the bar is left above it.
+  EXPECT_EQ(rows[0].substr(0, 40), (name + " -> " + name).substr(0, 40));
+  for (const std::string& row : rows) EXPECT_EQ(row.find('['), std::string::npos) << row;
+}
+
+}  // namespace
+}  // namespace sndconv::e2e
