@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/fake_host.h"
+#include "support/console_fakes.h"
 #include "console/line_editor.h"
 #include "ending/error_code.h"
 #include "ending/program_end.h"

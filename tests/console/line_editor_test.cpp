@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fake_host.h"
+#include "support/console_fakes.h"
 #include "ending/error_code.h"
 #include "ending/program_end.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/fake_host.h"
+#include "support/console_fakes.h"
 #include "files/channels.h"
 #include "files/file_test_helpers.h"
 #include "support/temp_directory.h"
