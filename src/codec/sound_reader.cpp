@@ -34,8 +34,10 @@ std::int64_t declared_frames(SNDFILE* handle, std::int64_t frames) {
       present <= 0 || declared <= present) {
     return 0;
   }
-  return static_cast<std::int64_t>(static_cast<double>(frames) * static_cast<double>(declared) /
-                                   static_cast<double>(present));
+  if (frames <= 0) return 0;
+  // The bytes a frame takes: the chunk present is whole frames and at most a part of one.
+  const long long frame_bytes = present / frames;
+  return frame_bytes > 0 ? static_cast<std::int64_t>(declared / frame_bytes) : 0;
 }
 
 }  // namespace

@@ -205,6 +205,30 @@ TEST(SoundConversion, EveryFormatTheLibraryReadsIsConverted) {
   }
 }
 
+// Files cut short: what is there is converted, and the result says how much of the whole
+// that was, so that the front end can warn.
+TEST(SoundConversion, AnInputCutShortIsConvertedAsFarAsItGoesAndSaysSo) {
+  const std::pair<std::string, int> cases[] = {
+      {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+  };
+  for (const auto& [name, format] : cases) {
+    TempDirectory dir;
+    test::write_sine(dir / name, {format, 44100, 2, 2.0, 440, -6});
+    const std::string whole = test_support::read_file(dir / name);
+    write_file(dir / name, whole.substr(0, whole.size() / 2));
+    const InMemory converted = convert_file(dir / name, 22000);
+    const SoundResult& result = converted.result;
+    EXPECT_EQ(result.expected_frames, 88200) << name;
+    EXPECT_GT(result.input_frames, 20000) << name;
+    EXPECT_LT(result.input_frames, 66150) << name;
+    EXPECT_EQ(converted.bytes.size(), SndHeader::kSize + result.sample_bytes) << name;
+    EXPECT_NEAR(static_cast<double>(result.sample_bytes), result.input_frames / 44100.0 * 22000,
+                30)
+        << name;
+  }
+}
+
 TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
   TempDirectory dir;
   // Left and right in opposite phase: their mean is silence, their sum alone would not be.
