@@ -54,13 +54,19 @@ std::string descriptor_path(Handle handle) {
   return "/proc/self/fd/" + std::to_string(handle);
 }
 
+// An open that may wait (a FIFO's other end), taken up again after a signal.
+int open_waiting(const std::string& path, int access) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
 OpenResult open_for_reading(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = open_waiting(path, O_RDONLY);
   if (fd < 0) return failed_open(errno);
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -218,10 +224,7 @@ HostStatus put_into_place(const NewFile& file, const std::string& final_path, bo
 }
 
 OpenResult open_special_for_writing(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = open_waiting(path, O_WRONLY);
   if (fd < 0) return failed_open(errno);
   OpenResult result;
   result.handle = fd;

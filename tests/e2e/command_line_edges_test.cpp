@@ -313,21 +313,10 @@ TEST(CommandLineEdges, AnInputTooLongIsRefusedAtOnce) {
 TEST(CommandLineEdges, NothingIsLeftAfterSigkill) {
   TempDirectory dir;
   ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
-  const int feed = open((dir / "in.wav").c_str(), O_RDWR);
+  const int feed = open((dir / "in.wav").c_str(), O_RDWR | O_CLOEXEC);
   const std::string head = wav_file(1, 22000, std::string(40000, '\x80'));
   ASSERT_EQ(write(feed, head.data(), 20000), 20000);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(feed);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(120);
-    execl(SNDCONV_BINARY, SNDCONV_BINARY, "in.wav", nullptr);
-    _exit(121);
-  }
+  const pid_t pid = start_program_quietly(dir.path(), {"in.wav"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);

@@ -280,23 +280,12 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
     write_file(dir / "old.snd", "kept");
     ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
     // Read-write: the pipe has a writer at once, and never a reader-less write.
-    const int feed = open((dir / "in.wav").c_str(), O_RDWR);
+    const int feed = open((dir / "in.wav").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(feed, 0);
     const std::string head = wav_file(1, 22000, std::string(20000, '\x80'));
     ASSERT_EQ(write(feed, head.data(), head.size()), static_cast<ssize_t>(head.size()));
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(feed);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      if (chdir(dir.path().c_str()) != 0) _exit(120);
-      execl(SNDCONV_BINARY, SNDCONV_BINARY, "-q", "-f", "-o", "old.snd", "in.wav", nullptr);
-      _exit(121);
-    }
+    const pid_t pid = start_program_quietly(dir.path(), {"-q", "-f", "-o", "old.snd", "in.wav"});
     // Waits for the output, unnamed while it is made: the conversion has begun.
     bool started = false;
     for (int tries = 0; tries < 500 && !started; ++tries) {

@@ -93,4 +93,27 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
   return result;
 }
 
+// Starts the program in `dir` with `args`, its standard handles on /dev/null, and gives its
+// process id, for a test that signals it while it runs.
+inline pid_t start_program_quietly(const std::filesystem::path& dir,
+                                   std::vector<std::string> args) {
+  std::vector<std::string> argv_strings{SNDCONV_BINARY};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  return pid;
+}
+
 }  // namespace sndconv::e2e
