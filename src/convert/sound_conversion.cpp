@@ -88,7 +88,11 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   output.write(std::string(SndHeader::kSize, '\0'));
 
   Quantiser quantiser;
-  const std::size_t block_frames = frames_per_block(info.rate, result.rate);
+  // A short file needs no block longer than itself (and one whose header claims many
+  // channels no buffer of a full block of them).
+  const std::size_t block_frames =
+      std::min<std::size_t>(frames_per_block(info.rate, result.rate),
+                            static_cast<std::size_t>(std::max<std::int64_t>(result.expected_frames, 1024)));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   std::vector<float> resampled;

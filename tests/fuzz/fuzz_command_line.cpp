@@ -8,7 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include <algorithm>
+#include <memory>
+
 #include "cli/info_line.h"
+#include "codec/sound_reader.h"
+#include "convert/codec_files.h"
 #include "convert/snd_format.h"
 #include "convert/snd_reading.h"
 #include "convert/sound_conversion.h"
@@ -25,15 +30,41 @@ struct NeverStop final : StopCheck {
   int stop_status() override { return 0; }
 };
 
+// The output the conversion would make, in samples, as the decoder reckons the input (0 when
+// it cannot decode it), and the rates' ratio.
+struct Reckoned {
+  double samples = 0;
+  double ratio = 1;
+};
+Reckoned reckoned_output(std::string_view data, int rate) {
+  test_support::MemorySource source{std::string(data)};
+  SourceFile file(source);
+  std::string error;
+  const std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
+  if (!reader) return {};
+  const codec::SoundInfo& info = reader->info();
+  const double ratio = static_cast<double>(rate) / info.rate;
+  return {static_cast<double>(std::max(info.frames, info.declared_frames)) * ratio, ratio};
+}
+
+// An input of a few frames at a few Hz asks for millions of samples and a resampler whose
+// filter takes long to design: right, and tested elsewhere, but too slow for the fuzzer to go
+// on finding things.
+constexpr double kMostFuzzedOutput = 1 << 14;
+constexpr double kMostFuzzedRatio = 64;
+
 void check_conversion(std::string_view data) {
   // The first byte picks the rate, so that each of the three is tried.
   const int rates[] = {5500, 11000, 22000};
   const int rate = data.empty() ? 22000 : rates[static_cast<unsigned char>(data[0]) % 3];
+  const Reckoned reckoned = reckoned_output(data, rate);
+  if (reckoned.samples > kMostFuzzedOutput || reckoned.ratio > kMostFuzzedRatio) return;
   test_support::MemorySource source{std::string(data)};
   test_support::MemorySink sink;
   NeverStop go_on;
   try {
-    const SoundResult result = convert_sound(source, sink, Job{"in", "out", "fuzz", rate}, go_on);
+    const SoundResult result =
+        convert_sound(source, sink, Job{"in", "out", "fuzz", rate}, go_on);
     const auto fields = parse_snd_header(sink.bytes);
     check(fields.has_value(), "the output does not begin with a header");
     check(fields->rate == rate && fields->name == "fuzz", "the header has other fields");

@@ -88,10 +88,22 @@ Expected expected_run(std::string_view input) {
   return {0, snd_header(kRawRate, length_field) + std::string(input)};
 }
 
+// One directory for every run of the process: making and removing a directory per input
+// cost the fuzzer more than the run itself. Each run starts it empty.
+std::optional<test_support::TempDirectory> run_directory;
+
+const test_support::TempDirectory& emptied_run_directory() {
+  if (!run_directory) run_directory.emplace();
+  for (const auto& entry : std::filesystem::directory_iterator(run_directory->path())) {
+    std::filesystem::remove_all(entry.path());
+  }
+  return *run_directory;
+}
+
 }  // namespace
 
 void run_conversion(std::string_view data) {
-  test_support::TempDirectory directory;
+  const test_support::TempDirectory& directory = emptied_run_directory();
   const std::string input_name = (directory / "in.raw").string();
   const std::string snd_name = (directory / "out.snd").string();
   test_support::write_file(input_name, data);
