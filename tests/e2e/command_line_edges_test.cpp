@@ -155,6 +155,23 @@ TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
   EXPECT_EQ(refused.err, "sndconv: link.snd: File exists (-f replaces it)\n");
 }
 
+// A new output has the mode of any file the user makes (0666 less the umask), and is made in
+// its own directory, which may be on another file system than the working one.
+TEST(CommandLineEdges, ANewOutputIsMadeWhereItGoesWithTheUsualMode) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  const RunResult run = run_args(dir, {"-o", "new.snd", "in.wav"}, [] { umask(027); });
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::status(dir / "new.snd").permissions(), fs::perms(0640));
+  if (fs::is_directory("/dev/shm")) {
+    const std::string shm_output = "/dev/shm/sndconv-test-" + std::to_string(getpid()) + ".snd";
+    const RunResult other = run_args(dir, {"-o", shm_output, "in.wav"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(read_file(shm_output), read_file(dir / "new.snd"));
+    fs::remove(shm_output);
+  }
+}
+
 TEST(CommandLineEdges, AReplacedFileKeepsItsMode) {
   TempDirectory dir;
   write_file(dir / "in.wav", stereo_wav());
