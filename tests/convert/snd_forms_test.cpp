@@ -86,6 +86,13 @@ TEST(SndForms, OlderInstrumentFileListsItsHeaderButIsNotExported) {
     EXPECT_EQ(failure.value(), 3U);
   }
 
+  // Up to 16 notes: the samples follow all their records.
+  snd.notes = 16;
+  const SndContents most = contents_of(snd.bytes());
+  EXPECT_EQ(most.note_count, 16U);
+  EXPECT_EQ(most.notes[0].data_offset, 16U + 16 * 28);
+  EXPECT_EQ(most.notes[0].data_bytes, 6000U);
+
   // One note: its samples follow its record, which is understood.
   snd.notes = 1;
   const std::vector<SampleRange> one = exportable_sounds(contents_of(snd.bytes()));
