@@ -45,9 +45,9 @@ constexpr std::array<std::string_view, 12> kNoteNames = {"A",  "A#", "B", "C",  
 std::string plain_line(std::string_view path, const SndContents& contents) {
   const SndNote& note = contents.notes.front();
   return shown_name(path) + ": name \"" + pc_glyphs(contents.name) + "\", " +
-         std::to_string(contents.rate) + " Hz, length field " +
-         std::to_string(note.length_field) + ", " + with_thousands(note.data_bytes) +
-         " sample bytes, " + duration(note.data_bytes, contents.rate) + pitch_and_range(note);
+         std::to_string(contents.rate) + " Hz, length field " + std::to_string(note.length_field) +
+         ", " + with_thousands(note.data_bytes) + " sample bytes, " +
+         duration(note.data_bytes, contents.rate) + pitch_and_range(note);
 }
 
 std::string header_line(std::string_view path, const SndContents& contents) {
@@ -61,7 +61,9 @@ std::string header_line(std::string_view path, const SndContents& contents) {
   }
   line += ", name \"" + pc_glyphs(contents.name) + "\", " + std::to_string(contents.rate) +
           " Hz, " + std::string(compression_word(contents.compression)) + " compression, ";
-  if (contents.form == SndForm::Newer) return line + counted(contents.note_count, "sample", "samples");
+  if (contents.form == SndForm::Newer) {
+    return line + counted(contents.note_count, "sample", "samples");
+  }
   return line + counted(contents.note_count, "note", "notes");
 }
 
@@ -123,9 +125,8 @@ std::vector<std::string> describe_snd(std::string_view path, const SndContents& 
   const char* label = contents.form == SndForm::Newer ? "sample " : "note ";
   for (std::size_t i = 0; i < contents.notes.size(); ++i) {
     const SndNote& note = contents.notes[i];
-    const std::string length = contents.form == SndForm::Newer
-                                   ? newer_sample_line(contents, note)
-                                   : older_note_line(contents, note);
+    const std::string length = contents.form == SndForm::Newer ? newer_sample_line(contents, note)
+                                                               : older_note_line(contents, note);
     // The pitch and range come first, without their leading comma.
     const std::string set = pitch_and_range(note);
     lines.push_back(prefix + label + std::to_string(i + 1) + ": " +
@@ -135,8 +136,8 @@ std::vector<std::string> describe_snd(std::string_view path, const SndContents& 
     const SndNote& first = contents.notes.front();
     lines.push_back(prefix + "notes 2\u2013" + std::to_string(contents.note_count) +
                     ": the layout of their records is not known");
-    std::string samples = prefix + with_thousands(first.data_bytes) +
-                          " sample bytes after the note records";
+    std::string samples =
+        prefix + with_thousands(first.data_bytes) + " sample bytes after the note records";
     if (contents.compression == SndCompression::None) {
       samples += ", " + duration(first.data_bytes, contents.rate);
     }

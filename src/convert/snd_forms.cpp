@@ -103,8 +103,7 @@ SndContents read_older(SeekableSource& input, std::uint64_t length) {
   SndNote note;
   note.pitch = pitch_code(head, kOlderFixedSize);
   read_range(head, kOlderFixedSize + 2, note);
-  note.length_field =
-      static_cast<std::int32_t>(field(head, kOlderFixedSize + 16, 4));
+  note.length_field = static_cast<std::int32_t>(field(head, kOlderFixedSize + 16, 4));
   note.data_offset = data_offset;
   note.data_bytes = length - data_offset;
   contents.notes.push_back(note);
@@ -213,8 +212,7 @@ bool is_plain_sound_file(const SndContents& contents) {
 
 std::vector<SampleRange> exportable_sounds(const SndContents& contents) {
   if (contents.compression != SndCompression::None) {
-    throw SndFormFailure(SndFault::Compressed, 0,
-                         static_cast<std::uint64_t>(contents.compression));
+    throw SndFormFailure(SndFault::Compressed, 0, static_cast<std::uint64_t>(contents.compression));
   }
   if (contents.notes.size() != contents.note_count) {
     throw SndFormFailure(SndFault::NotesNotKnown, 0, contents.note_count);

@@ -46,7 +46,7 @@ enum class SndForm { Older, Newer };
 enum class SndCompression { None = 0, Music = 1, Speech = 2 };
 
 struct SndNote {
-  std::optional<int> pitch;  // the pitch code; nothing when not set
+  std::optional<int> pitch;                  // the pitch code; nothing when not set
   std::optional<int> range_low, range_high;  // the range's codes; nothing when not set
   std::uint64_t data_offset = 0;
   std::uint64_t data_bytes = 0;  // the bytes of data in the file
@@ -60,7 +60,7 @@ struct SndContents {
   std::string name;  // up to its first 00h, PC character set codes
   int rate = 0;
   SndCompression compression = SndCompression::None;
-  int instrument = 0;      // the older form's instrument number, the newer form's sound number
+  int instrument = 0;          // the older form's instrument number, the newer form's sound number
   std::size_t note_count = 0;  // the header's count of notes or descriptors
   // Each note or sample that can be read: the newer form's in the order of their links; the
   // older form's first only, its data all the bytes after the note records.
@@ -87,8 +87,7 @@ enum class SndFault {
 class SndFormFailure : public Failure {
  public:
   // `sample` is the 1-based descriptor in link order the fault is in (0: none in particular).
-  SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t value,
-                 std::uint64_t limit = 0);
+  SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t value, std::uint64_t limit = 0);
   SndFault fault() const { return fault_; }
   std::size_t sample() const { return sample_; }
   std::uint64_t value() const { return value_; }

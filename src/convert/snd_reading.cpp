@@ -45,8 +45,7 @@ JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& 
     if (!written) raise_failure_with(ErrorCode::DeviceIoError, error);
     result.sample_bytes += count;
     if (progress != nullptr) {
-      progress->update(static_cast<double>(result.sample_bytes) /
-                       static_cast<double>(range.bytes));
+      progress->update(static_cast<double>(result.sample_bytes) / static_cast<double>(range.bytes));
     }
   }
   const bool closed = writer->close(error);

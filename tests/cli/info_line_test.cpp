@@ -44,8 +44,8 @@ TEST(InfoLine, NamesEveryField) {
 
 TEST(InfoLine, PitchCodesAreNotes) {
   const std::pair<int, std::string> cases[] = {
-      {0x01, "A1"}, {0x03, "B1"},  {0x04, "C2"},        {0x0D, "A2"},
-      {0x0F, "B2"}, {0x3F, "B6"},  {0x00, "code 0x00"}, {0x40, "code 0x40"},
+      {0x01, "A1"}, {0x03, "B1"}, {0x04, "C2"},        {0x0D, "A2"},
+      {0x0F, "B2"}, {0x3F, "B6"}, {0x00, "code 0x00"}, {0x40, "code 0x40"},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(pitch_name(code), name) << code;
 }

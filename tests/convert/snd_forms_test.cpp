@@ -205,8 +205,13 @@ TEST(SndForms, BytesOfNeitherFormAreNoSoundFile) {
   OlderSnd unknown_method;
   unknown_method.compression = 3;
   const std::string cases[] = {
-      "", "hello", std::string("\x1A\x00", 2), no_notes.bytes(), seventeen.bytes(),
-      unknown_method.bytes(), std::string(200, '\x1A'),
+      "",
+      "hello",
+      std::string("\x1A\x00", 2),
+      no_notes.bytes(),
+      seventeen.bytes(),
+      unknown_method.bytes(),
+      std::string(200, '\x1A'),
   };
   for (const std::string& bytes : cases) {
     try {
@@ -246,23 +251,22 @@ std::vector<BrokenCase> broken_cases() {
     change(snd);
     return snd.bytes();
   };
-  cases.push_back({"fixed part cut short", with([](NewerSnd&) {}).substr(0, 100),
-                   SndFault::CutShort, 0, 100});
+  cases.push_back(
+      {"fixed part cut short", with([](NewerSnd&) {}).substr(0, 100), SndFault::CutShort, 0, 100});
   cases.push_back({"no room for a descriptor", with([](NewerSnd&) {}).substr(0, 0x72 + 45),
                    SndFault::CutShort, 0, 0x72 + 45});
   cases.push_back({"unknown compression", with([](NewerSnd& s) { s.compression = 3; }),
                    SndFault::UnknownCompression, 0, 3});
-  cases.push_back({"count 0", with([](NewerSnd& s) { s.count = 0; }), SndFault::NoDescriptors,
-                   0, 0});
+  cases.push_back(
+      {"count 0", with([](NewerSnd& s) { s.count = 0; }), SndFault::NoDescriptors, 0, 0});
   cases.push_back({"count 256", with([](NewerSnd& s) { s.count = 256; }),
                    SndFault::TooManyDescriptors, 0, 256});
   cases.push_back({"count 65535", with([](NewerSnd& s) { s.count = 65535; }),
                    SndFault::TooManyDescriptors, 0, 65535});
   cases.push_back({"link into the fixed part",
-                   with([](NewerSnd& s) { s.descriptors[1].next = 0x2C; }), SndFault::LinkBack,
-                   2, 0x2C});
-  cases.push_back({"link past the end",
-                   with([](NewerSnd& s) { s.descriptors[0].next = 0x10000; }),
+                   with([](NewerSnd& s) { s.descriptors[1].next = 0x2C; }), SndFault::LinkBack, 2,
+                   0x2C});
+  cases.push_back({"link past the end", with([](NewerSnd& s) { s.descriptors[0].next = 0x10000; }),
                    SndFault::LinkOutside, 1, 0x10000});
   cases.push_back({"link to the last bytes",
                    with([](NewerSnd& s) { s.descriptors[2].next = 0x500 + 11000 - 20; }),
@@ -284,8 +288,7 @@ std::vector<BrokenCase> broken_cases() {
                    SndFault::CountDisagrees, 0, 3});
   cases.push_back({"fewer linked than counted", with([](NewerSnd& s) { s.count = 4; }),
                    SndFault::CountDisagrees, 0, 3});
-  cases.push_back({"data offset past the end",
-                   with([](NewerSnd& s) {
+  cases.push_back({"data offset past the end", with([](NewerSnd& s) {
                      s.descriptors[1].data_at = 0x10000;
                      s.descriptors[1].data.clear();
                      s.descriptors[1].data_bytes = 1;
@@ -304,8 +307,8 @@ std::vector<BrokenCase> broken_cases() {
   older.notes = 3;
   cases.push_back({"older note records cut short", older.bytes().substr(0, 16 + 2 * 28),
                    SndFault::CutShort, 0, 16 + 2 * 28});
-  cases.push_back({"older header cut short", older.bytes().substr(0, 20), SndFault::CutShort, 0,
-                   20});
+  cases.push_back(
+      {"older header cut short", older.bytes().substr(0, 20), SndFault::CutShort, 0, 20});
   return cases;
 }
 

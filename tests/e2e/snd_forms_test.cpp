@@ -77,8 +77,8 @@ TEST(ReadingForms, InfoSaysEachFormAndListsItsSounds) {
   music.compression = 1;
   music.samples = "packed";
   write_file(dir / "music.snd", music.bytes());
-  const RunResult run = run_args(
-      dir, {"--info", "plain.snd", "bell.snd", "drums.snd", "piano.snd", "music.snd"});
+  const RunResult run =
+      run_args(dir, {"--info", "plain.snd", "bell.snd", "drums.snd", "piano.snd", "music.snd"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
@@ -158,8 +158,8 @@ TEST(ReadingForms, ToWavRefusesWhatItCannotDecodeAndSaysWhy) {
             "sndconv: piano.snd: an instrument file of 3 notes: the layout of the note records "
             "after the first is not known, so its samples cannot be told apart\n"
             "sndconv: silent.snd: its rate field (0) is no rate a WAV file can have\n");
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"music.snd", "piano.snd",
-                                                            "silent.snd", "speech.snd"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"music.snd", "piano.snd", "silent.snd", "speech.snd"}));
 }
 
 TEST(ReadingForms, BrokenLayoutsFailTheirFileAlone) {
@@ -169,7 +169,8 @@ TEST(ReadingForms, BrokenLayoutsFailTheirFileAlone) {
     return snd.bytes();
   };
   const std::pair<std::string, std::string> cases[] = {
-      {with([](NewerSnd&) {}).substr(0, 100), "cut short: its header needs 160 bytes, the file has 100"},
+      {with([](NewerSnd&) {}).substr(0, 100),
+       "cut short: its header needs 160 bytes, the file has 100"},
       {with([](NewerSnd& s) { s.compression = 9; }),
        "its compression field (9) is none the sound program uses"},
       {with([](NewerSnd& s) { s.count = 0; }), "its count of samples is 0"},

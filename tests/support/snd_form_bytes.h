@@ -56,7 +56,8 @@ struct OlderSnd {
     put_at(record, 16, little_endian(static_cast<std::uint32_t>(length_field), 4));
     file += record;
     // The further records hold bytes of no known meaning.
-    for (int note = 1; note < notes; ++note) file += std::string(28, static_cast<char>(0x40 + note));
+    for (int note = 1; note < notes; ++note)
+      file += std::string(28, static_cast<char>(0x40 + note));
     return file + samples;
   }
 };
