@@ -1,11 +1,15 @@
 // The program reading both forms of DeskMate sound file: --info's lines, --to-wav's WAV files
 // (one per sample, numbered), and the messages of what it refuses.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/run_program.h"
@@ -132,6 +136,34 @@ TEST(ReadingForms, ToWavWritesAWavPerSampleInLinkOrder) {
   EXPECT_EQ(to_stdout.err,
             "sndconv: drums.snd: holds 3 samples, which need a WAV file each, not standard "
             "output\n");
+}
+
+// A pipe cannot be read by position: the links that go back in the file are followed all the
+// same.
+TEST(ReadingForms, LinksAreFollowedThroughAPipe) {
+  TempDirectory dir;
+  const NewerSnd drums = test_support::three_sample_snd();
+  const std::string bytes = drums.bytes();
+  ASSERT_LT(bytes.size(), 65536U);  // what a pipe holds, so the writer never waits on a reader
+  const fs::path fifo = dir / "drums.snd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  });
+  const RunResult run = run_args(dir, {"--to-wav", "-o", "take.wav", "drums.snd"});
+  // Should the program not have opened the pipe, this lets the writer go.
+  const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (unblock >= 0) close(unblock);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(wav_samples(dir / ("take-" + std::to_string(i + 1) + ".wav"), 11000),
+              drums.descriptors[i].data)
+        << i;
+  }
 }
 
 TEST(ReadingForms, ToWavRefusesWhatItCannotDecodeAndSaysWhy) {
