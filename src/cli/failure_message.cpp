@@ -1,6 +1,8 @@
 #include "cli/failure_message.h"
 
+#include "cli/info_line.h"
 #include "cli/names.h"
+#include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 
 namespace sndconv::cli {
@@ -41,7 +43,55 @@ std::string copy_text(const Failure& failure) {
   }
 }
 
+std::string sample_text(std::size_t sample) { return "sample " + std::to_string(sample); }
+
+std::string number(std::uint64_t value) { return with_thousands(value); }
+
+// A sound file whose layout does not add up, or that cannot be made a WAV.
+std::string form_text(const SndFormFailure& failure) {
+  const std::string sample = sample_text(failure.sample());
+  switch (failure.fault()) {
+    case SndFault::CutShort:
+      return "cut short: its header needs " + number(failure.limit()) + " bytes, the file has " +
+             number(failure.value());
+    case SndFault::UnknownCompression:
+      return "its compression field (" + number(failure.value()) +
+             ") is none the sound program uses";
+    case SndFault::NoDescriptors:
+      return "its count of samples is 0";
+    case SndFault::TooManyDescriptors:
+      if (failure.sample() != 0) return "its links lead to more than 255 samples";
+      return "its count of samples (" + number(failure.value()) + ") is more than 255";
+    case SndFault::LinkBack:
+      return sample + " links back into the header (offset " + number(failure.value()) + ")";
+    case SndFault::LinkOutside:
+      return sample + " links to offset " + number(failure.value()) + ", past the file's end";
+    case SndFault::LinkLoop:
+      return "its links loop: " + sample + " links back to the sample at offset " +
+             number(failure.value());
+    case SndFault::LinkIntoDescriptor:
+      return sample + " links into another sample's descriptor (offset " +
+             number(failure.value()) + ")";
+    case SndFault::CountDisagrees:
+      return "its count of samples (" + number(failure.limit()) +
+             ") is not the number linked (" + number(failure.value()) + ")";
+    case SndFault::DataOutside:
+      return sample + "'s data (" + number(failure.limit()) + " bytes at offset " +
+             number(failure.value()) + ") goes past the file's end";
+    case SndFault::Compressed:
+      return "compressed with the sound program's " +
+             std::string(compression_word(static_cast<SndCompression>(failure.value()))) +
+             " compression, which cannot be decoded";
+    case SndFault::NotesNotKnown:
+      return "an instrument file of " + number(failure.value()) +
+             " notes: the layout of the note records after the first is not known, so its "
+             "samples cannot be told apart";
+  }
+  return with_detail("cannot be read back", failure);
+}
+
 std::string reading_text(const Failure& failure) {
+  if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
   switch (failure.code()) {
     case ErrorCode::BadFileMode:
       return "not a DeskMate sound file";

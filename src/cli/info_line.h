@@ -1,14 +1,24 @@
 #pragma once
-// --info's line for a .snd file.
+// --info's lines for a DeskMate sound file.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "convert/snd_reading.h"
+#include "convert/snd_forms.h"
 
 namespace sndconv::cli {
 
-// Its name field, rate, length field, sample bytes and duration.
-std::string describe_snd(std::string_view path, const SndFile& file);
+// A file as this program writes it: one line of its name field, rate, length field, sample
+// bytes and duration (and pitch and range where set). Any other: a line of the form and the
+// header's fields, then a line for each note or sample: its pitch and range where set, its
+// length in bytes and seconds. Each line begins with the file's name.
+std::vector<std::string> describe_snd(std::string_view path, const SndContents& contents);
+
+// "music" for the music compression.
+std::string_view compression_word(SndCompression compression);
+
+// A pitch code as a note: 1 is "A1", 4 "C2"; a code out of the notes' range as "code 0x45".
+std::string pitch_name(int code);
 
 }  // namespace sndconv::cli

@@ -88,6 +88,14 @@ std::string output_path_for(std::string_view input_path,
   return std::string(input_path.substr(0, input_path.size() - file_name.size())) + new_name;
 }
 
+std::string numbered_path(std::string_view path, std::size_t number) {
+  const std::string_view file_name = file_name_of(path);
+  const std::string_view stem = stem_of(file_name);
+  const std::size_t stem_end = path.size() - file_name.size() + stem.size();
+  return std::string(path.substr(0, stem_end)) + "-" + std::to_string(number) +
+         std::string(path.substr(stem_end));
+}
+
 std::string with_thousands(std::uint64_t value) {
   std::string digits = std::to_string(value);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");

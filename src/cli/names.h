@@ -24,6 +24,10 @@ std::string output_path_for(std::string_view input_path,
                             const std::optional<std::string>& directory,
                             std::string_view extension);
 
+// The path of the `number`th of several outputs made for one: "out.wav" as "out-2.wav", the
+// number before the file name's last extension.
+std::string numbered_path(std::string_view path, std::size_t number);
+
 // 79640 as "79,640".
 std::string with_thousands(std::uint64_t value);
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/names.h"
 #include "platform/output_files.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
@@ -89,6 +90,13 @@ void Progress::update(double fraction) {
                                        : fitted_to(bar.substr(1) + percent, columns);
   put(kLineStart + line);
   bar_shown_ = true;
+}
+
+std::string summary_of(const JobResult& result) {
+  const double seconds =
+      result.rate > 0 ? static_cast<double>(result.sample_bytes) / result.rate : 0;
+  return std::to_string(result.rate) + " Hz, " + seconds_text(seconds) + " s, " +
+         with_thousands(result.sample_bytes) + " bytes";
 }
 
 void Progress::finish(const std::string& summary) {

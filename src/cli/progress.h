@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "convert/job.h"
 #include "convert/progress_listener.h"
 
 namespace sndconv::cli {
@@ -32,6 +33,9 @@ class Progress final : public ProgressListener {
   std::chrono::steady_clock::time_point last_drawn_{};
   bool bar_shown_ = false;
 };
+
+// A finished file's summary for its line: "22000 Hz, 3.62 s, 79,640 bytes".
+std::string summary_of(const JobResult& result);
 
 // `text` cut to `columns` characters (UTF-8 characters counted), its middle given up for "…".
 std::string fitted_to(const std::string& text, int columns);

@@ -16,12 +16,13 @@
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "cli/shown_name.h"
+#include "cli/snd_export.h"
 #include "cli/usage.h"
 #include "convert/conversions.h"
 #include "convert/float_fields.h"
 #include "convert/probe.h"
 #include "convert/snd_format.h"
-#include "convert/snd_reading.h"
+#include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 #include "ending/program_end.h"
 #include "platform/output_files.h"
@@ -72,13 +73,6 @@ Job job_for(const Options& options, const std::string& input) {
   return job;
 }
 
-std::string summary_of(const JobResult& result) {
-  const double seconds =
-      result.rate > 0 ? static_cast<double>(result.sample_bytes) / result.rate : 0;
-  return std::to_string(result.rate) + " Hz, " + seconds_text(seconds) + " s, " +
-         with_thousands(result.sample_bytes) + " bytes";
-}
-
 std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
   return with_thousands(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -120,7 +114,7 @@ void report_conversion(const Job& job, const SoundResult& result) {
   }
 }
 
-// One file of a conversion, a copy or an export.
+// One file of a conversion or a copy.
 void make_output(const Options& options, const Job& job, StopCheck& stop) {
   Progress progress(!options.quiet, shown_name(job.input) + " -> " + shown_name(job.output));
   // The conversion tells its progress by frames decoded, the others by bytes read.
@@ -130,9 +124,6 @@ void make_output(const Options& options, const Job& job, StopCheck& stop) {
   JobResult result;
   std::optional<SoundResult> converted;
   switch (task_of(options)) {
-    case Task::ToWav:
-      result = export_wav(input, output, stop);
-      break;
     case Task::Copy:
       result = copy_file(input, output, job, stop);
       break;
@@ -151,9 +142,11 @@ void make_output(const Options& options, const Job& job, StopCheck& stop) {
 
 void show_info(const std::string& input_path) {
   InputFile input(input_path, nullptr);
-  const SndFile snd = read_snd_file(input);
-  const std::string line = describe_snd(input_path, snd) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::string lines;
+  for (const std::string& line : describe_snd(input_path, read_snd_contents(input))) {
+    lines += line + "\n";
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
 }
 
 // Two inputs of one run that would make the same output: the later is refused, so the
@@ -189,6 +182,8 @@ int run_files(const Options& options) {
       } else if (!clashes[i].empty()) {
         throw FileFailure(input, "same output as " + shown_name(clashes[i]) + ": " +
                                      shown_name(job.output));
+      } else if (options.mode == Mode::ToWav) {
+        export_sounds(job, options.force, options.quiet, stop);
       } else {
         make_output(options, job, stop);
       }

@@ -10,6 +10,7 @@ set(CLI_SOURCES
   src/cli/progress.cpp
   src/cli/run_command_line.cpp
   src/cli/shown_name.cpp
+  src/cli/snd_export.cpp
   src/cli/usage.cpp
 )
 add_library(sndconv_cli STATIC ${CLI_SOURCES})

@@ -1,30 +1,22 @@
 #pragma once
-// Reading a .snd file back: its header's fields, and its samples as a WAV file to listen to.
-
-#include <cstdint>
+// A sound of a .snd file as a WAV file to listen to: its samples copied unchanged.
 
 #include "convert/job.h"
-#include "convert/snd_format.h"
+#include "convert/snd_forms.h"
 
 namespace sndconv {
 
 class ByteSink;
-class ByteSource;
+class ProgressListener;
+class SeekableSource;
 class StopCheck;
 
-struct SndFile {
-  SndFields fields;
-  std::uint64_t sample_bytes = 0;  // the bytes after the header
-};
-
-// The header at the input's start and the bytes after it. BadFileMode when the input does not
-// begin with a .snd header.
-SndFile read_snd_file(ByteSource& input);
-
-// Writes the samples after the header, unchanged, as an 8-bit unsigned mono WAV at the
-// header's rate into `output` (written from its start, then closed). BadFileMode as above;
-// IllegalFunctionCall when the rate field is no rate a WAV file can have; DeviceIoError, with
-// the library's reason, when the WAV cannot be written.
-JobResult export_wav(ByteSource& input, ByteSink& output, StopCheck& stop);
+// Writes `range.bytes` bytes from `range.offset` of the input, unchanged, as an 8-bit
+// unsigned mono WAV at `range.rate` into `output` (written from its start, then closed),
+// telling `progress` (if any) how far it has come. IllegalFunctionCall, with the rate, when
+// it is no rate a WAV file can have; DeviceIoError, with the library's reason, when the WAV
+// cannot be written. An input that ends early ends the samples there.
+JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& output,
+                     StopCheck& stop, ProgressListener* progress = nullptr);
 
 }  // namespace sndconv

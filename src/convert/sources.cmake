@@ -8,6 +8,7 @@ set(CONVERT_SOURCES
   src/convert/raw_sample_conversion.cpp
   src/convert/riff_wave_conversion.cpp
   src/convert/snd_format.cpp
+  src/convert/snd_forms.cpp
   src/convert/snd_reading.cpp
   src/convert/sound_conversion.cpp
 )

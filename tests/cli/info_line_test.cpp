@@ -2,20 +2,102 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memory_streams.h"
+#include "support/snd_form_bytes.h"
+
 namespace sndconv::cli {
 namespace {
 
+using test_support::NewerSnd;
+using test_support::OlderSnd;
+using test_support::sample_pattern;
+
+SndContents plain(std::string name, int rate, std::int64_t length_field, std::uint64_t bytes) {
+  SndContents contents;
+  contents.name = std::move(name);
+  contents.rate = rate;
+  contents.note_count = 1;
+  SndNote note;
+  note.length_field = length_field;
+  note.data_offset = 44;
+  note.data_bytes = bytes;
+  contents.notes.push_back(note);
+  return contents;
+}
+
+std::vector<std::string> lines_of(std::string_view path, const std::string& bytes) {
+  test_support::MemorySource source(bytes);
+  return describe_snd(path, read_snd_contents(source));
+}
+
 TEST(InfoLine, NamesEveryField) {
-  SndFile file{{"voice", 22000, 79641}, 79640};
-  EXPECT_EQ(describe_snd("voice.snd", file),
-            "voice.snd: name \"voice\", 22000 Hz, length field 79641, 79,640 sample bytes, "
-            "3.62 s");
-  file.fields.name = "\x82\x01";  // PC codes shown as their glyphs
-  file.fields.rate = 0;
-  file.sample_bytes = 3;
-  EXPECT_EQ(describe_snd("x.snd", file),
-            "x.snd: name \"\xC3\xA9\xE2\x98\xBA\", 0 Hz, length field 79641, 3 sample bytes, "
-            "no duration at that rate");
+  EXPECT_EQ(describe_snd("voice.snd", plain("voice", 22000, 79641, 79640)),
+            std::vector<std::string>{
+                "voice.snd: name \"voice\", 22000 Hz, length field 79641, 79,640 sample bytes, "
+                "3.62 s"});
+  // PC codes shown as their glyphs
+  EXPECT_EQ(describe_snd("x.snd", plain("\x82\x01", 0, 79641, 3)),
+            std::vector<std::string>{
+                "x.snd: name \"\xC3\xA9\xE2\x98\xBA\", 0 Hz, length field 79641, 3 sample bytes, "
+                "no duration at that rate"});
+}
+
+TEST(InfoLine, PitchCodesAreNotes) {
+  const std::pair<int, std::string> cases[] = {
+      {0x01, "A1"}, {0x03, "B1"}, {0x04, "C2"},        {0x0D, "A2"},
+      {0x0F, "B2"}, {0x3F, "B6"}, {0x00, "code 0x00"}, {0x40, "code 0x40"},
+  };
+  for (const auto& [code, name] : cases) EXPECT_EQ(pitch_name(code), name) << code;
+}
+
+TEST(InfoLine, EachFormSaysWhichAndListsItsSounds) {
+  OlderSnd with_pitch;
+  with_pitch.pitch = 0x0D;
+  with_pitch.length_field = 5501;
+  with_pitch.samples = sample_pattern(5500, 1);
+  OlderSnd instrument;
+  instrument.notes = 3;
+  instrument.instrument = 5;
+  instrument.pitch = 0x0D;
+  instrument.range_low = 0x01;
+  instrument.range_high = 0x19;
+  instrument.length_field = 2001;
+  instrument.samples = sample_pattern(6000, 2);
+  OlderSnd compressed;
+  compressed.compression = 1;
+  compressed.length_field = 9000;
+  compressed.samples = sample_pattern(3000, 3);
+  NewerSnd newer = test_support::three_sample_snd();
+  newer.descriptors[1].samples = 130;
+  NewerSnd newer_compressed = test_support::three_sample_snd();
+  newer_compressed.compression = 2;
+  newer_compressed.descriptors[0].samples = 22000;
+
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {with_pitch.bytes(),
+       {"f.snd: name \"drums\", 11000 Hz, length field 5501, 5,500 sample bytes, 0.50 s, "
+        "pitch A2"}},
+      {instrument.bytes(),
+       {"f.snd: older form, instrument file, instrument 5, name \"drums\", 11000 Hz, "
+        "no compression, 3 notes",
+        "f.snd: note 1: pitch A2, range A1\u2013A3, length field 2001",
+        "f.snd: notes 2\u20133: the layout of their records is not known",
+        "f.snd: 6,000 sample bytes after the note records, 0.55 s"}},
+      {compressed.bytes(),
+       {"f.snd: older form, sound file, name \"drums\", 11000 Hz, music compression, 1 note",
+        "f.snd: note 1: length field 9000, 3,000 bytes"}},
+      {newer.bytes(),
+       {"f.snd: newer form, sound 7, name \"drums\", 11000 Hz, no compression, 3 samples",
+        "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 0.03 s",
+        "f.snd: sample 2: 120 bytes, 0.01 s (its length in samples says 130)",
+        "f.snd: sample 3: pitch C2, 11,000 bytes, 1.00 s"}},
+      {newer_compressed.bytes(),
+       {"f.snd: newer form, sound 7, name \"drums\", 11000 Hz, speech compression, 3 samples",
+        "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 22,000 samples, 2.00 s",
+        "f.snd: sample 2: 120 bytes, 120 samples, 0.01 s",
+        "f.snd: sample 3: pitch C2, 11,000 bytes, 11,000 samples, 1.00 s"}},
+  };
+  for (const auto& [bytes, lines] : cases) EXPECT_EQ(lines_of("f.snd", bytes), lines);
 }
 
 }  // namespace

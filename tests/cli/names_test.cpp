@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace sndconv::cli {
 namespace {
@@ -47,6 +48,18 @@ TEST(Names, TypedNamesAreCheckedAndMapped) {
             std::string(10, '\x82'));
   EXPECT_EQ(header_name_from_text("01234567890"), std::nullopt);
   EXPECT_EQ(header_name_from_text("\xC3"), std::nullopt);  // cut UTF-8
+}
+
+// The number goes before the file name's last extension, never into a directory's name.
+TEST(Names, SeveralOutputsAreNumbered) {
+  const std::tuple<std::string, std::size_t, std::string> cases[] = {
+      {"drums.wav", 1, "drums-1.wav"},      {"out/take.wav", 12, "out/take-12.wav"},
+      {"a.d/take", 2, "a.d/take-2"},        {"dir/.hidden", 3, "dir/.hidden-3"},
+      {"song.old.wav", 1, "song.old-1.wav"},
+  };
+  for (const auto& [path, number, numbered] : cases) {
+    EXPECT_EQ(numbered_path(path, number), numbered) << path;
+  }
 }
 
 TEST(Names, NumbersAreShownForPeople) {

@@ -12,7 +12,9 @@
 #include "convert/snd_format.h"
 #include "ending/stop_check.h"
 #include "support/memory_streams.h"
+#include "support/snd_form_bytes.h"
 #include "support/temp_directory.h"
+#include "support/wav_data.h"
 #include "support/whole_file.h"
 
 namespace sndconv {
@@ -53,21 +55,25 @@ TEST(SndReading, OtherBytesAreNotASndFile) {
   wrong_marker[17] = 1;
   EXPECT_FALSE(parse_snd_header(wrong_marker));
 
+  // A header cut short is a sound file that cannot be read.
   MemorySource short_one(header.substr(0, 43));
   try {
-    read_snd_file(short_one);
+    read_snd_contents(short_one);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::BadFileMode);
+    EXPECT_EQ(failure.code(), ErrorCode::InputPastEndOfFile);
   }
 }
 
 TEST(SndReading, SampleBytesAreWhatFollowsTheHeader) {
   MemorySource source(snd_header_bytes("p", 11000, 99) + "abc");
-  const SndFile file = read_snd_file(source);
-  EXPECT_EQ(file.fields.rate, 11000);
-  EXPECT_EQ(file.fields.length_field, 100);  // the field, whatever follows
-  EXPECT_EQ(file.sample_bytes, 3U);
+  const SndContents file = read_snd_contents(source);
+  EXPECT_TRUE(is_plain_sound_file(file));
+  EXPECT_EQ(file.rate, 11000);
+  ASSERT_EQ(file.notes.size(), 1U);
+  EXPECT_EQ(file.notes[0].length_field, 100);  // the field, whatever follows
+  EXPECT_EQ(file.notes[0].data_offset, 44U);
+  EXPECT_EQ(file.notes[0].data_bytes, 3U);
 }
 
 TEST(SndReading, ExportedWavHoldsTheSameSamplesAndRate) {
@@ -77,7 +83,9 @@ TEST(SndReading, ExportedWavHoldsTheSameSamplesAndRate) {
                       samples);
   MemorySink sink;
   NeverStop go_on;
-  const JobResult result = export_wav(source, sink, go_on);
+  const std::vector<SampleRange> sounds = exportable_sounds(read_snd_contents(source));
+  ASSERT_EQ(sounds.size(), 1U);
+  const JobResult result = export_wav(source, sounds[0], sink, go_on);
   EXPECT_EQ(result.sample_bytes, samples.size());
   EXPECT_EQ(result.rate, 11000);
   EXPECT_TRUE(sink.closed);
@@ -109,16 +117,37 @@ TEST(SndReading, ExportRefusesWhatIsNoSndFileOrHasNoRate) {
   };
   for (const auto& [bytes, code] : cases) {
     MemorySource source(bytes);
-    MemorySink sink;
-    NeverStop go_on;
     try {
-      export_wav(source, sink, go_on);
+      exportable_sounds(read_snd_contents(source));
       ADD_FAILURE() << bytes;
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), code);
     }
-    EXPECT_TRUE(sink.bytes.empty());
   }
+  // Given a rate of 0 all the same, the export writes nothing.
+  MemorySource source(snd_header_bytes("z", 0, 0) + "abc");
+  MemorySink sink;
+  NeverStop go_on;
+  EXPECT_THROW(export_wav(source, {44, 3, 0}, sink, go_on), Failure);
+  EXPECT_TRUE(sink.bytes.empty());
+}
+
+// Only the range asked for goes into the WAV, wherever it is in the file.
+TEST(SndReading, ExportTakesItsRangeOnly) {
+  const std::string file = std::string(100, 'x') + test_support::sample_pattern(70000, 4) + "tail";
+  MemorySource source(file);
+  MemorySink sink;
+  NeverStop go_on;
+  const JobResult result = export_wav(source, {100, 70000, 5500}, sink, go_on);
+  EXPECT_EQ(result.sample_bytes, 70000U);
+  const auto wav = test_support::read_wav_data(sink.bytes);
+  ASSERT_TRUE(wav.has_value());
+  EXPECT_EQ(wav->rate, 5500);
+  EXPECT_EQ(wav->samples, test_support::sample_pattern(70000, 4));
+  // A source that ends early ends the samples there.
+  MemorySource short_one(file.substr(0, 150));
+  MemorySink short_sink;
+  EXPECT_EQ(export_wav(short_one, {100, 70000, 5500}, short_sink, go_on).sample_bytes, 50U);
 }
 
 }  // namespace

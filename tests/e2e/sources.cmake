@@ -8,4 +8,5 @@ set(E2E_TEST_SOURCES
   tests/e2e/command_line_test.cpp
   tests/e2e/header_extremes_test.cpp
   tests/e2e/command_line_edges_test.cpp
+  tests/e2e/snd_forms_test.cpp
 )

@@ -1,12 +1,13 @@
 // The command line's work on arbitrary input bytes, through the core in memory (no process,
 // no file system): the real conversion either fails with one of its codes before writing
 // anything, or makes a .snd file whose header tells its own length; --info either reads a
-// header that is there or refuses the bytes; --to-wav writes a WAV of the samples after it.
+// file of either form whose layout adds up or refuses it; --to-wav writes each sound's bytes.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <algorithm>
 #include <memory>
@@ -15,12 +16,14 @@
 #include "codec/sound_reader.h"
 #include "convert/codec_files.h"
 #include "convert/snd_format.h"
+#include "convert/snd_forms.h"
 #include "convert/snd_reading.h"
 #include "convert/sound_conversion.h"
 #include "ending/stop_check.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 #include "support/memory_streams.h"
+#include "support/wav_data.h"
 
 namespace sndconv::fuzz {
 
@@ -82,28 +85,78 @@ void check_conversion(std::string_view data) {
   }
 }
 
-void check_reading(std::string_view data) {
-  const bool has_header = parse_snd_header(data).has_value();
-  try {
-    test_support::MemorySource source{std::string(data)};
-    const SndFile snd = read_snd_file(source);
-    check(has_header, "bytes without a header were read as a .snd file");
-    check(snd.sample_bytes == data.size() - SndHeader::kSize,
-          "the sample count is not what follows the header");
-    check(!cli::describe_snd("in.snd", snd).empty(), "no info line");
-  } catch (const Failure&) {
-    check(!has_header, "a file with a header was refused");
+// What a file's contents say holds together: every sound inside the file, no more than the
+// forms allow, and the header this program writes always read as what it wrote.
+void check_contents(std::string_view data, const SndContents& contents) {
+  check(!contents.notes.empty() && contents.notes.size() <= kMostDescriptors,
+        "a number of sounds no form has");
+  for (const SndNote& note : contents.notes) {
+    check(note.data_offset <= data.size() && data.size() - note.data_offset >= note.data_bytes,
+          "a sound's data is outside the file");
   }
+  if (contents.form == SndForm::Newer) {
+    check(contents.notes.size() == contents.note_count, "not every descriptor was read");
+  } else {
+    check(contents.notes.size() == 1 && contents.note_count >= 1 && contents.note_count <= 16,
+          "an older form's notes are miscounted");
+  }
+  const std::vector<std::string> lines = cli::describe_snd("in.snd", contents);
+  const std::size_t expected =
+      is_plain_sound_file(contents)
+          ? 1
+          : 1 + contents.notes.size() + (contents.notes.size() < contents.note_count ? 2 : 0);
+  check(lines.size() == expected, "--info has a line too many or too few");
+  for (const std::string& line : lines) check(line.starts_with("in.snd: "), "a line of no file");
+}
+
+// Each sound exported holds exactly the bytes of its range, at the file's rate.
+void check_export(std::string_view data, const SndContents& contents) {
+  std::vector<SampleRange> sounds;
+  try {
+    sounds = exportable_sounds(contents);
+  } catch (const Failure&) {
+    check(contents.compression != SndCompression::None ||
+              contents.notes.size() < contents.note_count || contents.rate <= 0,
+          "an exportable file was refused");
+    return;
+  }
+  check(sounds.size() == contents.notes.size(), "a sound was left out of the export");
+  test_support::MemorySource source{std::string(data)};
+  NeverStop go_on;
+  for (const SampleRange& range : sounds) {
+    test_support::MemorySink sink;
+    const JobResult result = export_wav(source, range, sink, go_on);
+    check(result.sample_bytes == range.bytes && result.rate == contents.rate,
+          "the export's sample count or rate is wrong");
+    const auto wav = test_support::read_wav_data(sink.bytes);
+    check(wav.has_value() && wav->rate == contents.rate &&
+              wav->samples == data.substr(range.offset, range.bytes),
+          "the WAV does not hold the sound's bytes");
+  }
+}
+
+void check_reading(std::string_view data) {
+  const std::optional<SndFields> header = parse_snd_header(data);
   try {
     test_support::MemorySource source{std::string(data)};
-    test_support::MemorySink sink;
-    NeverStop go_on;
-    const JobResult result = export_wav(source, sink, go_on);
-    check(has_header && result.sample_bytes == data.size() - SndHeader::kSize,
-          "the export's sample count is wrong");
-    check(sink.bytes.size() >= result.sample_bytes + 44, "the WAV is shorter than its samples");
-  } catch (const Failure&) {
-    check(!has_header || parse_snd_header(data)->rate <= 0, "an export of a .snd file failed");
+    const SndContents contents = read_snd_contents(source);
+    if (header) {
+      check(is_plain_sound_file(contents) && contents.rate == header->rate &&
+                contents.notes[0].data_offset == SndHeader::kSize &&
+                contents.notes[0].data_bytes == data.size() - SndHeader::kSize &&
+                contents.notes[0].length_field == header->length_field,
+            "this program's header was read otherwise");
+    }
+    check_contents(data, contents);
+    check_export(data, contents);
+  } catch (const SndFormFailure&) {
+    check(!header, "a file with this program's header was refused");
+  } catch (const Failure& failure) {
+    check(failure.code() == ErrorCode::BadFileMode && !header,
+          "a file of neither form failed otherwise");
+    check(data.size() < 3 || data[0] != '\x1A' || static_cast<unsigned char>(data[1]) > 2 ||
+              data[2] == 0 || static_cast<unsigned char>(data[2]) > 16,
+          "an older form's start was not taken as one");
   }
 }
 

@@ -11,6 +11,7 @@ set(FUZZ_TARGETS
 set(FUZZ_TESTS
   tests/fuzz/fuzz_replay_test.cpp
   tests/fuzz/fuzz_regression_test.cpp
+  tests/fuzz/form_seeds_test.cpp
 )
 foreach(fuzz_target IN LISTS FUZZ_TARGETS)
   list(APPEND FUZZ_TESTS tests/fuzz/fuzz_${fuzz_target}.cpp)

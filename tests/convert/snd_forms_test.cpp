@@ -1,0 +1,333 @@
+// Both forms of DeskMate sound file read from their bytes: the fields, the notes and samples
+// in link order, what can be exported, and every layout that does not add up.
+
+#include "convert/snd_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/snd_reading.h"
+#include "ending/stop_check.h"
+#include "support/memory_streams.h"
+#include "support/snd_form_bytes.h"
+#include "support/wav_data.h"
+
+namespace sndconv {
+namespace {
+
+using test_support::Descriptor;
+using test_support::MemorySink;
+using test_support::MemorySource;
+using test_support::NewerSnd;
+using test_support::OlderSnd;
+using test_support::sample_pattern;
+
+struct NeverStop final : StopCheck {
+  int stop_status() override { return 0; }
+};
+
+SndContents contents_of(const std::string& bytes) {
+  MemorySource source(bytes);
+  return read_snd_contents(source);
+}
+
+// A source that counts the bytes read from it.
+class CountingSource final : public SeekableSource {
+ public:
+  explicit CountingSource(std::string bytes) : inner_(std::move(bytes)) {}
+  std::size_t read(std::span<char> buffer) override {
+    const std::size_t got = inner_.read(buffer);
+    bytes_read += got;
+    return got;
+  }
+  std::uint64_t length() override { return inner_.length(); }
+  void close() override {}
+  void seek(std::uint64_t position) override { inner_.seek(position); }
+  std::uint64_t position() const override { return inner_.position(); }
+  std::optional<std::uint64_t> known_length() const override { return inner_.known_length(); }
+  std::uint64_t bytes_read = 0;
+
+ private:
+  MemorySource inner_;
+};
+
+TEST(SndForms, OlderInstrumentFileListsItsHeaderButIsNotExported) {
+  OlderSnd snd;
+  snd.notes = 3;
+  snd.instrument = 5;
+  snd.name = "piano";
+  snd.pitch = 0x0D;
+  snd.range_low = 0x01;
+  snd.range_high = 0x19;
+  snd.length_field = 2001;
+  snd.samples = sample_pattern(6000, 1);
+  const SndContents contents = contents_of(snd.bytes());
+  EXPECT_EQ(contents.form, SndForm::Older);
+  EXPECT_FALSE(is_plain_sound_file(contents));
+  EXPECT_EQ(contents.name, "piano");
+  EXPECT_EQ(contents.rate, 11000);
+  EXPECT_EQ(contents.instrument, 5);
+  EXPECT_EQ(contents.note_count, 3U);
+  ASSERT_EQ(contents.notes.size(), 1U);  // the first record is the only one understood
+  const SndNote& note = contents.notes[0];
+  EXPECT_EQ(note.pitch, 0x0D);
+  EXPECT_EQ(note.range_low, 0x01);
+  EXPECT_EQ(note.range_high, 0x19);
+  EXPECT_EQ(note.length_field, 2001);
+  EXPECT_EQ(note.data_offset, 16U + 3 * 28);
+  EXPECT_EQ(note.data_bytes, 6000U);
+  try {
+    exportable_sounds(contents);
+    ADD_FAILURE() << "exported";
+  } catch (const SndFormFailure& failure) {
+    EXPECT_EQ(failure.fault(), SndFault::NotesNotKnown);
+    EXPECT_EQ(failure.value(), 3U);
+  }
+
+  // Up to 16 notes: the samples follow all their records.
+  snd.notes = 16;
+  const SndContents most = contents_of(snd.bytes());
+  EXPECT_EQ(most.note_count, 16U);
+  EXPECT_EQ(most.notes[0].data_offset, 16U + 16 * 28);
+  EXPECT_EQ(most.notes[0].data_bytes, 6000U);
+
+  // One note: its samples follow its record, which is understood.
+  snd.notes = 1;
+  const std::vector<SampleRange> one = exportable_sounds(contents_of(snd.bytes()));
+  ASSERT_EQ(one.size(), 1U);
+  EXPECT_EQ(one[0].offset, 44U);
+  EXPECT_EQ(one[0].bytes, 6000U);
+  EXPECT_EQ(one[0].rate, 11000);
+}
+
+TEST(SndForms, NewerFormFollowsTheLinksNotTheFileOrder) {
+  const NewerSnd snd = test_support::three_sample_snd();
+  const std::string bytes = snd.bytes();
+  const SndContents contents = contents_of(bytes);
+  EXPECT_EQ(contents.form, SndForm::Newer);
+  EXPECT_EQ(contents.name, "drums");
+  EXPECT_EQ(contents.rate, 11000);
+  EXPECT_EQ(contents.instrument, 7);
+  EXPECT_EQ(contents.compression, SndCompression::None);
+  ASSERT_EQ(contents.notes.size(), 3U);
+  // Link order: 72h, 1A0h, 0E0h.
+  EXPECT_EQ(contents.notes[0].pitch, 0x0D);
+  EXPECT_EQ(contents.notes[0].range_low, 0x01);
+  EXPECT_EQ(contents.notes[0].range_high, 0x19);
+  EXPECT_FALSE(contents.notes[1].pitch);
+  EXPECT_FALSE(contents.notes[1].range_low);
+  EXPECT_EQ(contents.notes[2].pitch, 0x04);
+  EXPECT_EQ(contents.notes[2].data_bytes, 11000U);
+
+  MemorySource source(bytes);
+  NeverStop go_on;
+  const std::vector<SampleRange> sounds = exportable_sounds(contents);
+  ASSERT_EQ(sounds.size(), 3U);
+  for (std::size_t i = 0; i < sounds.size(); ++i) {
+    MemorySink sink;
+    const JobResult result = export_wav(source, sounds[i], sink, go_on);
+    const auto wav = test_support::read_wav_data(sink.bytes);
+    ASSERT_TRUE(wav.has_value()) << i;
+    EXPECT_EQ(wav->rate, 11000);
+    EXPECT_EQ(wav->channels, 1);
+    EXPECT_EQ(wav->bits, 8);
+    EXPECT_EQ(wav->samples, snd.descriptors[i].data) << i;
+    EXPECT_EQ(result.sample_bytes, snd.descriptors[i].data.size());
+  }
+}
+
+TEST(SndForms, OneDescriptorIsReadWithoutReadingTheSamples) {
+  NewerSnd snd;
+  snd.rate = 22000;
+  snd.descriptors = {{0x72, 0, 0x30, 0xFF, 0xFF, 0xA0, sample_pattern(1 << 20, 5)}};
+  CountingSource source(snd.bytes());
+  const SndContents contents = read_snd_contents(source);
+  EXPECT_LT(source.bytes_read, 1024U);
+  ASSERT_EQ(contents.notes.size(), 1U);
+  EXPECT_EQ(contents.notes[0].data_offset, 0xA0U);
+  EXPECT_EQ(contents.notes[0].data_bytes, 1U << 20);
+  EXPECT_EQ(exportable_sounds(contents).size(), 1U);
+}
+
+// The length fields are shown as they are, and the samples exported are the bytes.
+TEST(SndForms, NewerLengthFieldsAreKeptApart) {
+  NewerSnd snd;
+  snd.descriptors = {{0x72, 0, 0xFF, 0xFF, 0xFF, 0xA0, sample_pattern(100, 6), -1, 250}};
+  const SndContents contents = contents_of(snd.bytes());
+  EXPECT_EQ(contents.notes[0].data_bytes, 100U);
+  EXPECT_EQ(contents.notes[0].length_field, 250);
+}
+
+TEST(SndForms, CompressedFilesAreReadButNotExported) {
+  OlderSnd older;
+  older.compression = 1;
+  older.samples = "compressed bytes";
+  NewerSnd newer = test_support::three_sample_snd();
+  newer.compression = 2;
+  const std::pair<std::string, SndCompression> cases[] = {
+      {older.bytes(), SndCompression::Music},
+      {newer.bytes(), SndCompression::Speech},
+  };
+  for (const auto& [bytes, compression] : cases) {
+    const SndContents contents = contents_of(bytes);
+    EXPECT_EQ(contents.compression, compression);
+    try {
+      exportable_sounds(contents);
+      ADD_FAILURE() << "exported";
+    } catch (const SndFormFailure& failure) {
+      EXPECT_EQ(failure.fault(), SndFault::Compressed);
+      EXPECT_EQ(failure.value(), static_cast<std::uint64_t>(compression));
+    }
+  }
+}
+
+TEST(SndForms, ARateOfZeroIsShownButNotExported) {
+  NewerSnd snd = test_support::three_sample_snd();
+  snd.rate = 0;
+  const SndContents contents = contents_of(snd.bytes());
+  EXPECT_EQ(contents.rate, 0);
+  try {
+    exportable_sounds(contents);
+    ADD_FAILURE() << "exported";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(failure.detail(), "0");
+  }
+}
+
+TEST(SndForms, BytesOfNeitherFormAreNoSoundFile) {
+  OlderSnd no_notes;
+  no_notes.notes = 0;
+  OlderSnd seventeen;
+  seventeen.notes = 17;
+  OlderSnd unknown_method;
+  unknown_method.compression = 3;
+  const std::string cases[] = {
+      "",
+      "hello",
+      std::string("\x1A\x00", 2),
+      no_notes.bytes(),
+      seventeen.bytes(),
+      unknown_method.bytes(),
+      std::string(200, '\x1A'),
+  };
+  for (const std::string& bytes : cases) {
+    try {
+      contents_of(bytes);
+      ADD_FAILURE() << "read: " << bytes.size() << " bytes";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), ErrorCode::BadFileMode) << bytes.size() << " bytes";
+      EXPECT_EQ(dynamic_cast<const SndFormFailure*>(&failure), nullptr);
+    }
+  }
+}
+
+// A chain of `count` descriptors one after another, each with a byte of data at the end.
+NewerSnd chain_of(int count) {
+  NewerSnd snd;
+  const std::uint32_t data_at = 0x72 + 46U * static_cast<std::uint32_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t at = 0x72 + 46U * static_cast<std::uint32_t>(i);
+    snd.descriptors.push_back(
+        {at, i + 1 < count ? at + 46 : 0, 0xFF, 0xFF, 0xFF, data_at, std::string(1, 'd')});
+  }
+  return snd;
+}
+
+struct BrokenCase {
+  const char* what;
+  std::string bytes;
+  SndFault fault;
+  std::size_t sample;
+  std::uint64_t value;
+};
+
+std::vector<BrokenCase> broken_cases() {
+  std::vector<BrokenCase> cases;
+  const auto with = [](auto change) {
+    NewerSnd snd = test_support::three_sample_snd();
+    change(snd);
+    return snd.bytes();
+  };
+  cases.push_back(
+      {"fixed part cut short", with([](NewerSnd&) {}).substr(0, 100), SndFault::CutShort, 0, 100});
+  cases.push_back({"no room for a descriptor", with([](NewerSnd&) {}).substr(0, 0x72 + 45),
+                   SndFault::CutShort, 0, 0x72 + 45});
+  cases.push_back({"unknown compression", with([](NewerSnd& s) { s.compression = 3; }),
+                   SndFault::UnknownCompression, 0, 3});
+  cases.push_back(
+      {"count 0", with([](NewerSnd& s) { s.count = 0; }), SndFault::NoDescriptors, 0, 0});
+  cases.push_back({"count 256", with([](NewerSnd& s) { s.count = 256; }),
+                   SndFault::TooManyDescriptors, 0, 256});
+  cases.push_back({"count 65535", with([](NewerSnd& s) { s.count = 65535; }),
+                   SndFault::TooManyDescriptors, 0, 65535});
+  cases.push_back({"link into the fixed part",
+                   with([](NewerSnd& s) { s.descriptors[1].next = 0x2C; }), SndFault::LinkBack, 2,
+                   0x2C});
+  cases.push_back({"link past the end", with([](NewerSnd& s) { s.descriptors[0].next = 0x10000; }),
+                   SndFault::LinkOutside, 1, 0x10000});
+  cases.push_back({"link to the last bytes",
+                   with([](NewerSnd& s) { s.descriptors[2].next = 0x500 + 11000 - 20; }),
+                   SndFault::LinkOutside, 3, 0x500 + 11000 - 20});
+  cases.push_back({"link to the largest offset",
+                   with([](NewerSnd& s) { s.descriptors[0].next = 0xFFFFFFFF; }),
+                   SndFault::LinkOutside, 1, 0xFFFFFFFF});
+  cases.push_back({"a loop", with([](NewerSnd& s) { s.descriptors[2].next = 0x72; }),
+                   SndFault::LinkLoop, 3, 0x72});
+  cases.push_back({"a link to itself", with([](NewerSnd& s) { s.descriptors[1].next = 0x1A0; }),
+                   SndFault::LinkLoop, 2, 0x1A0});
+  cases.push_back({"a link into a descriptor",
+                   with([](NewerSnd& s) { s.descriptors[2].next = 0x72 + 10; }),
+                   SndFault::LinkIntoDescriptor, 3, 0x72 + 10});
+  cases.push_back({"a link overlapping a descriptor's start",
+                   with([](NewerSnd& s) { s.descriptors[1].next = 0x1A0 - 45; }),
+                   SndFault::LinkIntoDescriptor, 2, 0x1A0 - 45});
+  cases.push_back({"more linked than counted", with([](NewerSnd& s) { s.count = 2; }),
+                   SndFault::CountDisagrees, 0, 3});
+  cases.push_back({"fewer linked than counted", with([](NewerSnd& s) { s.count = 4; }),
+                   SndFault::CountDisagrees, 0, 3});
+  cases.push_back({"data offset past the end", with([](NewerSnd& s) {
+                     s.descriptors[1].data_at = 0x10000;
+                     s.descriptors[1].data.clear();
+                     s.descriptors[1].data_bytes = 1;
+                   }),
+                   SndFault::DataOutside, 2, 0x10000});
+  cases.push_back({"data length past the end",
+                   with([](NewerSnd& s) { s.descriptors[2].data_bytes = 11001; }),
+                   SndFault::DataOutside, 3, 0x500});
+  cases.push_back({"largest data length",
+                   with([](NewerSnd& s) { s.descriptors[0].data_bytes = 0xFFFFFFFF; }),
+                   SndFault::DataOutside, 1, 0x200});
+  NewerSnd endless = chain_of(256);
+  endless.count = 255;
+  cases.push_back({"256 linked", endless.bytes(), SndFault::TooManyDescriptors, 256, 256});
+  OlderSnd older;
+  older.notes = 3;
+  cases.push_back({"older note records cut short", older.bytes().substr(0, 16 + 2 * 28),
+                   SndFault::CutShort, 0, 16 + 2 * 28});
+  cases.push_back(
+      {"older header cut short", older.bytes().substr(0, 20), SndFault::CutShort, 0, 20});
+  return cases;
+}
+
+TEST(SndForms, LayoutsThatDoNotAddUpFailTheFile) {
+  for (const BrokenCase& c : broken_cases()) {
+    try {
+      contents_of(c.bytes);
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const SndFormFailure& failure) {
+      EXPECT_EQ(failure.fault(), c.fault) << c.what;
+      EXPECT_EQ(failure.sample(), c.sample) << c.what;
+      EXPECT_EQ(failure.value(), c.value) << c.what;
+    }
+  }
+  // The most there may be are all read.
+  const SndContents most = contents_of(chain_of(255).bytes());
+  EXPECT_EQ(most.notes.size(), 255U);
+  EXPECT_EQ(most.notes.back().data_bytes, 1U);
+}
+
+}  // namespace
+}  // namespace sndconv
