@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,19 @@ RunResult run_shell(const TempDirectory& dir, const std::string& command) {
   fs::remove(dir / ".out");
   fs::remove(dir / ".err");
   return result;
+}
+
+// A child that becomes another user can still run the built program in `dir`.
+bool nobody_may_run_the_program_in(const fs::path& dir, const std::function<void()>& become) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    become();
+    _exit(access(SNDCONV_BINARY, X_OK) == 0 && access(dir.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
 }
 
 // Half a second of a 16-bit stereo tone at 22050 Hz, as a RIFF WAVE file.
@@ -125,13 +139,18 @@ TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
       EXPECT_TRUE(fs::is_character_file(dir / "null")) << force;
     }
   }
-  // An ordinary user, where the test can be one.
+  // An ordinary user, where the test can be one: as root, when that user may run the program
+  // where it was built (a checkout in a private home directory is out of its reach).
   fs::permissions(dir.path(), fs::perms(0755));
   fs::permissions(dir / "in.wav", fs::perms(0644));
-  const RunResult as_user = run_args(dir, {"-o", "/dev/null", "in.wav"}, [root] {
-    if (root && setgid(65534) == 0) static_cast<void>(setuid(65534) == 0);
-  });
-  EXPECT_EQ(as_user.status, 0) << as_user.err;
+  const auto become_nobody = [] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(123);
+  };
+  if (!root || nobody_may_run_the_program_in(dir.path(), become_nobody)) {
+    const RunResult as_user =
+        run_args(dir, {"-o", "/dev/null", "in.wav"}, root ? become_nobody : std::function<void()>{});
+    EXPECT_EQ(as_user.status, 0) << as_user.err;
+  }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
   const RunResult to_file = run_args(dir, {"-o", "file.snd", "in.wav"});
