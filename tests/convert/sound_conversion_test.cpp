@@ -221,11 +221,13 @@ TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
     ASSERT_NEAR(static_cast<unsigned char>(bytes[i]), 128, 1) << i;  // the dither alone
   }
 
-  // A float file beyond full scale: every sample of the loud part clips.
+  // A float file beyond full scale: every sample of the loud part is clamped, before the
+  // resampler, and counted apart from the quantiser's clipping.
   const Converted loud = convert(dir, {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, 0.5, 1000, 6},
                                  "loud.wav", 22000);
-  EXPECT_GT(loud.result.clipped, 1000U);
-  EXPECT_LT(loud.result.clipped, 11000U);
+  EXPECT_GT(loud.result.clamped, 1000U);
+  EXPECT_LT(loud.result.clamped, 11000U);
+  EXPECT_EQ(loud.result.not_numbers, 0U);
 }
 
 TEST(SoundConversion, AFileTheCodecCannotReadFailsBeforeAnyOutput) {
