@@ -102,7 +102,7 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
     case Id::Copy: options.copy = true; break;
     case Id::Quiet: options.quiet = true; break;
     case Id::Norm:
-      options.norm_db = value.empty() ? std::optional<double>(kDefaultNormDb) : parse_db(value);
+      options.norm_db = parse_db(value);
       if (!options.norm_db || *options.norm_db > 0 || *options.norm_db < -kMostGainDb) {
         options.norm_db = kDefaultNormDb;
         fail(reading, "invalid level '" + value + "' for --norm (dB from -60 to 0)");
@@ -120,6 +120,11 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
     case Id::Help: reading.help = true; break;
     case Id::Version: reading.version = true; break;
   }
+}
+
+// An option whose value may be left out, without it.
+void apply_default(Reading& reading, const OptionSpec& spec) {
+  if (spec.id == Id::Norm) reading.options.norm_db = kDefaultNormDb;
 }
 
 const OptionSpec* find_long(Reading& reading, std::string_view name) {
@@ -153,8 +158,12 @@ std::size_t read_long(Reading& reading, const std::vector<std::string>& argument
   const std::size_t equals = text.find('=');
   const OptionSpec* spec = find_long(reading, text.substr(0, equals));
   if (spec == nullptr) return index + 1;
-  if (!spec->takes_value || (spec->value_optional && equals == std::string_view::npos)) {
-    if (!spec->takes_value && equals != std::string_view::npos) {
+  if (spec->value_optional && equals == std::string_view::npos) {
+    apply_default(reading, *spec);
+    return index + 1;
+  }
+  if (!spec->takes_value) {
+    if (equals != std::string_view::npos) {
       fail(reading, "option '--" + std::string(spec->long_name) + "' doesn't allow an argument");
     }
     apply(reading, *spec, {});

@@ -119,7 +119,9 @@ std::string samples_were(std::uint64_t count) {
 void report_conversion(const Job& job, const SoundResult& result) {
   std::string unusual;
   if (result.not_numbers > 0) {
-    unusual = samples_were(result.not_numbers) + " not numbers and became silence";
+    unusual = samples_were(result.not_numbers) +
+              (result.not_numbers == 1 ? " not a number" : " not numbers") +
+              " and became silence";
   }
   if (result.clamped > 0) {
     if (!unusual.empty()) unusual += "; ";

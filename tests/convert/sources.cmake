@@ -1,6 +1,7 @@
 set(CONVERT_TESTS
   tests/convert/eight_bit_copy_test.cpp
   tests/convert/float_fields_test.cpp
+  tests/convert/levels_test.cpp
   tests/convert/mix_down_test.cpp
   tests/convert/quantiser_test.cpp
   tests/convert/sample_safety_test.cpp
