@@ -13,4 +13,5 @@ set(CONVERT_SOURCES
   src/convert/snd_format.cpp
   src/convert/snd_reading.cpp
   src/convert/sound_conversion.cpp
+  src/convert/wave_sample_form.cpp
 )

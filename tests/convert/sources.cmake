@@ -9,4 +9,5 @@ set(CONVERT_TESTS
   tests/convert/snd_format_test.cpp
   tests/convert/snd_reading_test.cpp
   tests/convert/sound_conversion_test.cpp
+  tests/convert/wave_sample_form_test.cpp
 )

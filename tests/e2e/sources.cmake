@@ -7,4 +7,5 @@ set(E2E_TEST_SOURCES
   tests/e2e/error_stream_test.cpp
   tests/e2e/command_line_test.cpp
   tests/e2e/sound_levels_test.cpp
+  tests/e2e/copy_note_test.cpp
 )
