@@ -218,6 +218,11 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   if (measures) input.length();
   auto opened = std::make_unique<OpenInput>(input);
   if (is_copy(opened->reader->info(), job, settings)) {
+    if (input.known_length() &&
+        static_cast<std::uint64_t>(std::max<std::int64_t>(opened->reader->info().frames, 0)) >
+            kMostSampleBytes) {
+      raise_failure(ErrorCode::Overflow);
+    }
     output.write(std::string(SndHeader::kSize, '\0'));
     PassProgress whole(progress, 0, 1);
     const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
