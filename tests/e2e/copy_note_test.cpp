@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/dialogue.h"
 #include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -95,6 +97,45 @@ TEST(CopyNote, TheFormatBlockIsFoundAmongTheChunksOfTheFirstBytes) {
     EXPECT_EQ(run.status, 0) << c.label;
     EXPECT_EQ(!run.err.empty(), c.noted) << c.label << ": " << run.err;
   }
+}
+
+// The pane's rows, after a whole run in a terminal of 100 columns, of the dialogue converting
+// `wav`; and whether the terminal got its settings back.
+std::vector<std::string> rows_after_run(const std::string& wav, bool& settings_kept) {
+  TempDirectory dir;
+  write_file(dir / "v.wav", wav);
+  TmuxSession session(program(), {100, 25, dir.path()});
+  EXPECT_TRUE(session.wait_for_text(kPressAnyKey));
+  session.send_keys({"x"});
+  EXPECT_TRUE(session.answer_prompts({{kInputPrompt, "v.wav"}, {kSndPrompt, "out.snd"},
+                                      {kEmbedPrompt, "v"}}));
+  EXPECT_EQ(session.wait_for_exit(), 0);
+  settings_kept = session.settings_after() == session.settings_before();
+  std::vector<std::string> rows = session.rows();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// At a terminal the note comes once the terminal is given back, below the dialogue's last
+// screen, which stays as it is.
+TEST(CopyNoteTerminal, TheNoteFollowsTheLastScreen) {
+  const std::string data = pattern_bytes(2000);
+  bool plain_kept = false;
+  bool noted_kept = false;
+  const std::vector<std::string> plain = rows_after_run(wave_of(1, 8, data), plain_kept);
+  const std::vector<std::string> noted = rows_after_run(wave_of(1, 16, data), noted_kept);
+  EXPECT_TRUE(plain_kept);
+  EXPECT_TRUE(noted_kept);
+  ASSERT_FALSE(noted.empty());
+  EXPECT_EQ(noted.back(),
+            "sndconv: note: v.wav holds 16-bit samples, copied unchanged; 'sndconv v.wav' "
+            "converts them");
+  // The rows above it are the plain run's last ones (all of them, unless the note scrolled
+  // the screen up by its row).
+  const std::vector<std::string> above(noted.begin(), noted.end() - 1);
+  ASSERT_LE(above.size(), plain.size());
+  EXPECT_TRUE(std::equal(above.begin(), above.end(), plain.end() - static_cast<std::ptrdiff_t>(above.size())));
+  EXPECT_GE(above.size() + 1, plain.size());
 }
 
 }  // namespace
