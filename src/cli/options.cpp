@@ -13,7 +13,19 @@ namespace sndconv::cli {
 namespace {
 
 enum class Id {
-  Rate, Name, Output, Directory, Force, Copy, Quiet, Norm, Gain, Info, ToWav, Help, Version
+  Rate,
+  Name,
+  Output,
+  Directory,
+  Force,
+  Copy,
+  Quiet,
+  Norm,
+  Gain,
+  Info,
+  ToWav,
+  Help,
+  Version
 };
 
 // A value of --norm when none is given: a peak just below full scale, so that the dither on
@@ -74,8 +86,8 @@ std::optional<double> parse_db(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty() || text.starts_with('+')) return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
@@ -212,8 +224,8 @@ void check_combination(Reading& reading) {
   const bool levels = options.norm_db || options.gain_db;
   if (reading.info) {
     options.mode = Mode::Info;
-    if (options.output || options.directory || options.force || options.copy ||
-        options.rate || options.name || levels) {
+    if (options.output || options.directory || options.force || options.copy || options.rate ||
+        options.name || levels) {
       fail(reading, "--info takes only file names (and -q)");
     }
   }
@@ -223,7 +235,9 @@ void check_combination(Reading& reading) {
       fail(reading, "--to-wav takes only -o, -d, -f and -q");
     }
   }
-  if (options.norm_db && options.gain_db) fail(reading, "--norm and --gain cannot be used together");
+  if (options.norm_db && options.gain_db) {
+    fail(reading, "--norm and --gain cannot be used together");
+  }
   if (options.copy && levels) {
     fail(reading, "--copy keeps the input's samples: it takes no --norm or --gain");
   }

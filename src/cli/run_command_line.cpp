@@ -120,8 +120,7 @@ void report_conversion(const Job& job, const SoundResult& result) {
   std::string unusual;
   if (result.not_numbers > 0) {
     unusual = samples_were(result.not_numbers) +
-              (result.not_numbers == 1 ? " not a number" : " not numbers") +
-              " and became silence";
+              (result.not_numbers == 1 ? " not a number" : " not numbers") + " and became silence";
   }
   if (result.clamped > 0) {
     if (!unusual.empty()) unusual += "; ";

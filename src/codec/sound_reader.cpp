@@ -20,9 +20,12 @@ namespace {
 
 SampleFormat format_of(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_U8: return SampleFormat::UnsignedEightBit;
-    case SF_FORMAT_PCM_S8: return SampleFormat::SignedEightBit;
-    default: return SampleFormat::Other;
+    case SF_FORMAT_PCM_U8:
+      return SampleFormat::UnsignedEightBit;
+    case SF_FORMAT_PCM_S8:
+      return SampleFormat::SignedEightBit;
+    default:
+      return SampleFormat::Other;
   }
 }
 

@@ -194,8 +194,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   return result;
 }
 
-void finish_output(ByteSink& output, const Job& job, const SoundResult& result,
-                   StopCheck& stop) {
+void finish_output(ByteSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
   output.write_at(0, snd_header_bytes(job.header_name, result.rate,
                                       static_cast<double>(result.sample_bytes)));
   output.close();
@@ -204,8 +203,8 @@ void finish_output(ByteSink& output, const Job& job, const SoundResult& result,
 
 }  // namespace
 
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
-                          StopCheck& stop, ProgressListener* progress) {
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
+                          ProgressListener* progress) {
   return convert_sound(input, output, job, SoundSettings{}, stop, progress);
 }
 
@@ -218,9 +217,8 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   if (measures) input.length();
   auto opened = std::make_unique<OpenInput>(input);
   if (is_copy(opened->reader->info(), job, settings)) {
-    if (input.known_length() &&
-        static_cast<std::uint64_t>(std::max<std::int64_t>(opened->reader->info().frames, 0)) >
-            kMostSampleBytes) {
+    const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
+    if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
       raise_failure(ErrorCode::Overflow);
     }
     output.write(std::string(SndHeader::kSize, '\0'));
@@ -255,14 +253,14 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
     ready.clear();
     silent.clear();
   };
-  SoundResult result = resample_input(input, *opened, job, guard, stop, second,
-                                      [&](std::vector<float>& samples) {
-    if (gain != 1.0) {
-      for (float& sample : samples) sample = static_cast<float>(sample * gain);
-    }
-    gate.take(samples.data(), samples.size(), ready, silent);
-    write_ready();
-  });
+  SoundResult result =
+      resample_input(input, *opened, job, guard, stop, second, [&](std::vector<float>& samples) {
+        if (gain != 1.0) {
+          for (float& sample : samples) sample = static_cast<float>(sample * gain);
+        }
+        gate.take(samples.data(), samples.size(), ready, silent);
+        write_ready();
+      });
   gate.finish(ready, silent);
   write_ready();
   result.clipped = quantiser.clipped();

@@ -8,8 +8,8 @@ namespace sndconv {
 namespace {
 
 constexpr std::size_t kFirstChunk = 12;  // after "RIFF", its size and "WAVE"
-constexpr std::size_t kChunkHead = 8;     // a chunk's tag and size
-constexpr std::size_t kBitsOffset = 14;   // in the format block
+constexpr std::size_t kChunkHead = 8;    // a chunk's tag and size
+constexpr std::size_t kBitsOffset = 14;  // in the format block
 constexpr std::size_t kSubFormatOffset = 24;
 constexpr int kWaveExtensible = 0xFFFE;
 

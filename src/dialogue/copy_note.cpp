@@ -18,8 +18,7 @@ std::string printable(std::string_view name) {
 std::string shell_word(const std::string& name) {
   constexpr std::string_view kPlain =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-+,:@%/";
-  if (!name.empty() && name.find_first_not_of(kPlain) == std::string::npos &&
-      name.front() != '-') {
+  if (!name.empty() && name.find_first_not_of(kPlain) == std::string::npos && name.front() != '-') {
     return name;
   }
   std::string quoted = "\"";
@@ -43,8 +42,8 @@ std::string samples_of(const WaveSampleForm& form) {
 std::string copy_note(std::string_view typed, const WaveSampleForm& form) {
   if (is_playable_as_is(form)) return {};
   const std::string name = printable(typed);
-  return "sndconv: note: " + name + " holds " + samples_of(form) +
-         ", copied unchanged; 'sndconv " + shell_word(name) + "' converts them\n";
+  return "sndconv: note: " + name + " holds " + samples_of(form) + ", copied unchanged; 'sndconv " +
+         shell_word(name) + "' converts them\n";
 }
 
 }  // namespace sndconv

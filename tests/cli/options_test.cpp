@@ -106,7 +106,8 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"--norm=", "a"}, "invalid level '' for --norm (dB from -60 to 0)"},
       {{"a", "--gain"}, "option '--gain' requires an argument"},
       {{"--norm", "--gain=1", "a"}, "--norm and --gain cannot be used together"},
-      {{"--copy", "--gain=1", "a"}, "--copy keeps the input's samples: it takes no --norm or --gain"},
+      {{"--copy", "--gain=1", "a"},
+       "--copy keeps the input's samples: it takes no --norm or --gain"},
       {{"--info", "--norm", "a"}, "--info takes only file names (and -q)"},
       {{"--to-wav", "--gain=3", "a"}, "--to-wav takes only -o, -d, -f and -q"},
   };

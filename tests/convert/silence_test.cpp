@@ -42,10 +42,10 @@ Gated gate_in_blocks(const std::vector<float>& samples, std::size_t block) {
 TEST(SilenceGate, OnlyAQuietRunLongerThanTheFilterIsSilence) {
   constexpr std::size_t kRun = SilenceGate::kShortestSilence;
   std::vector<float> samples;
-  samples.insert(samples.end(), kRun - 1, 0.0F);                     // too short: dithered
+  samples.insert(samples.end(), kRun - 1, 0.0F);  // too short: dithered
   samples.push_back(0.5F);
   samples.insert(samples.end(), kRun, SilenceGate::kQuietest / 2);  // long enough
-  samples.push_back(-SilenceGate::kQuietest * 2);                    // no longer quiet
+  samples.push_back(-SilenceGate::kQuietest * 2);                   // no longer quiet
   samples.insert(samples.end(), 3 * kRun, 0.0F);
   samples.push_back(0.25F);
   samples.insert(samples.end(), 5, 0.0F);  // held at the end, given back as sound

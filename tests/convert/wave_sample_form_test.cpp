@@ -15,7 +15,9 @@ namespace {
 using test_support::little_endian;
 
 // "RIFF", a size, "WAVE", then `chunks`.
-std::string riff(const std::string& chunks) { return "RIFF" + little_endian(0, 4) + "WAVE" + chunks; }
+std::string riff(const std::string& chunks) {
+  return "RIFF" + little_endian(0, 4) + "WAVE" + chunks;
+}
 
 std::string chunk(const std::string& tag, const std::string& body) {
   return tag + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body +
@@ -43,15 +45,15 @@ TEST(WaveSampleForm, TheFormatBlockAmongTheChunks) {
   };
   const std::vector<Case> cases = {
       {"canonical", riff(chunk("fmt ", format_block(1, 16))), WaveSampleForm{1, 16}},
-      {"after an odd chunk, padded", riff(chunk("LIST", "abc") + chunk("fmt ", format_block(3, 32))),
-       WaveSampleForm{3, 32}},
+      {"after an odd chunk, padded",
+       riff(chunk("LIST", "abc") + chunk("fmt ", format_block(3, 32))), WaveSampleForm{3, 32}},
       {"extensible", riff(chunk("fmt ", format_block(0xFFFE, 24, 1))), WaveSampleForm{1, 24}},
       {"no format block", riff(chunk("data", "xyz")), std::nullopt},
       {"cut off", riff(chunk("fmt ", format_block(1, 16))).substr(0, 30), std::nullopt},
       {"extensible, cut off", riff(chunk("fmt ", format_block(0xFFFE, 16, 1))).substr(0, 45),
        std::nullopt},
-      {"a chunk size beyond the bytes", riff(chunk("JUNK", "ab")).replace(16, 4, "\xFF\xFF\xFF\xFF"),
-       std::nullopt},
+      {"a chunk size beyond the bytes",
+       riff(chunk("JUNK", "ab")).replace(16, 4, "\xFF\xFF\xFF\xFF"), std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<WaveSampleForm> form = wave_sample_form(c.header);

@@ -23,8 +23,8 @@ using test_support::write_file;
 // 8-bit mono file at 11025 Hz has them: the dialogue shows the same numbers for each.
 std::string wave_of(int tag, int bits, const std::string& data, const std::string& before = "") {
   const std::string fmt = little_endian(static_cast<std::uint16_t>(tag), 2) + little_endian(1, 2) +
-                          little_endian(11025, 4) + little_endian(11025, 4) +
-                          little_endian(1, 2) + little_endian(static_cast<std::uint16_t>(bits), 2);
+                          little_endian(11025, 4) + little_endian(11025, 4) + little_endian(1, 2) +
+                          little_endian(static_cast<std::uint16_t>(bits), 2);
   const std::string body = "WAVE" + before + "fmt " + little_endian(16, 4) + fmt + "data" +
                            little_endian(static_cast<std::uint32_t>(data.size()), 4) + data;
   return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
@@ -86,9 +86,8 @@ TEST(CopyNote, TheFormatBlockIsFoundAmongTheChunksOfTheFirstBytes) {
   const std::vector<Case> cases = {
       {"after a chunk of its own", wave_of(1, 16, data, junk), true},
       // Beyond the first 100 bytes the dialogue reads: no note.
-      {"beyond the first bytes", wave_of(1, 16, data, "JUNK" + little_endian(90, 4) +
-                                                         std::string(90, '\0')),
-       false},
+      {"beyond the first bytes",
+       wave_of(1, 16, data, "JUNK" + little_endian(90, 4) + std::string(90, '\0')), false},
   };
   for (const Case& c : cases) {
     TempDirectory dir;
@@ -107,8 +106,8 @@ std::vector<std::string> rows_after_run(const std::string& wav, bool& settings_k
   TmuxSession session(program(), {100, 25, dir.path()});
   EXPECT_TRUE(session.wait_for_text(kPressAnyKey));
   session.send_keys({"x"});
-  EXPECT_TRUE(session.answer_prompts({{kInputPrompt, "v.wav"}, {kSndPrompt, "out.snd"},
-                                      {kEmbedPrompt, "v"}}));
+  EXPECT_TRUE(session.answer_prompts(
+      {{kInputPrompt, "v.wav"}, {kSndPrompt, "out.snd"}, {kEmbedPrompt, "v"}}));
   EXPECT_EQ(session.wait_for_exit(), 0);
   settings_kept = session.settings_after() == session.settings_before();
   std::vector<std::string> rows = session.rows();
@@ -134,7 +133,8 @@ TEST(CopyNoteTerminal, TheNoteFollowsTheLastScreen) {
   // the screen up by its row).
   const std::vector<std::string> above(noted.begin(), noted.end() - 1);
   ASSERT_LE(above.size(), plain.size());
-  EXPECT_TRUE(std::equal(above.begin(), above.end(), plain.end() - static_cast<std::ptrdiff_t>(above.size())));
+  EXPECT_TRUE(std::equal(above.begin(), above.end(),
+                         plain.end() - static_cast<std::ptrdiff_t>(above.size())));
   EXPECT_GE(above.size() + 1, plain.size());
 }
 

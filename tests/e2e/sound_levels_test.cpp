@@ -70,10 +70,12 @@ TEST(SoundLevels, SamplesThatAreNoSoundGetOneWarningInWordsThatAgree) {
   const std::vector<Case> cases = {
       {"clean.wav", {}, ""},
       {"one.wav", {{100, nan}}, "1 sample was not a number and became silence"},
-      {"many.wav", {{100, nan}, {200, nan}, {300, -infinity}},
+      {"many.wav",
+       {{100, nan}, {200, nan}, {300, -infinity}},
        "2 samples were not numbers and became silence; "
        "1 sample was beyond full scale and became full scale"},
-      {"loud.wav", {{100, 2.0F}, {200, infinity}},
+      {"loud.wav",
+       {{100, 2.0F}, {200, infinity}},
        "2 samples were beyond full scale and became full scale"},
   };
   for (const Case& c : cases) {
@@ -82,8 +84,8 @@ TEST(SoundLevels, SamplesThatAreNoSoundGetOneWarningInWordsThatAgree) {
     write_file(dir / c.file, float_wav(22000, damaged));
     const RunResult run = run_args(dir, {c.file});
     EXPECT_EQ(run.status, 0) << c.file;
-    EXPECT_EQ(run.err, c.warning.empty() ? ""
-                                         : "sndconv: " + c.file + ": warning: " + c.warning + "\n")
+    EXPECT_EQ(run.err,
+              c.warning.empty() ? "" : "sndconv: " + c.file + ": warning: " + c.warning + "\n")
         << c.file;
   }
 }
