@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "cli/names.h"
@@ -10,16 +12,37 @@ namespace sndconv::cli {
 
 namespace {
 
-enum class Id { Rate, Name, Output, Directory, Force, Copy, Quiet, Info, ToWav, Help, Version };
+enum class Id {
+  Rate,
+  Name,
+  Output,
+  Directory,
+  Force,
+  Copy,
+  Quiet,
+  Norm,
+  Gain,
+  Info,
+  ToWav,
+  Help,
+  Version
+};
+
+// A value of --norm when none is given: a peak just below full scale, so that the dither on
+// it seldom reaches the top step.
+constexpr double kDefaultNormDb = -0.1;
+// The levels a gain or a peak may be given: beyond these a file is silence or all clipping.
+constexpr double kMostGainDb = 60;
 
 struct OptionSpec {
   Id id;
   char short_name;  // 0: long only
   std::string_view long_name;
   bool takes_value;
+  bool value_optional = false;  // a long option's value, only after "="
 };
 
-constexpr std::array<OptionSpec, 11> kOptions{{
+constexpr std::array<OptionSpec, 13> kOptions{{
     {Id::Rate, 'r', "rate", true},
     {Id::Name, 'n', "name", true},
     {Id::Output, 'o', "output", true},
@@ -27,6 +50,8 @@ constexpr std::array<OptionSpec, 11> kOptions{{
     {Id::Force, 'f', "force", false},
     {Id::Copy, 0, "copy", false},
     {Id::Quiet, 'q', "quiet", false},
+    {Id::Norm, 0, "norm", true, true},
+    {Id::Gain, 0, "gain", true},
     {Id::Info, 0, "info", false},
     {Id::ToWav, 0, "to-wav", false},
     {Id::Help, 'h', "help", false},
@@ -56,6 +81,19 @@ std::optional<int> parse_rate(std::string_view text) {
   return std::nullopt;
 }
 
+// A level in dB: a decimal number, with its sign.
+std::optional<double> parse_db(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.starts_with('+')) return std::nullopt;
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
   Options& options = reading.options;
   switch (spec.id) {
@@ -75,11 +113,30 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
     case Id::Force: options.force = true; break;
     case Id::Copy: options.copy = true; break;
     case Id::Quiet: options.quiet = true; break;
+    case Id::Norm:
+      options.norm_db = parse_db(value);
+      if (!options.norm_db || *options.norm_db > 0 || *options.norm_db < -kMostGainDb) {
+        options.norm_db = kDefaultNormDb;
+        fail(reading, "invalid level '" + value + "' for --norm (dB from -60 to 0)");
+      }
+      break;
+    case Id::Gain:
+      options.gain_db = parse_db(value);
+      if (!options.gain_db || std::fabs(*options.gain_db) > kMostGainDb) {
+        options.gain_db = 0;
+        fail(reading, "invalid gain '" + value + "' (dB from -60 to 60)");
+      }
+      break;
     case Id::Info: reading.info = true; break;
     case Id::ToWav: reading.to_wav = true; break;
     case Id::Help: reading.help = true; break;
     case Id::Version: reading.version = true; break;
   }
+}
+
+// An option whose value may be left out, without it.
+void apply_default(Reading& reading, const OptionSpec& spec) {
+  if (spec.id == Id::Norm) reading.options.norm_db = kDefaultNormDb;
 }
 
 const OptionSpec* find_long(Reading& reading, std::string_view name) {
@@ -113,6 +170,10 @@ std::size_t read_long(Reading& reading, const std::vector<std::string>& argument
   const std::size_t equals = text.find('=');
   const OptionSpec* spec = find_long(reading, text.substr(0, equals));
   if (spec == nullptr) return index + 1;
+  if (spec->value_optional && equals == std::string_view::npos) {
+    apply_default(reading, *spec);
+    return index + 1;
+  }
   if (!spec->takes_value) {
     if (equals != std::string_view::npos) {
       fail(reading, "option '--" + std::string(spec->long_name) + "' doesn't allow an argument");
@@ -160,18 +221,25 @@ std::size_t read_short(Reading& reading, const std::vector<std::string>& argumen
 void check_combination(Reading& reading) {
   Options& options = reading.options;
   if (reading.info && reading.to_wav) fail(reading, "--info and --to-wav cannot be used together");
+  const bool levels = options.norm_db || options.gain_db;
   if (reading.info) {
     options.mode = Mode::Info;
-    if (options.output || options.directory || options.force || options.copy ||
-        options.rate || options.name) {
+    if (options.output || options.directory || options.force || options.copy || options.rate ||
+        options.name || levels) {
       fail(reading, "--info takes only file names (and -q)");
     }
   }
   if (reading.to_wav) {
     options.mode = Mode::ToWav;
-    if (options.copy || options.rate || options.name) {
+    if (options.copy || options.rate || options.name || levels) {
       fail(reading, "--to-wav takes only -o, -d, -f and -q");
     }
+  }
+  if (options.norm_db && options.gain_db) {
+    fail(reading, "--norm and --gain cannot be used together");
+  }
+  if (options.copy && levels) {
+    fail(reading, "--copy keeps the input's samples: it takes no --norm or --gain");
   }
   if (options.output && options.directory) fail(reading, "-o and -d cannot be used together");
   if (options.output && options.files.size() > 1) {

@@ -22,6 +22,8 @@ struct Options {
   bool force = false;
   bool copy = false;
   bool quiet = false;
+  std::optional<double> norm_db;  // --norm: the peak's level, dBFS
+  std::optional<double> gain_db;  // --gain
   std::vector<std::string> files;
 };
 

@@ -101,7 +101,26 @@ JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCh
   return result;
 }
 
+SoundSettings settings_for(const Options& options) {
+  return SoundSettings{options.norm_db, options.gain_db};
+}
+
+// "1 sample was", "2 samples were".
+std::string samples_were(std::uint64_t count) {
+  return counted(count, "sample was", "samples were");
+}
+
 void report_conversion(const Job& job, const SoundResult& result) {
+  std::string unusual;
+  if (result.not_numbers > 0) {
+    unusual = samples_were(result.not_numbers) +
+              (result.not_numbers == 1 ? " not a number" : " not numbers") + " and became silence";
+  }
+  if (result.clamped > 0) {
+    if (!unusual.empty()) unusual += "; ";
+    unusual += samples_were(result.clamped) + " beyond full scale and became full scale";
+  }
+  if (!unusual.empty()) warn(job.input, unusual);
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
@@ -128,7 +147,7 @@ void make_output(const Options& options, const Job& job, StopCheck& stop) {
       result = copy_file(input, output, job, stop);
       break;
     default:
-      converted = convert_sound(input, output, job, stop, &progress);
+      converted = convert_sound(input, output, job, settings_for(options), stop, &progress);
       result = *converted;
       break;
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "codec/virtual_io.h"
 
@@ -40,10 +41,30 @@ std::int64_t declared_frames(SNDFILE* handle, std::int64_t frames) {
   return frame_bytes > 0 ? static_cast<std::int64_t>(declared / frame_bytes) : 0;
 }
 
+SampleFormat format_of(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+      return SampleFormat::UnsignedEightBit;
+    case SF_FORMAT_PCM_S8:
+      return SampleFormat::SignedEightBit;
+    default:
+      return SampleFormat::Other;
+  }
+}
+
+std::vector<bool> low_frequency_channels(SNDFILE* handle, int channels) {
+  std::vector<int> map(static_cast<std::size_t>(channels));
+  const auto size = static_cast<int>(map.size() * sizeof(int));
+  if (sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, map.data(), size) != SF_TRUE) return {};
+  std::vector<bool> low_frequency;
+  for (const int position : map) low_frequency.push_back(position == SF_CHANNEL_MAP_LFE);
+  return low_frequency;
+}
+
 }  // namespace
 
 SoundReader::SoundReader(std::unique_ptr<File> file, SoundInfo info)
-    : file_(std::move(file)), info_(info) {}
+    : file_(std::move(file)), info_(std::move(info)) {}
 
 SoundReader::~SoundReader() = default;
 
@@ -64,13 +85,23 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& 
   // Floats from integer formats are scaled to ±1; a float file's own values pass as they are.
   sf_command(file->handle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
   const auto frames = static_cast<std::int64_t>(sf_info.frames);
-  const SoundInfo info{sf_info.samplerate, sf_info.channels, frames,
-                       declared_frames(file->handle, frames)};
-  return std::unique_ptr<SoundReader>(new SoundReader(std::move(file), info));
+  SoundInfo info{sf_info.samplerate, sf_info.channels, frames,
+                 declared_frames(file->handle, frames), format_of(sf_info.format),
+                 low_frequency_channels(file->handle, sf_info.channels)};
+  return std::unique_ptr<SoundReader>(new SoundReader(std::move(file), std::move(info)));
 }
 
 std::size_t SoundReader::read(float* samples, std::size_t frames) {
   const sf_count_t got = sf_readf_float(file_->handle, samples, static_cast<sf_count_t>(frames));
+  if (got <= 0) {
+    if (sf_error(file_->handle) != SF_ERR_NO_ERROR) error_ = sf_strerror(file_->handle);
+    return 0;
+  }
+  return static_cast<std::size_t>(got);
+}
+
+std::size_t SoundReader::read_raw(unsigned char* bytes, std::size_t count) {
+  const sf_count_t got = sf_read_raw(file_->handle, bytes, static_cast<sf_count_t>(count));
   if (got <= 0) {
     if (sf_error(file_->handle) != SF_ERR_NO_ERROR) error_ = sf_strerror(file_->handle);
     return 0;

@@ -23,6 +23,11 @@ double Quantiser::uniform() {
 }
 
 void Quantiser::quantise(const float* samples, std::size_t count, std::string& bytes) {
+  quantise(samples, nullptr, count, bytes);
+}
+
+void Quantiser::quantise(const float* samples, const std::uint8_t* silent, std::size_t count,
+                         std::string& bytes) {
   const std::size_t start = bytes.size();
   bytes.resize(start + count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -30,7 +35,14 @@ void Quantiser::quantise(const float* samples, std::size_t count, std::string& b
     // 0 dBFS should.
     if (!(samples[i] >= -1.0F && samples[i] <= 1.0F)) ++clipped_;  // NaN counts too
     const double level = static_cast<double>(samples[i]) * kScale + kMidpoint;
-    const double dithered = level + (uniform() - uniform());
+    // Two draws in a fixed order, so that every compiler gives the same bytes.
+    const double first = uniform();
+    const double dither = first - uniform();
+    if (silent != nullptr && silent[i] != 0) {
+      bytes[start + i] = static_cast<char>(static_cast<unsigned char>(kMidpoint));
+      continue;
+    }
+    const double dithered = level + dither;
     double rounded = std::floor(dithered + 0.5);
     if (!(rounded >= kLowest)) rounded = kLowest;
     if (rounded > kHighest) rounded = kHighest;

@@ -16,6 +16,10 @@ class Quantiser {
 
   // Appends one byte per sample to `bytes`.
   void quantise(const float* samples, std::size_t count, std::string& bytes);
+  // The same, where a sample whose `silent` flag is set (one a sample) becomes the midpoint
+  // with no dither: digital silence stays silent. The noise of the others is the same.
+  void quantise(const float* samples, const std::uint8_t* silent, std::size_t count,
+                std::string& bytes);
 
   // The samples that lay beyond full scale (±1), clamped.
   std::uint64_t clipped() const { return clipped_; }

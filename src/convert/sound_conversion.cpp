@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "codec/sound_reader.h"
 #include "convert/byte_stream.h"
 #include "convert/codec_files.h"
+#include "convert/mix_down.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
+#include "convert/sample_guard.h"
+#include "convert/silence_gate.h"
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
 #include "ending/stop_check.h"
@@ -25,23 +29,6 @@ constexpr std::size_t kBlockFrames = 8192;
 // A block's output is held whole before it is written: an input at a few Hz reads fewer
 // frames at a time, so that a block never makes more than this.
 constexpr double kMostBlockOutput = 65536;
-
-// The mean of each frame's channels.
-void mix_down(const std::vector<float>& frames, std::size_t count, int channels,
-              std::vector<float>& mono) {
-  mono.resize(count);
-  if (channels == 1) {
-    std::copy_n(frames.begin(), count, mono.begin());
-    return;
-  }
-  for (std::size_t frame = 0; frame < count; ++frame) {
-    double sum = 0;
-    for (int channel = 0; channel < channels; ++channel) {
-      sum += frames[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
-    }
-    mono[frame] = static_cast<float>(sum / channels);
-  }
-}
 
 std::size_t frames_per_block(int input_rate, int output_rate) {
   const double ratio = static_cast<double>(output_rate) / input_rate;
@@ -62,13 +49,59 @@ double expected_output(std::int64_t frames, int input_rate, int output_rate) {
   return std::round(static_cast<double>(frames) * output_rate / input_rate);
 }
 
-}  // namespace
+// The share of the job one pass over the input is.
+class PassProgress final : public ProgressListener {
+ public:
+  PassProgress(ProgressListener* whole, double start, double share)
+      : whole_(whole), start_(start), share_(share) {}
+  void update(double fraction) override {
+    if (whole_ != nullptr) whole_->update(start_ + share_ * fraction);
+  }
 
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
-                          StopCheck& stop, ProgressListener* progress) {
-  SourceFile file(input);
-  std::unique_ptr<codec::SoundReader> reader = open_reader(file);
-  const codec::SoundInfo info = reader->info();
+ private:
+  ProgressListener* whole_;
+  double start_;
+  double share_;
+};
+
+// Counts the frames decoded, tells the progress, and notes why the input ended.
+void count_block(std::size_t count, const codec::SoundReader& reader, SoundResult& result,
+                 ProgressListener& progress) {
+  if (count == 0) {
+    if (!reader.error().empty()) result.decode_error = reader.error();
+    return;
+  }
+  result.input_frames += static_cast<std::int64_t>(count);
+  if (result.expected_frames > 0) {
+    progress.update(static_cast<double>(result.input_frames) /
+                    static_cast<double>(result.expected_frames));
+  }
+}
+
+void check_length(std::uint64_t sample_bytes) {
+  if (sample_bytes > kMostSampleBytes) raise_failure(ErrorCode::Overflow);
+}
+
+// The input open for decoding, from its start.
+SeekableSource& from_start(SeekableSource& input) {
+  input.seek(0);
+  return input;
+}
+
+struct OpenInput {
+  explicit OpenInput(SeekableSource& input) : file(from_start(input)), reader(open_reader(file)) {}
+  SourceFile file;
+  std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
+};
+
+// One pass over the open input: decoded, made safe, mixed down and resampled, each block of
+// output handed to `use`. The result holds what the input turned out to be.
+SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& job,
+                           SampleGuard& guard, StopCheck& stop, ProgressListener& progress,
+                           const std::function<void(std::vector<float>&)>& use) {
+  SourceFile& file = opened.file;
+  codec::SoundReader* reader = opened.reader.get();
+  const codec::SoundInfo& info = reader->info();
   SoundResult result;
   result.input_rate = info.rate;
   result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
@@ -84,50 +117,161 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
       codec::Resampler::create(info.rate, result.rate, error);
   if (!resampler) raise_failure_with(ErrorCode::IllegalFunctionCall, error);
 
-  // The header's length is known only at the end: its place is kept and written last.
-  output.write(std::string(SndHeader::kSize, '\0'));
-
-  Quantiser quantiser;
+  const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
   // channels no buffer of a full block of them).
-  const std::size_t block_frames =
-      std::min<std::size_t>(frames_per_block(info.rate, result.rate),
-                            static_cast<std::size_t>(std::max<std::int64_t>(result.expected_frames, 1024)));
+  const std::size_t block_frames = std::min<std::size_t>(
+      frames_per_block(info.rate, result.rate),
+      static_cast<std::size_t>(std::max<std::int64_t>(result.expected_frames, 1024)));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   std::vector<float> resampled;
-  std::string bytes;
   for (;;) {
     stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
     file.rethrow_failure();
-    if (count == 0 && !reader->error().empty()) result.decode_error = reader->error();
     resampled.clear();
     if (count == 0) {
       if (!resampler->finish(resampled, error)) raise_failure_with(ErrorCode::DeviceIoError, error);
     } else {
-      mix_down(frames, count, info.channels, mono);
+      guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
+      mix_down.mix(frames.data(), count, mono);
       if (!resampler->process(mono.data(), count, resampled, error)) {
         raise_failure_with(ErrorCode::DeviceIoError, error);
       }
     }
-    bytes.clear();
-    quantiser.quantise(resampled.data(), resampled.size(), bytes);
-    output.write(bytes);
-    result.sample_bytes += bytes.size();
-    if (result.sample_bytes > kMostSampleBytes) raise_failure(ErrorCode::Overflow);
+    result.sample_bytes += resampled.size();
+    check_length(result.sample_bytes);
+    use(resampled);
+    count_block(count, *reader, result, progress);
     if (count == 0) break;
-    result.input_frames += static_cast<std::int64_t>(count);
-    if (progress != nullptr && result.expected_frames > 0) {
-      progress->update(static_cast<double>(result.input_frames) /
-                       static_cast<double>(result.expected_frames));
-    }
   }
+  return result;
+}
+
+// The largest magnitude of the input's samples as the conversion makes them.
+double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job, StopCheck& stop,
+                    ProgressListener& progress) {
+  SampleGuard guard;
+  double peak = 0;
+  resample_input(input, opened, job, guard, stop, progress, [&](std::vector<float>& samples) {
+    for (const float sample : samples) peak = std::max(peak, std::fabs(double{sample}));
+  });
+  return peak;
+}
+
+// An 8-bit mono input already at the output's rate: its samples are the output's bytes as
+// they are (a signed one's with the top bit flipped). Nothing is gained by resampling or
+// dithering them, and the dither would add half a step of noise.
+bool is_copy(const codec::SoundInfo& info, const Job& job, const SoundSettings& settings) {
+  const bool eight_bit = info.format == codec::SampleFormat::UnsignedEightBit ||
+                         info.format == codec::SampleFormat::SignedEightBit;
+  return eight_bit && info.channels == 1 &&
+         job.rate.value_or(default_rate_for(info.rate)) == info.rate && !settings.peak_db &&
+         !settings.gain_db;
+}
+
+SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output,
+                         StopCheck& stop, ProgressListener& progress) {
+  const codec::SoundInfo& info = reader.info();
+  SoundResult result;
+  result.input_rate = info.rate;
+  result.rate = info.rate;
+  result.expected_frames = std::max<std::int64_t>(info.frames, 0);
+  result.copied = true;
+  const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
+  std::string bytes(kBlockFrames, '\0');
+  for (;;) {
+    stop.end_if_stopped();
+    bytes.resize(kBlockFrames);
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    const std::size_t count = reader.read_raw(data, bytes.size());
+    file.rethrow_failure();
+    for (std::size_t i = 0; i < count; ++i) data[i] ^= flip;
+    bytes.resize(count);
+    output.write(bytes);
+    result.sample_bytes += count;
+    check_length(result.sample_bytes);
+    count_block(count, reader, result, progress);
+    if (count == 0) break;
+  }
+  return result;
+}
+
+void finish_output(ByteSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
   output.write_at(0, snd_header_bytes(job.header_name, result.rate,
                                       static_cast<double>(result.sample_bytes)));
   output.close();
   stop.end_if_stopped();
+}
+
+}  // namespace
+
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
+                          ProgressListener* progress) {
+  return convert_sound(input, output, job, SoundSettings{}, stop, progress);
+}
+
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+                          const SoundSettings& settings, StopCheck& stop,
+                          ProgressListener* progress) {
+  // --norm reads the input twice: a pipe is first read whole into its scratch file, so that
+  // the decoder is never handed the pipe itself, which it could read only once.
+  const bool measures = settings.peak_db.has_value();
+  if (measures) input.length();
+  auto opened = std::make_unique<OpenInput>(input);
+  if (is_copy(opened->reader->info(), job, settings)) {
+    const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
+    if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
+      raise_failure(ErrorCode::Overflow);
+    }
+    output.write(std::string(SndHeader::kSize, '\0'));
+    PassProgress whole(progress, 0, 1);
+    const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
+    finish_output(output, job, result, stop);
+    return result;
+  }
+  double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
+  if (measures) {
+    PassProgress first(progress, 0, 0.5);
+    const double peak = measure_peak(input, *opened, job, stop, first);
+    // Silence stays as it is: no gain makes a level of it.
+    if (peak > 0) gain = std::pow(10.0, *settings.peak_db / 20.0) / peak;
+    opened.reset();
+    opened = std::make_unique<OpenInput>(input);
+  }
+  PassProgress second(progress, measures ? 0.5 : 0, measures ? 0.5 : 1);
+
+  // The header's length is known only at the end: its place is kept and written last.
+  output.write(std::string(SndHeader::kSize, '\0'));
+  Quantiser quantiser;
+  SilenceGate gate;
+  SampleGuard guard;
+  std::vector<float> ready;
+  std::vector<std::uint8_t> silent;
+  std::string bytes;
+  const auto write_ready = [&] {
+    bytes.clear();
+    quantiser.quantise(ready.data(), silent.data(), ready.size(), bytes);
+    output.write(bytes);
+    ready.clear();
+    silent.clear();
+  };
+  SoundResult result =
+      resample_input(input, *opened, job, guard, stop, second, [&](std::vector<float>& samples) {
+        if (gain != 1.0) {
+          for (float& sample : samples) sample = static_cast<float>(sample * gain);
+        }
+        gate.take(samples.data(), samples.size(), ready, silent);
+        write_ready();
+      });
+  gate.finish(ready, silent);
+  write_ready();
   result.clipped = quantiser.clipped();
+  result.not_numbers = guard.not_numbers();
+  result.clamped = guard.clamped();
+  result.gain_db = 20 * std::log10(gain);
+  finish_output(output, job, result, stop);
   return result;
 }
 

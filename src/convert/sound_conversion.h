@@ -1,12 +1,14 @@
 #pragma once
-// The real conversion of a sound file of any format the codec reads: its channels mixed down
-// to their mean, the rate changed to one the player plays, 8-bit unsigned samples with dither.
-// Streamed in blocks, so memory does not grow with the file.
+// The real conversion of a sound file of any format the codec reads: its samples made safe,
+// its channels mixed down to their mean, the rate changed to one the player plays, 8-bit
+// unsigned samples with dither (and none over digital silence). Streamed in blocks, so memory
+// does not grow with the file. An 8-bit mono input already at the output's rate is copied.
 
 #include <cstdint>
 #include <string>
 
 #include "convert/job.h"
+#include "convert/sound_settings.h"
 
 namespace sndconv {
 
@@ -21,6 +23,10 @@ struct SoundResult : JobResult {
   std::int64_t input_frames = 0;     // the frames decoded
   std::int64_t expected_frames = 0;  // the frames the input's header gives (0: not given)
   std::string decode_error;          // the decoder's reason for ending early, if it did
+  std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
+  std::uint64_t clamped = 0;         // input samples beyond full scale, clamped before mixing
+  double gain_db = 0;                // the gain applied (of --norm or --gain)
+  bool copied = false;               // 8-bit samples at the output's rate, taken as they are
 };
 
 // Reads `input` from its start and writes the .snd file to `output` (the header's place is
@@ -33,6 +39,12 @@ struct SoundResult : JobResult {
 // An input that ends early or fails to decode part way is not a failure: what was decoded is
 // converted, and the result says so.
 // `progress`, if any, is told the share of the input's frames done.
+// `settings` sets the level; a peak to normalise to makes two passes over the input (a pipe
+// is read whole first, into the source's own keeping).
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+                          const SoundSettings& settings, StopCheck& stop,
+                          ProgressListener* progress = nullptr);
+// At the input's own level.
 SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
                           StopCheck& stop, ProgressListener* progress = nullptr);
 

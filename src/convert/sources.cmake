@@ -3,12 +3,16 @@
 set(CONVERT_SOURCES
   src/convert/codec_files.cpp
   src/convert/float_fields.cpp
+  src/convert/mix_down.cpp
   src/convert/probe.cpp
   src/convert/quantiser.cpp
   src/convert/raw_sample_conversion.cpp
   src/convert/riff_wave_conversion.cpp
+  src/convert/sample_guard.cpp
+  src/convert/silence_gate.cpp
   src/convert/snd_format.cpp
   src/convert/snd_forms.cpp
   src/convert/snd_reading.cpp
   src/convert/sound_conversion.cpp
+  src/convert/wave_sample_form.cpp
 )

@@ -1,6 +1,8 @@
 #include "dialogue/conversion_screens.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -8,7 +10,9 @@
 #include "convert/conversions.h"
 #include "convert/job.h"
 #include "convert/player_rates.h"
+#include "convert/wave_sample_form.h"
 #include "dialogue/channel_streams.h"
+#include "dialogue/copy_note.h"
 #include "files/channels.h"
 #include "platform/signals.h"
 
@@ -44,7 +48,7 @@ RiffWaveFacts riff_wave_facts(FileChannels& channels, const Job& job) {
 
 }  // namespace
 
-void convert_riff_wave(Console& console, FileChannels& channels, const Job& job) {
+std::string convert_riff_wave(Console& console, FileChannels& channels, const Job& job) {
   const RiffWaveFacts facts = riff_wave_facts(channels, job);
   console.print_text("Sample length is ");
   console.print_number(facts.riff_size);
@@ -62,6 +66,8 @@ void convert_riff_wave(Console& console, FileChannels& channels, const Job& job)
   // During the conversion only a termination signal stops the program.
   platform::SignalStopCheck stop(false);
   write_riff_wave_snd(input, output, job.header_name, facts, stop);
+  const std::optional<WaveSampleForm> form = wave_sample_form(facts.header);
+  return form ? copy_note(job.input, *form) : std::string();
 }
 
 void convert_raw_samples(Console& console, FileChannels& channels, const Job& job) {

@@ -49,7 +49,7 @@ bool is_riff_wave(FileChannels& channels, const Job& job) {
   return riff;
 }
 
-void main_flow(Console& console, FileChannels& channels) {
+void main_flow(Console& console, FileChannels& channels, std::string& note) {
   console.clear_screen();
   print_lines(console, screens::kBanner);
   print_lines(console, screens::kFirstScreen);
@@ -60,7 +60,7 @@ void main_flow(Console& console, FileChannels& channels) {
   console.print_line("Checking for RIFF format WAVE file, please hold.");
   if (is_riff_wave(channels, job)) {
     console.print_line("The file is RIFF.");
-    convert_riff_wave(console, channels, job);
+    note = convert_riff_wave(console, channels, job);
   } else {
     convert_raw_samples(console, channels, job);
   }
@@ -70,9 +70,14 @@ void main_flow(Console& console, FileChannels& channels) {
 }  // namespace
 
 int run_converter(Console& console, FileChannels& channels) {
+  std::string note;
+  return run_converter(console, channels, note);
+}
+
+int run_converter(Console& console, FileChannels& channels, std::string& note) {
   ErrorReporter reporter(console, channels);
   try {
-    main_flow(console, channels);
+    main_flow(console, channels, note);
   } catch (const Failure& failure) {
     const int status = reporter.report_error(failure.code());
     return reporter.end_program(status, EndingStage::AfterReport);

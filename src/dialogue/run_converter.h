@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace sndconv {
 
 class Console;
@@ -8,5 +10,8 @@ class FileChannels;
 // The whole run, from the first screen to the end; returns the exit status. Every failure
 // ends in the error reporter; the channels are closed on every way out.
 int run_converter(Console& console, FileChannels& channels);
+// The same, with `note` set to a line for standard error once the terminal is given back
+// (empty for none): the RIFF path copied samples that the player does not play.
+int run_converter(Console& console, FileChannels& channels, std::string& note);
 
 }  // namespace sndconv

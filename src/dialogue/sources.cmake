@@ -3,5 +3,6 @@
 set(DIALOGUE_SOURCES
   src/dialogue/channel_streams.cpp
   src/dialogue/conversion_screens.cpp
+  src/dialogue/copy_note.cpp
   src/dialogue/run_converter.cpp
 )

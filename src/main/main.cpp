@@ -2,6 +2,7 @@
 // given arguments, converting the files they name.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "cli/run_command_line.h"
@@ -11,6 +12,7 @@
 #include "files/channels.h"
 #include "files/screen_device.h"
 #include "platform/signals.h"
+#include "platform/stdout_stream.h"
 #include "platform/terminal_session.h"
 
 namespace {
@@ -37,12 +39,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<sndconv::platform::TerminalSession> terminal =
       sndconv::platform::TerminalSession::open();
   int status = 0;
+  std::string note;
   {
     sndconv::Console console(terminal->ports());
     ConsoleScreen screen(console);
     sndconv::FileChannels channels(&screen);
     try {
-      status = sndconv::run_converter(console, channels);
+      status = sndconv::run_converter(console, channels, note);
     } catch (const sndconv::ProgramEnd& end) {
       // Only a stop during the last key wait gets here; the channels are closed by then.
       status = end.exit_status;
@@ -58,5 +61,8 @@ int main(int argc, char** argv) {
     console.flush();
   }
   terminal->restore();
+  // After the terminal is given back, so that no byte of the screen moves for it; written as
+  // the dialogue's other lines for standard error are, and the status stays the run's.
+  if (!note.empty()) sndconv::platform::StderrStream().write(note);
   return status;
 }

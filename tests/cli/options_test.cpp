@@ -61,6 +61,18 @@ TEST(Options, RatesInHertzOrInKilohertz) {
   for (const auto& [text, rate] : rates) EXPECT_EQ(parsed({"-r", text, "a"}).rate, rate) << text;
 }
 
+TEST(Options, LevelsInDecibels) {
+  EXPECT_EQ(parsed({"--norm", "a"}).norm_db, -0.1);
+  EXPECT_EQ(parsed({"--norm=-3", "a"}).norm_db, -3.0);
+  EXPECT_EQ(parsed({"--no=-0.5", "a"}).norm_db, -0.5);
+  EXPECT_EQ(parsed({"--norm=0", "a"}).norm_db, 0.0);
+  EXPECT_EQ(parsed({"--gain=6", "a"}).gain_db, 6.0);
+  EXPECT_EQ(parsed({"--gain", "-6.5", "a"}).gain_db, -6.5);
+  EXPECT_EQ(parsed({"--gain=+3", "a"}).gain_db, 3.0);
+  const Options plain = parsed({"a"});
+  EXPECT_FALSE(plain.norm_db || plain.gain_db);
+}
+
 TEST(Options, NameIsStoredAsPcCodes) {
   EXPECT_EQ(parsed({"-n", "caf\xC3\xA9", "in.wav"}).name, "caf\x82");
   EXPECT_EQ(parsed({"--name=", "in.wav"}).name, "");
@@ -93,6 +105,22 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"--info", "-f", "a"}, "--info takes only file names (and -q)"},
       {{"--to-wav", "-r", "5500", "a"}, "--to-wav takes only -o, -d, -f and -q"},
       {{"--info", "--to-wav", "a"}, "--info and --to-wav cannot be used together"},
+      {{"--norm=1", "a"}, "invalid level '1' for --norm (dB from -60 to 0)"},
+      {{"--norm=-61", "a"}, "invalid level '-61' for --norm (dB from -60 to 0)"},
+      {{"--norm=loud", "a"}, "invalid level 'loud' for --norm (dB from -60 to 0)"},
+      {{"--norm=-3dB", "a"}, "invalid level '-3dB' for --norm (dB from -60 to 0)"},
+      {{"--norm=nan", "a"}, "invalid level 'nan' for --norm (dB from -60 to 0)"},
+      {{"--norm", "-3", "a"}, "invalid option -- '3'"},  // its value only after "="
+      {{"--gain=61", "a"}, "invalid gain '61' (dB from -60 to 60)"},
+      {{"--gain=++1", "a"}, "invalid gain '++1' (dB from -60 to 60)"},
+      {{"--gain=", "a"}, "invalid gain '' (dB from -60 to 60)"},
+      {{"--norm=", "a"}, "invalid level '' for --norm (dB from -60 to 0)"},
+      {{"a", "--gain"}, "option '--gain' requires an argument"},
+      {{"--norm", "--gain=1", "a"}, "--norm and --gain cannot be used together"},
+      {{"--copy", "--gain=1", "a"},
+       "--copy keeps the input's samples: it takes no --norm or --gain"},
+      {{"--info", "--norm", "a"}, "--info takes only file names (and -q)"},
+      {{"--to-wav", "--gain=3", "a"}, "--to-wav takes only -o, -d, -f and -q"},
   };
   for (const Case& c : cases) {
     const auto result = parse_options(c.arguments);

@@ -1,8 +1,14 @@
 set(CONVERT_TESTS
+  tests/convert/eight_bit_copy_test.cpp
   tests/convert/float_fields_test.cpp
+  tests/convert/levels_test.cpp
+  tests/convert/mix_down_test.cpp
   tests/convert/quantiser_test.cpp
+  tests/convert/sample_safety_test.cpp
+  tests/convert/silence_test.cpp
   tests/convert/snd_format_test.cpp
   tests/convert/snd_forms_test.cpp
   tests/convert/snd_reading_test.cpp
   tests/convert/sound_conversion_test.cpp
+  tests/convert/wave_sample_form_test.cpp
 )

@@ -9,4 +9,6 @@ set(E2E_TEST_SOURCES
   tests/e2e/header_extremes_test.cpp
   tests/e2e/command_line_edges_test.cpp
   tests/e2e/snd_forms_test.cpp
+  tests/e2e/sound_levels_test.cpp
+  tests/e2e/copy_note_test.cpp
 )

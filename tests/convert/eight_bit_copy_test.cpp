@@ -1,0 +1,103 @@
+// An 8-bit mono input already at the output's rate: its samples are the .snd file's, byte for
+// byte, with no resampling and no dither; anything else about it is converted.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/snd_format.h"
+#include "convert/sound_fixtures.h"
+#include "convert/sound_measures.h"
+#include "support/temp_directory.h"
+
+namespace sndconv {
+namespace {
+
+using test_support::TempDirectory;
+
+// Every byte value, in a pattern that is no sine, a second and more of it at 11000 Hz.
+std::string unsigned_samples() {
+  std::string bytes;
+  for (int i = 0; i < 12000; ++i) bytes.push_back(static_cast<char>((i * 37 + i / 256) % 256));
+  return bytes;
+}
+
+// `bytes` (unsigned, 128 the midpoint) as a file of 8-bit `format` and `channels`, each
+// sample on every channel. libsndfile is given them as 16-bit values, which it turns into
+// 8-bit ones exactly.
+void write_eight_bit(const std::filesystem::path& path, int format, int rate, int channels,
+                     const std::string& bytes) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<short> samples;
+  for (const char byte : bytes) {
+    for (int channel = 0; channel < channels; ++channel) {
+      samples.push_back(static_cast<short>((static_cast<unsigned char>(byte) - 128) * 256));
+    }
+  }
+  sf_writef_short(file, samples.data(), static_cast<sf_count_t>(bytes.size()));
+  sf_close(file);
+}
+
+TEST(EightBitCopy, SamplesAtTheOutputRateAreTheSndFilesBytes) {
+  const std::string samples = unsigned_samples();
+  struct Case {
+    std::string label;
+    int format;
+    std::optional<int> rate;
+  };
+  const std::vector<Case> cases = {
+      {"unsigned WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11000},
+      {"unsigned WAV, its rate the default", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, std::nullopt},
+      {"signed AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 11000},
+      {"signed CAF", SF_FORMAT_CAF | SF_FORMAT_PCM_S8, 11000},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    write_eight_bit(dir / "in", c.format, 11000, 1, samples);
+    const test::InMemory out = test::convert_file(dir / "in", c.rate);
+    EXPECT_TRUE(out.result.copied) << c.label;
+    EXPECT_EQ(out.result.rate, 11000) << c.label;
+    ASSERT_EQ(out.bytes.size(), SndHeader::kSize + samples.size()) << c.label;
+    // The whole string: one byte of difference fails it.
+    EXPECT_TRUE(out.bytes.substr(SndHeader::kSize) == samples) << c.label;
+    const auto fields = parse_snd_header(out.bytes);
+    ASSERT_TRUE(fields) << c.label;
+    EXPECT_EQ(fields->rate, 11000) << c.label;
+    EXPECT_EQ(fields->length_field, static_cast<std::int32_t>(samples.size()) + 1) << c.label;
+  }
+}
+
+TEST(EightBitCopy, AnythingElseIsConverted) {
+  const std::string samples = unsigned_samples();
+  struct Case {
+    std::string label;
+    int format;
+    int channels;
+    int rate;
+    SoundSettings settings;
+  };
+  constexpr int kU8 = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+  const std::vector<Case> cases = {
+      {"another rate", kU8, 1, 11025, {}},
+      {"stereo", kU8, 2, 11000, {}},
+      {"16 bits", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 11000, {}},
+      {"--norm", kU8, 1, 11000, {-0.1, std::nullopt}},
+      {"--gain", kU8, 1, 11000, {std::nullopt, -1.0}},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    write_eight_bit(dir / "in.wav", c.format, c.rate, c.channels, samples);
+    const test::InMemory out = test::convert_file(dir / "in.wav", 11000, c.settings);
+    EXPECT_FALSE(out.result.copied) << c.label;
+    EXPECT_NE(out.bytes.substr(SndHeader::kSize), samples) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace sndconv

@@ -1,0 +1,101 @@
+// The mix-down by the channel map: the low-frequency effects channel is left out and the
+// others are averaged, by their own number; without a map every channel counts.
+
+#include "convert/mix_down.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "convert/sound_fixtures.h"
+#include "convert/sound_measures.h"
+#include "support/temp_directory.h"
+
+namespace sndconv {
+namespace {
+
+using test_support::TempDirectory;
+
+// Writes a second of a 1000 Hz tone at `amplitude` on channel `loud` only, with `map` as the
+// file's channel map if it is not empty.
+void write_tone_on(const std::filesystem::path& path, int format, int channels, int loud,
+                   double amplitude, const std::vector<int>& map) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (!map.empty()) {
+    ASSERT_EQ(sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(map.data()),
+                         static_cast<int>(map.size() * sizeof(int))),
+              SF_TRUE);
+  }
+  std::vector<double> frames(44100 * static_cast<std::size_t>(channels), 0.0);
+  for (std::size_t i = 0; i < 44100; ++i) {
+    frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(loud)] =
+        amplitude * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 44100);
+  }
+  sf_writef_double(file, frames.data(), 44100);
+  sf_close(file);
+}
+
+TEST(MixDown, TheEffectsChannelIsLeftOutAndTheOthersAveraged) {
+  const std::vector<int> surround = {SF_CHANNEL_MAP_LEFT,      SF_CHANNEL_MAP_RIGHT,
+                                     SF_CHANNEL_MAP_CENTER,    SF_CHANNEL_MAP_LFE,
+                                     SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT};
+  constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  constexpr int kWavex = SF_FORMAT_WAVEX | SF_FORMAT_PCM_16;
+  constexpr int kAiff = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+  struct Case {
+    std::string label;
+    int format;
+    int channels;
+    int loud;
+    std::vector<int> map;
+    double share;  // of the tone's amplitude in the mix
+  };
+  const std::vector<Case> cases = {
+      {"stereo, left only", kWav, 2, 0, {}, 1.0 / 2},
+      {"3 channels, no map", kWav, 3, 2, {}, 1.0 / 3},
+      {"6 channels, no map: the mean", kWav, 6, 2, {}, 1.0 / 6},
+      {"5.1 centre only", kWavex, 6, 2, surround, 1.0 / 5},
+      {"5.1 AIFF centre only", kAiff, 6, 2, surround, 1.0 / 5},
+      {"5.1 effects only", kWavex, 6, 3, surround, 0},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    write_tone_on(dir / "in.wav", c.format, c.channels, c.loud, 0.9, c.map);
+    const test::InMemory out = test::convert_file(dir / "in.wav", 22000);
+    const std::vector<double> levels = test::levels_of(out.bytes);
+    ASSERT_NEAR(static_cast<double>(levels.size()), 22000, 2) << c.label;
+    if (c.share == 0) {
+      double power = 0;
+      for (const double level : levels) power += level * level;
+      // Below one step (1/128) RMS: the dither alone.
+      EXPECT_LT(std::sqrt(power / static_cast<double>(levels.size())), 1.0 / 128) << c.label;
+      continue;
+    }
+    const test::SineFit fit = test::fit_sine(test::steady_part(levels), 1000, 22000);
+    EXPECT_NEAR(fit.amplitude, 0.9 * c.share, 0.9 * c.share * 0.02) << c.label;
+  }
+}
+
+TEST(MixDown, WeightsFromTheMap) {
+  std::vector<float> mono;
+  const float frame[3] = {0.3F, 0.6F, 0.9F};
+  MixDown(3, {false, true, false}).mix(frame, 1, mono);
+  EXPECT_FLOAT_EQ(mono.at(0), 0.6F);  // (0.3 + 0.9) / 2
+  // A map of effects channels only, or one of the wrong size: the mean of all.
+  MixDown(3, {true, true, true}).mix(frame, 1, mono);
+  EXPECT_FLOAT_EQ(mono.at(0), 0.6F);
+  MixDown(3, {true}).mix(frame, 1, mono);
+  EXPECT_FLOAT_EQ(mono.at(0), 0.6F);
+  MixDown(3, {true, false, false}).mix(frame, 1, mono);
+  EXPECT_FLOAT_EQ(mono.at(0), 0.75F);
+}
+
+}  // namespace
+}  // namespace sndconv

@@ -1,0 +1,71 @@
+// The samples' form from a RIFF WAVE file's first bytes: the format block found among the
+// chunks, an extensible block's sub-format, and nothing from a block cut off.
+
+#include "convert/wave_sample_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/snd_bytes.h"
+
+namespace sndconv {
+namespace {
+
+using test_support::little_endian;
+
+// "RIFF", a size, "WAVE", then `chunks`.
+std::string riff(const std::string& chunks) {
+  return "RIFF" + little_endian(0, 4) + "WAVE" + chunks;
+}
+
+std::string chunk(const std::string& tag, const std::string& body) {
+  return tag + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body +
+         (body.size() % 2 == 1 ? std::string(1, '\0') : "");
+}
+
+// A format block of `tag` and `bits`, extensible ones with `sub_format`.
+std::string format_block(int tag, int bits, int sub_format = 0) {
+  std::string block = little_endian(static_cast<std::uint16_t>(tag), 2) + little_endian(2, 2) +
+                      little_endian(44100, 4) + little_endian(176400, 4) + little_endian(4, 2) +
+                      little_endian(static_cast<std::uint16_t>(bits), 2);
+  if (tag == 0xFFFE) {
+    block += little_endian(22, 2) + little_endian(static_cast<std::uint16_t>(bits), 2) +
+             little_endian(3, 4) + little_endian(static_cast<std::uint16_t>(sub_format), 2) +
+             std::string(14, '\x11');
+  }
+  return block;
+}
+
+TEST(WaveSampleForm, TheFormatBlockAmongTheChunks) {
+  struct Case {
+    std::string label;
+    std::string header;
+    std::optional<WaveSampleForm> form;
+  };
+  const std::vector<Case> cases = {
+      {"canonical", riff(chunk("fmt ", format_block(1, 16))), WaveSampleForm{1, 16}},
+      {"after an odd chunk, padded",
+       riff(chunk("LIST", "abc") + chunk("fmt ", format_block(3, 32))), WaveSampleForm{3, 32}},
+      {"extensible", riff(chunk("fmt ", format_block(0xFFFE, 24, 1))), WaveSampleForm{1, 24}},
+      {"no format block", riff(chunk("data", "xyz")), std::nullopt},
+      {"cut off", riff(chunk("fmt ", format_block(1, 16))).substr(0, 30), std::nullopt},
+      {"extensible, cut off", riff(chunk("fmt ", format_block(0xFFFE, 16, 1))).substr(0, 45),
+       std::nullopt},
+      {"a chunk size beyond the bytes",
+       riff(chunk("JUNK", "ab")).replace(16, 4, "\xFF\xFF\xFF\xFF"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<WaveSampleForm> form = wave_sample_form(c.header);
+    ASSERT_EQ(form.has_value(), c.form.has_value()) << c.label;
+    if (!form) continue;
+    EXPECT_EQ(form->format_tag, c.form->format_tag) << c.label;
+    EXPECT_EQ(form->bits_per_sample, c.form->bits_per_sample) << c.label;
+  }
+  EXPECT_TRUE(is_playable_as_is({1, 8}));
+  EXPECT_FALSE(is_playable_as_is({1, 16}));
+  EXPECT_FALSE(is_playable_as_is({3, 8}));
+}
+
+}  // namespace
+}  // namespace sndconv

@@ -1,0 +1,145 @@
+// The program's conversion of unusual samples and levels, as the command line shows it: the
+// one warning for samples that are no sound, --norm on a pipe as on a file, and an 8-bit file
+// at the output rate copied through to the .snd file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "e2e/dialogue.h"
+#include "e2e/run_program.h"
+
+namespace sndconv::e2e {
+namespace {
+
+using test_support::little_endian;
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
+// A mono WAV file of `bits`-bit samples of format `tag` (1 PCM, 3 float), `data` their bytes.
+std::string mono_wav(int tag, int bits, std::int32_t rate, const std::string& data) {
+  const int bytes_per_sample = bits / 8;
+  std::string body = "WAVEfmt " + little_endian(16, 4) + little_endian(tag, 2) +
+                     little_endian(1, 2) + little_endian(static_cast<std::uint32_t>(rate), 4) +
+                     little_endian(static_cast<std::uint32_t>(rate * bytes_per_sample), 4) +
+                     little_endian(bytes_per_sample, 2) + little_endian(bits, 2);
+  body += "data" + little_endian(static_cast<std::uint32_t>(data.size()), 4) + data;
+  return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+std::string float_wav(std::int32_t rate, const std::vector<float>& samples) {
+  std::string data(samples.size() * sizeof(float), '\0');
+  std::memcpy(data.data(), samples.data(), data.size());  // little-endian, as the host is
+  return mono_wav(3, 32, rate, data);
+}
+
+// A 1000 Hz sine at `level_db` dBFS, 16-bit.
+std::string sine_wav(std::int32_t rate, double seconds, double level_db) {
+  std::string data;
+  const double amplitude = 32767 * std::pow(10.0, level_db / 20);
+  for (int i = 0; i < static_cast<int>(seconds * rate); ++i) {
+    const auto value =
+        static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * 1000 * i / rate)));
+    data += little_endian(static_cast<std::uint16_t>(value), 2);
+  }
+  return mono_wav(1, 16, rate, data);
+}
+
+RunResult run_args(const TempDirectory& dir, std::vector<std::string> args) {
+  return run_program(dir.path(), "", {std::move(args), {}});
+}
+
+TEST(SoundLevels, SamplesThatAreNoSoundGetOneWarningInWordsThatAgree) {
+  TempDirectory dir;
+  std::vector<float> samples(22000, 0.25F);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::string file;
+    std::vector<std::pair<std::size_t, float>> bad;
+    std::string warning;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"clean.wav", {}, ""},
+      {"one.wav", {{100, nan}}, "1 sample was not a number and became silence"},
+      {"many.wav",
+       {{100, nan}, {200, nan}, {300, -infinity}},
+       "2 samples were not numbers and became silence; "
+       "1 sample was beyond full scale and became full scale"},
+      {"loud.wav",
+       {{100, 2.0F}, {200, infinity}},
+       "2 samples were beyond full scale and became full scale"},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> damaged = samples;
+    for (const auto& [at, value] : c.bad) damaged[at] = value;
+    write_file(dir / c.file, float_wav(22000, damaged));
+    const RunResult run = run_args(dir, {c.file});
+    EXPECT_EQ(run.status, 0) << c.file;
+    EXPECT_EQ(run.err,
+              c.warning.empty() ? "" : "sndconv: " + c.file + ": warning: " + c.warning + "\n")
+        << c.file;
+  }
+}
+
+// `bytes` as standard input through a pipe that a process of its own writes.
+std::function<void()> piped_input(const std::string& bytes) {
+  return [bytes] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(122);
+    if (fork() == 0) {
+      close(ends[0]);
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t wrote = write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) _exit(1);
+        done += static_cast<std::size_t>(wrote);
+      }
+      _exit(0);
+    }
+    close(ends[1]);
+    dup2(ends[0], 0);
+    close(ends[0]);
+  };
+}
+
+TEST(SoundLevels, NormReadsAPipeTwiceAsAFile) {
+  TempDirectory dir;
+  const std::string wav = sine_wav(44100, 3.0, -20);  // longer than a pipe holds
+  write_file(dir / "quiet.wav", wav);
+  const RunResult from_file =
+      run_args(dir, {"--norm", "-n", "quiet", "-o", "file.snd", "quiet.wav"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  const RunResult from_pipe =
+      run_program(dir.path(), "", {{"--norm", "-nquiet", "-o", "pipe.snd", "-"}, piped_input(wav)});
+  ASSERT_EQ(from_pipe.status, 0) << from_pipe.err;
+  EXPECT_EQ(from_pipe.err, "");
+  const std::string snd = read_file(dir / "file.snd");
+  EXPECT_TRUE(read_file(dir / "pipe.snd") == snd);
+  ASSERT_EQ(snd.size(), 44U + 66000U);
+  const auto [low, high] = std::minmax_element(snd.begin() + 44, snd.end(), [](char a, char b) {
+    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+  });
+  EXPECT_GE(static_cast<unsigned char>(*high), 254);  // -0.1 dBFS: 254.5 and its dither
+  EXPECT_LE(static_cast<unsigned char>(*low), 3);
+}
+
+TEST(SoundLevels, AnEightBitFileAtTheOutputRateIsCopied) {
+  TempDirectory dir;
+  const std::string samples = pattern_bytes(5000);
+  write_file(dir / "tone.wav", wav_file(1, 11000, samples));
+  const RunResult run = run_args(dir, {"-r", "11k", "tone.wav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir / "tone.snd").substr(44), samples);
+}
+
+}  // namespace
+}  // namespace sndconv::e2e
