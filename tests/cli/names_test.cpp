@@ -36,6 +36,7 @@ TEST(Names, DefaultHeaderNameIsTheStemsFirstTenCharactersInPcCodes) {
   EXPECT_EQ(default_header_name("caf\xC3\xA9.wav"), "caf\x82");
   EXPECT_EQ(default_header_name("\xE2\x82\xAC" "5.wav"), "_5");     // no euro sign in the set
   EXPECT_EQ(default_header_name("b\xFFz.wav"), "b_z");             // not UTF-8
+  EXPECT_EQ(default_header_name("\xFF" "abcdefghijkl.wav"), "_abcdefghi");  // ten bytes of it
   EXPECT_EQ(default_header_name("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
                                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.wav"),
             std::string(10, '\x82'));  // ten characters, not ten bytes
@@ -48,6 +49,11 @@ TEST(Names, TypedNamesAreCheckedAndMapped) {
             std::string(10, '\x82'));
   EXPECT_EQ(header_name_from_text("01234567890"), std::nullopt);
   EXPECT_EQ(header_name_from_text("\xC3"), std::nullopt);  // cut UTF-8
+  // Control characters, DEL among them, are not typed into a name.
+  for (const std::string& control :
+       {std::string("a\x7F"), std::string("\x1B["), std::string("a\tb"), std::string("a\0b", 3)}) {
+    EXPECT_EQ(header_name_from_text(control), std::nullopt) << control;
+  }
 }
 
 // The number goes before the file name's last extension, never into a directory's name.

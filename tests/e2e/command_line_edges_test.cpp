@@ -314,6 +314,15 @@ TEST(CommandLineEdges, WarningsSayWhatHappened) {
   EXPECT_EQ(cut.err, "sndconv: cut.wav: warning: input ends early: 0.25 s of 0.50 s converted\n");
   EXPECT_GT(fs::file_size(dir / "cut.snd"), 44U + 5000U);
 
+  // A full-scale square wave: the resampler's ringing overshoots full scale, and says so.
+  std::string square;
+  for (int i = 0; i < 44100; ++i) square.push_back((i / 50) % 2 == 0 ? '\xFF' : '\0');
+  write_file(dir / "square.wav", wav_file(1, 44100, square));
+  const RunResult loud = run_args(dir, {"square.wav"});
+  EXPECT_EQ(loud.status, 0);
+  EXPECT_TRUE(loud.err.starts_with("sndconv: square.wav: warning: ")) << loud.err;
+  EXPECT_TRUE(loud.err.ends_with(" samples clipped\n")) << loud.err;
+
   // 8-bit samples at the output's rate, the top one at full scale.
   write_file(dir / "full.wav", wav_file(1, 22000, std::string(100, '\xFF')));
   const RunResult full = run_args(dir, {"-r", "22000", "full.wav"});

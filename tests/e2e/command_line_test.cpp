@@ -352,13 +352,19 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
-  TmuxSession session(program() + " a.wav b.wav && " + program() + " -q -f a.wav",
+  // The lines go where standard error goes: to the terminal with standard output elsewhere,
+  // nowhere with standard error elsewhere. A copy counts its samples, not its header.
+  TmuxSession session(program() + " a.wav b.wav >/dev/null && " + program() +
+                          " -q -f a.wav && " + program() + " -f a.wav 2>/dev/null && " +
+                          program() + " --copy -o c.snd a.wav",
                       {80, 25, dir.path()});
   ASSERT_EQ(session.wait_for_exit(), 0);
   std::vector<std::string> rows = session.rows();
   EXPECT_EQ(rows[0], "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes");
   EXPECT_EQ(rows[1], "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes");
-  EXPECT_EQ(rows[2], "");
+  // The RIFF WAVE copy keeps the 4 bytes of the data chunk's length among its samples.
+  EXPECT_EQ(rows[2], "a.wav -> c.snd: 11000 Hz, 1.00 s, 11,029 bytes");
+  EXPECT_EQ(rows[3], "");
 }
 
 // slow.wav in a directory: a pipe that gets a WAV of two seconds of 22000 Hz samples over about

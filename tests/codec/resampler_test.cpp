@@ -1,0 +1,50 @@
+// The resampler measured: what lies above the new rate's Nyquist frequency must go, not fold
+// back into the band as an alias; what lies well inside the band must pass at its level.
+
+#include "codec/resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sndconv::codec {
+namespace {
+
+// The RMS level, in dB of full scale, of a sine at `frequency` after 44100 -> `output_rate`,
+// measured over the output's middle (away from the filter's start and end).
+double level_after(double frequency, double output_rate) {
+  constexpr double kInputRate = 44100;
+  std::vector<float> input(44100);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    input[i] = static_cast<float>(0.9 * std::sin(2 * M_PI * frequency * static_cast<double>(i) /
+                                                 kInputRate));
+  }
+  std::string error;
+  const auto resampler = Resampler::create(kInputRate, output_rate, error);
+  EXPECT_NE(resampler, nullptr) << error;
+  if (!resampler) return 0;
+  std::vector<float> output;
+  EXPECT_TRUE(resampler->process(input.data(), input.size(), output, error)) << error;
+  EXPECT_TRUE(resampler->finish(output, error)) << error;
+  const std::size_t edge = output.size() / 10;
+  double power = 0;
+  for (std::size_t i = edge; i < output.size() - edge; ++i) power += output[i] * output[i];
+  power /= static_cast<double>(output.size() - 2 * edge);
+  return 10 * std::log10(power + 1e-30);
+}
+
+TEST(Resampler, AboveTheNewNyquistNothingFoldsBack) {
+  // 22000 Hz output: Nyquist at 11000. 0.9 full scale is -3.9 dB RMS.
+  const double passband = level_after(5000, 22000);
+  EXPECT_NEAR(passband, 20 * std::log10(0.9 / std::sqrt(2.0)), 0.1);
+  for (const double frequency : {13000.0, 15000.0, 20000.0}) {
+    // An 8-bit step is -48 dB: an alias must stay far below what the output can show.
+    EXPECT_LT(level_after(frequency, 22000), -70) << frequency;
+  }
+  EXPECT_LT(level_after(4000, 5500), -70);  // 5500 Hz output: Nyquist at 2750
+}
+
+}  // namespace
+}  // namespace sndconv::codec

@@ -1,0 +1,3 @@
+set(CODEC_TESTS
+  tests/codec/resampler_test.cpp
+)
