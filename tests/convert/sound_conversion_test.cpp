@@ -132,6 +132,8 @@ TEST(SoundConversion, AnInputCutShortIsConvertedAsFarAsItGoesAndSaysSo) {
     EXPECT_GT(result.input_frames, 20000) << name;
     EXPECT_LT(result.input_frames, 66150) << name;
     EXPECT_EQ(converted.bytes.size(), SndHeader::kSize + result.sample_bytes) << name;
+    // The FLAC decoder says why it stopped; the WAV is only short.
+    EXPECT_EQ(result.decode_error.empty(), name == "cut.wav") << name << ": " << result.decode_error;
     EXPECT_NEAR(static_cast<double>(result.sample_bytes), result.input_frames / 44100.0 * 22000,
                 30)
         << name;
