@@ -10,7 +10,9 @@ namespace sndconv::cli {
 
 namespace {
 
-enum class Id { Rate, Name, Output, Directory, Force, Copy, Quiet, Info, ToWav, Help, Version };
+enum class Id {
+  Rate, Name, Output, Directory, Force, Copy, Quiet, Jobs, Info, ToWav, Help, Version
+};
 
 struct OptionSpec {
   Id id;
@@ -19,7 +21,7 @@ struct OptionSpec {
   bool takes_value;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions{{
+constexpr std::array<OptionSpec, 12> kOptions{{
     {Id::Rate, 'r', "rate", true},
     {Id::Name, 'n', "name", true},
     {Id::Output, 'o', "output", true},
@@ -27,6 +29,7 @@ constexpr std::array<OptionSpec, 11> kOptions{{
     {Id::Force, 'f', "force", false},
     {Id::Copy, 0, "copy", false},
     {Id::Quiet, 'q', "quiet", false},
+    {Id::Jobs, 'j', "jobs", true},
     {Id::Info, 0, "info", false},
     {Id::ToWav, 0, "to-wav", false},
     {Id::Help, 'h', "help", false},
@@ -56,6 +59,19 @@ std::optional<int> parse_rate(std::string_view text) {
   return std::nullopt;
 }
 
+// A count of jobs: a whole number from 1, in decimal digits only.
+std::optional<int> parse_jobs(std::string_view text) {
+  constexpr int kMost = 1 << 20;
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  int value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + (digit - '0');
+  }
+  if (value < 1 || value > kMost) return std::nullopt;
+  return value;
+}
+
 void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
   Options& options = reading.options;
   switch (spec.id) {
@@ -75,6 +91,12 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
     case Id::Force: options.force = true; break;
     case Id::Copy: options.copy = true; break;
     case Id::Quiet: options.quiet = true; break;
+    case Id::Jobs:
+      options.jobs = parse_jobs(value);
+      if (!options.jobs) {
+        fail(reading, "invalid number of jobs '" + value + "' (a whole number from 1)");
+      }
+      break;
     case Id::Info: reading.info = true; break;
     case Id::ToWav: reading.to_wav = true; break;
     case Id::Help: reading.help = true; break;

@@ -22,6 +22,7 @@ struct Options {
   bool force = false;
   bool copy = false;
   bool quiet = false;
+  std::optional<int> jobs;  // files done at once; nothing: one per processor
   std::vector<std::string> files;
 };
 

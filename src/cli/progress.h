@@ -22,7 +22,9 @@ class Progress final : public ProgressListener {
   Progress& operator=(const Progress&) = delete;
   // `fraction` of the file done (0 to 1).
   void update(double fraction) override;
-  // The file's line, in place of the bar.
+  // The bar taken away, if one is shown, for the file's messages that follow.
+  void take_away();
+  // The file's line, in place of the bar if it is still shown.
   void finish(const std::string& summary);
 
  private:
@@ -32,6 +34,10 @@ class Progress final : public ProgressListener {
   std::chrono::steady_clock::time_point last_drawn_{};
   bool bar_shown_ = false;
 };
+
+// Progress lines go to standard error when `wanted` (no -q), it is a terminal, and the
+// terminal is not a dumb one.
+bool progress_lines_wanted(bool wanted);
 
 // `text` cut to `columns` characters (UTF-8 characters counted), its middle given up for "…".
 std::string fitted_to(const std::string& text, int columns);

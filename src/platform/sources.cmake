@@ -13,4 +13,5 @@ set(PLATFORM_SOURCES
   src/platform/tone_timing.cpp
   src/platform/host_files.cpp
   src/platform/output_files.cpp
+  src/platform/processors.cpp
 )
