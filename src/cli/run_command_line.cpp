@@ -153,7 +153,7 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
       result = *converted;
       break;
   }
-  output.commit();
+  output.commit(stop);
   report.entries.push_back({true, summary_of(result)});
   if (converted) report_conversion(job, *converted, report);
   if (result.clipped > 0) {

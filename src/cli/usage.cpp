@@ -33,6 +33,8 @@ constexpr std::string_view kHelp =
     "                       file's bytes unchanged, any other file as raw samples\n"
     "                       at -r RATE\n"
     "  -q, --quiet          no progress lines\n"
+    "  -j, --jobs=N         convert up to N files at once (default: one per\n"
+    "                       processor); lines and messages stay in the files' order\n"
     "      --info           show each .snd file's header\n"
     "      --to-wav         write each .snd file's samples as an 8-bit WAV file\n"
     "      --help           display this help and exit\n"

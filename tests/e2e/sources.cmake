@@ -6,4 +6,5 @@ set(E2E_TEST_SOURCES
   tests/e2e/signals_test.cpp
   tests/e2e/error_stream_test.cpp
   tests/e2e/command_line_test.cpp
+  tests/e2e/batch_test.cpp
 )
