@@ -26,20 +26,29 @@ constexpr std::size_t kBlockFrames = 8192;
 // frames at a time, so that a block never makes more than this.
 constexpr double kMostBlockOutput = 65536;
 
-// The mean of each frame's channels.
+// The mean of each frame's channels, in float (its error is far below an 8-bit step), in
+// loops the compiler vectorises.
 void mix_down(const std::vector<float>& frames, std::size_t count, int channels,
               std::vector<float>& mono) {
   mono.resize(count);
+  const float* in = frames.data();
+  float* out = mono.data();
   if (channels == 1) {
-    std::copy_n(frames.begin(), count, mono.begin());
+    std::copy_n(in, count, out);
     return;
   }
-  for (std::size_t frame = 0; frame < count; ++frame) {
-    double sum = 0;
-    for (int channel = 0; channel < channels; ++channel) {
-      sum += frames[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
+  if (channels == 2) {
+    for (std::size_t frame = 0; frame < count; ++frame) {
+      out[frame] = (in[2 * frame] + in[2 * frame + 1]) * 0.5F;
     }
-    mono[frame] = static_cast<float>(sum / channels);
+    return;
+  }
+  const auto step = static_cast<std::size_t>(channels);
+  const float share = 1.0F / static_cast<float>(channels);
+  for (std::size_t frame = 0; frame < count; ++frame) {
+    float sum = 0;
+    for (std::size_t channel = 0; channel < step; ++channel) sum += in[frame * step + channel];
+    out[frame] = sum * share;
   }
 }
 
