@@ -49,6 +49,7 @@ InputFile::~InputFile() {
 }
 
 void InputFile::take_from_pipe(std::uint64_t wanted) {
+  if (pipe_ == platform::kNoHandle || length_ >= wanted) return;  // nothing to take
   constexpr std::size_t kPipeBlock = 1 << 16;
   std::string block(kPipeBlock, '\0');
   while (pipe_ != platform::kNoHandle && length_ < wanted) {
