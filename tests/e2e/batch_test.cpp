@@ -263,10 +263,14 @@ TEST(Batch, AFilesMessagesWaitForEveryFileBeforeIt) {
   write_file(dir / "a.wav", stereo_wav(0.2));
   write_file(dir / "a.snd", "an older output");
   write_file(dir / "c.wav", stereo_wav(0.2));
-  const std::string first_wav = wav_file(1, 22000, std::string(40000, '\x80'));
-  HeldInput first(dir / "first.wav", first_wav.substr(0, 10000));
+  // Nothing in the pipe yet: the other files' decoders open all the same.
+  HeldInput first(dir / "first.wav", "");
   RunningProgram run(dir.path(), {"-j", "3", "first.wav", "a.wav", "missing.wav", "c.wav"});
   EXPECT_TRUE(eventually([&] { return fs::exists(dir / "c.snd"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.err(), "");
+  const std::string first_wav = wav_file(1, 22000, std::string(40000, '\x80'));
+  first.feed(first_wav.substr(0, 10000));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(run.err(), "");
   first.end();  // before its header's length: a warning for the first file
