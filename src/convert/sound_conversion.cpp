@@ -16,6 +16,7 @@
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
 #include "ending/stop_check.h"
+#include "platform/pipe_wait.h"
 
 namespace sndconv {
 
@@ -58,7 +59,13 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
 
-std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
+std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& stop) {
+  // A pipe's first bytes are waited for here, where a stop ends the wait, and not inside the
+  // decoder's open, which the opens of other files done at the same time wait for.
+  constexpr int kPipeWaitMs = 100;
+  if (const int pipe = file.pipe_descriptor(); pipe >= 0) {
+    while (!platform::wait_until_readable(pipe, kPipeWaitMs)) stop.end_if_stopped();
+  }
   std::string error;
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
   file.rethrow_failure();
@@ -76,7 +83,7 @@ double expected_output(std::int64_t frames, int input_rate, int output_rate) {
 SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
                           StopCheck& stop, ProgressListener* progress) {
   SourceFile file(input);
-  std::unique_ptr<codec::SoundReader> reader = open_reader(file);
+  std::unique_ptr<codec::SoundReader> reader = open_reader(file, stop);
   const codec::SoundInfo info = reader->info();
   SoundResult result;
   result.input_rate = info.rate;

@@ -3,6 +3,7 @@
 // that ends every job and leaves no output half-made.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -78,6 +79,15 @@ int unnamed_files_of(pid_t pid, const fs::path& dir) {
     }
   }
   return count;
+}
+
+// The process has `path` open.
+bool holds_open(pid_t pid, const fs::path& path) {
+  std::error_code gone;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
+    if (fs::read_symlink(entry.path(), gone) == path) return true;
+  }
+  return false;
 }
 
 template <typename Predicate>
@@ -319,6 +329,33 @@ TEST(Batch, ASignalEndsEveryJobAndLeavesNoFileBehind) {
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{"later.wav", "one.snd", "one.wav", "quick.snd",
                                         "quick.wav", "two.snd", "two.wav"}));
+  }
+}
+
+// Without -j the files go at once, as many as there are processors; -j 1 is one after the
+// other: the second file is not begun while the first waits for its input.
+TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+  for (const bool one_at_a_time : {true, false}) {
+    SCOPED_TRACE(one_at_a_time ? "-j 1" : "default");
+    if (!one_at_a_time && CPU_COUNT(&processors) < 2) GTEST_SKIP() << "a single processor";
+    TempDirectory dir;
+    const std::string head = wav_file(1, 22000, std::string(40000, '\x80')).substr(0, 10000);
+    HeldInput one(dir / "one.wav", head);
+    HeldInput two(dir / "two.wav", head);
+    std::vector<std::string> args = {"-q", "one.wav", "two.wav"};
+    if (one_at_a_time) args.insert(args.begin(), {"-j", "1"});
+    RunningProgram run(dir.path(), args);
+    EXPECT_TRUE(eventually([&] { return unnamed_files_of(run.pid(), dir.path()) >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(unnamed_files_of(run.pid(), dir.path()), one_at_a_time ? 1 : 2);
+    one.end();
+    // A named pipe's open waits for a writer: the second is ended only once it is open.
+    EXPECT_TRUE(eventually([&] { return holds_open(run.pid(), dir / "two.wav"); }));
+    two.end();
+    EXPECT_EQ(run.wait_for_exit(), 0);
   }
 }
 
