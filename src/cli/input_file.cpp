@@ -108,8 +108,8 @@ std::size_t InputFile::read_ahead(std::span<char> buffer) {
   if (!held) {
     if (buffer.size() >= kReadAhead) return read_at(position_, buffer.data(), buffer.size());
     // A pipe's scratch file is read ahead only as far as it holds yet.
-    const auto count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kReadAhead, length_ - position_));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, length_ - position_));
     if (!ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kReadAhead);
     ahead_start_ = position_;
     ahead_size_ = read_at(position_, ahead_.get(), count);

@@ -11,7 +11,18 @@ namespace sndconv::cli {
 namespace {
 
 enum class Id {
-  Rate, Name, Output, Directory, Force, Copy, Quiet, Jobs, Info, ToWav, Help, Version
+  Rate,
+  Name,
+  Output,
+  Directory,
+  Force,
+  Copy,
+  Quiet,
+  Jobs,
+  Info,
+  ToWav,
+  Help,
+  Version
 };
 
 struct OptionSpec {

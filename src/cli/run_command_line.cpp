@@ -103,8 +103,9 @@ JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCh
     input.seek(0);
     result.rate = fit_int32(facts.snd_rate).value_or(0);
     if (job.rate && *job.rate != result.rate) {
-      warn(report, job.input, "-r " + std::to_string(*job.rate) + " is not used: a RIFF WAVE file is "
-                      "copied at its header's rate (" + std::to_string(result.rate) + " Hz)");
+      warn(report, job.input,
+           "-r " + std::to_string(*job.rate) + " is not used: a RIFF WAVE file is copied at " +
+               "its header's rate (" + std::to_string(result.rate) + " Hz)");
     }
     write_riff_wave_snd(input, output, job.header_name, facts, stop);
   } else {
@@ -130,7 +131,9 @@ void report_conversion(const Job& job, const SoundResult& result, FileReport& re
   }
 }
 
-std::string label_of(const Job& job) { return shown_name(job.input) + " -> " + shown_name(job.output); }
+std::string label_of(const Job& job) {
+  return shown_name(job.input) + " -> " + shown_name(job.output);
+}
 
 // One file of a conversion, a copy or an export. `progress`, if any, is told how far it is.
 void make_output(const Options& options, const Job& job, StopCheck& stop,
@@ -196,8 +199,8 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     if (options.mode == Mode::Info) {
       show_info(input);
     } else if (!clash.empty()) {
-      throw FileFailure(input, "same output as " + shown_name(clash) + ": " +
-                                   shown_name(job.output));
+      throw FileFailure(input,
+                        "same output as " + shown_name(clash) + ": " + shown_name(job.output));
     } else {
       make_output(options, job, stop, progress, report);
     }
@@ -271,14 +274,13 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
 int run_files(const Options& options) {
   std::vector<std::string> clashes(options.files.size());
   if (options.mode != Mode::Info) first_input_of_each_output(options, clashes);
-  const std::size_t wanted =
-      options.jobs ? static_cast<std::size_t>(*options.jobs)
-                   : static_cast<std::size_t>(platform::available_processors());
+  const std::size_t wanted = options.jobs
+                                 ? static_cast<std::size_t>(*options.jobs)
+                                 : static_cast<std::size_t>(platform::available_processors());
   const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
   // --info prints on standard output as it goes: one file after the other.
-  const int status = options.mode == Mode::Info || jobs <= 1
-                         ? run_one_at_a_time(options, clashes)
-                         : run_at_once(options, clashes, jobs);
+  const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, clashes)
+                                                             : run_at_once(options, clashes, jobs);
   if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;

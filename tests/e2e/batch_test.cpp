@@ -3,8 +3,8 @@
 // that ends every job and leaves no output half-made.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -211,9 +211,8 @@ void write_batch_inputs(const fs::path& dir) {
   write_file(dir / "again/a.wav", stereo_wav(0.2));
 }
 
-const std::vector<std::string> kBatch = {"long.wav", "a.wav",        "b.wav",  "bad.wav",
-                                         "c.wav",    "missing.wav", "d.wav",  "-d",
-                                         ".",        "again/a.wav"};
+const std::vector<std::string> kBatch = {"long.wav",    "a.wav", "b.wav", "bad.wav", "c.wav",
+                                         "missing.wav", "d.wav", "-d",    ".",       "again/a.wav"};
 
 // The same batch one file at a time and four at once, for the conversion, --copy and --to-wav:
 // the same outputs to the byte, the same messages in the same order, the same status.
@@ -236,9 +235,9 @@ TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
       write_batch_inputs(dir.path());
       std::vector<std::string> inputs = kBatch;
       if (c.snd_inputs) {
-        const RunResult made = run_program(dir.path(), "", {{"-q", "-f", "long.wav", "a.wav",
-                                                             "b.wav", "c.wav", "again/a.wav"},
-                                                            {}});
+        const RunResult made =
+            run_program(dir.path(), "",
+                        {{"-q", "-f", "long.wav", "a.wav", "b.wav", "c.wav", "again/a.wav"}, {}});
         ASSERT_EQ(made.status, 0) << made.err;
         for (std::string& input : inputs) {
           if (input.ends_with(".wav")) input.replace(input.size() - 4, 4, ".snd");
@@ -327,8 +326,8 @@ TEST(Batch, ASignalEndsEveryJobAndLeavesNoFileBehind) {
     EXPECT_EQ(read_file(dir / "two.snd"), "old two");
     EXPECT_EQ(read_file(dir / "quick.snd").size(), 44U + 4400U);
     EXPECT_EQ(names_in(dir.path()),
-              (std::vector<std::string>{"later.wav", "one.snd", "one.wav", "quick.snd",
-                                        "quick.wav", "two.snd", "two.wav"}));
+              (std::vector<std::string>{"later.wav", "one.snd", "one.wav", "quick.snd", "quick.wav",
+                                        "two.snd", "two.wav"}));
   }
 }
 
