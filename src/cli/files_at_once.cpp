@@ -36,12 +36,17 @@ class Batch {
     for (std::size_t shown = 0;; ++shown) {
       std::optional<Slot> slot = wait_for(shown);
       if (!slot) break;
-      if (slot->escaped) {
-        if (!escaped) escaped = slot->escaped;
-        give_up();
-        continue;
+      if (!slot->escaped) {
+        try {
+          batch_.deliver(shown, *slot->report);
+          continue;
+        } catch (...) {
+          slot->escaped = std::current_exception();
+        }
       }
-      batch_.deliver(shown, *slot->report);
+      // No file starts after that; the workers end with the files they are doing.
+      if (!escaped) escaped = slot->escaped;
+      give_up();
     }
     workers.clear();  // joined
     if (escaped) std::rethrow_exception(escaped);
