@@ -1,5 +1,6 @@
 #include "cli/input_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace sndconv::cli {
 namespace {
 
 constexpr platform::Handle kStandardInput = 0;
+constexpr std::size_t kReadAhead = 1 << 18;
 
 }  // namespace
 
@@ -47,6 +49,7 @@ InputFile::~InputFile() {
 }
 
 void InputFile::take_from_pipe(std::uint64_t wanted) {
+  if (pipe_ == platform::kNoHandle || length_ >= wanted) return;  // nothing to take
   constexpr std::size_t kPipeBlock = 1 << 16;
   std::string block(kPipeBlock, '\0');
   while (pipe_ != platform::kNoHandle && length_ < wanted) {
@@ -83,17 +86,39 @@ std::size_t InputFile::read(std::span<char> buffer) {
   if (buffer.empty() || handle_ == platform::kNoHandle) return 0;
   take_from_pipe(position_ + buffer.size());
   if (position_ >= length_) return 0;
-  const platform::TransferResult got = platform::read_file_at(
-      handle_, static_cast<std::int64_t>(position_), buffer.data(), buffer.size());
-  if (got.condition == platform::HostCondition::Interrupted) {
-    platform::SignalStopCheck(true).end_if_stopped();
-  }
-  if (!got.ok()) throw FileFailure(path_, platform::host_text(got));
-  position_ += got.count;
+  const std::size_t got = read_ahead(buffer);
+  position_ += got;
   if (progress_ != nullptr && length_ > 0 && pipe_ == platform::kNoHandle) {
     progress_->update(static_cast<double>(position_) / static_cast<double>(length_));
   }
-  return got.count;
+  return got;
+}
+
+std::size_t InputFile::read_ahead(std::span<char> buffer) {
+  const auto read_at = [this](std::uint64_t position, char* into, std::size_t count) {
+    const platform::TransferResult got =
+        platform::read_file_at(handle_, static_cast<std::int64_t>(position), into, count);
+    if (got.condition == platform::HostCondition::Interrupted) {
+      platform::SignalStopCheck(true).end_if_stopped();
+    }
+    if (!got.ok()) throw FileFailure(path_, platform::host_text(got));
+    return got.count;
+  };
+  const bool held = position_ >= ahead_start_ && position_ < ahead_start_ + ahead_size_;
+  if (!held) {
+    if (buffer.size() >= kReadAhead) return read_at(position_, buffer.data(), buffer.size());
+    // A pipe's scratch file is read ahead only as far as it holds yet.
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, length_ - position_));
+    if (!ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kReadAhead);
+    ahead_start_ = position_;
+    ahead_size_ = read_at(position_, ahead_.get(), count);
+    if (ahead_size_ == 0) return 0;
+  }
+  const auto offset = static_cast<std::size_t>(position_ - ahead_start_);
+  const std::size_t count = std::min(buffer.size(), ahead_size_ - offset);
+  std::copy_n(ahead_.get() + offset, count, buffer.data());
+  return count;
 }
 
 void InputFile::close() {

@@ -6,6 +6,7 @@
 // of a file of known length moves the progress line.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ class InputFile final : public SeekableSource {
  private:
   // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
   void take_from_pipe(std::uint64_t wanted);
+  // Bytes from `position_` on, read ahead in large blocks: a decoder asks for a few
+  // kilobytes at a time, and one system call for each would cost more than the decoding.
+  std::size_t read_ahead(std::span<char> buffer);
 
   std::string path_;
   ProgressListener* progress_;
@@ -49,6 +53,9 @@ class InputFile final : public SeekableSource {
   std::uint64_t length_ = 0;  // of a pipe: what the scratch file holds so far
   std::uint64_t position_ = 0;
   std::optional<platform::FileIdentity> identity_;
+  std::unique_ptr<char[]> ahead_;  // bytes read ahead: `ahead_size_` from `ahead_start_` on
+  std::size_t ahead_size_ = 0;
+  std::uint64_t ahead_start_ = 0;
 };
 
 // "-" names standard input (as an input) or standard output (as an output).

@@ -22,6 +22,7 @@ enum class Id {
   Quiet,
   Norm,
   Gain,
+  Jobs,
   Info,
   ToWav,
   Help,
@@ -42,7 +43,7 @@ struct OptionSpec {
   bool value_optional = false;  // a long option's value, only after "="
 };
 
-constexpr std::array<OptionSpec, 13> kOptions{{
+constexpr std::array<OptionSpec, 14> kOptions{{
     {Id::Rate, 'r', "rate", true},
     {Id::Name, 'n', "name", true},
     {Id::Output, 'o', "output", true},
@@ -52,6 +53,7 @@ constexpr std::array<OptionSpec, 13> kOptions{{
     {Id::Quiet, 'q', "quiet", false},
     {Id::Norm, 0, "norm", true, true},
     {Id::Gain, 0, "gain", true},
+    {Id::Jobs, 'j', "jobs", true},
     {Id::Info, 0, "info", false},
     {Id::ToWav, 0, "to-wav", false},
     {Id::Help, 'h', "help", false},
@@ -94,6 +96,19 @@ std::optional<double> parse_db(std::string_view text) {
   return value;
 }
 
+// A count of jobs: a whole number from 1, in decimal digits only.
+std::optional<int> parse_jobs(std::string_view text) {
+  constexpr int kMost = 1 << 20;
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  int value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + (digit - '0');
+  }
+  if (value < 1 || value > kMost) return std::nullopt;
+  return value;
+}
+
 void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
   Options& options = reading.options;
   switch (spec.id) {
@@ -125,6 +140,12 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
       if (!options.gain_db || std::fabs(*options.gain_db) > kMostGainDb) {
         options.gain_db = 0;
         fail(reading, "invalid gain '" + value + "' (dB from -60 to 60)");
+      }
+      break;
+    case Id::Jobs:
+      options.jobs = parse_jobs(value);
+      if (!options.jobs) {
+        fail(reading, "invalid number of jobs '" + value + "' (a whole number from 1)");
       }
       break;
     case Id::Info: reading.info = true; break;

@@ -24,6 +24,7 @@ struct Options {
   bool quiet = false;
   std::optional<double> norm_db;  // --norm: the peak's level, dBFS
   std::optional<double> gain_db;  // --gain
+  std::optional<int> jobs;  // files done at once; nothing: one per processor
   std::vector<std::string> files;
 };
 

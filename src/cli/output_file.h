@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "convert/byte_stream.h"
+#include "ending/stop_check.h"
 #include "platform/output_files.h"
 
 namespace sndconv::cli {
@@ -32,8 +33,10 @@ class OutputFile final : public ByteSink {
   void write(std::string_view bytes) override;
   void write_at(std::uint64_t offset, std::string_view bytes) override;
   void close() override;
-  // Puts the complete output in place. A stop that has come keeps it from appearing.
+  // Puts the complete output in place. A stop that has come (as `stop` tells, or the
+  // signals themselves) keeps it from appearing.
   void commit();
+  void commit(StopCheck& stop);
 
   // The output's length so far.
   std::uint64_t size() const { return size_; }

@@ -47,6 +47,10 @@ void put(const std::string& text) {
 
 }  // namespace
 
+bool progress_lines_wanted(bool wanted) {
+  return wanted && platform::standard_error_is_terminal() && !dumb_terminal();
+}
+
 std::string fitted_to(const std::string& text, int columns) {
   const std::vector<std::size_t> starts = character_starts(text);
   if (columns <= 0) return {};
@@ -62,12 +66,15 @@ std::string fitted_to(const std::string& text, int columns) {
 }
 
 Progress::Progress(bool wanted, std::string label)
-    : enabled_(wanted && platform::standard_error_is_terminal() && !dumb_terminal()),
+    : enabled_(progress_lines_wanted(wanted)),
       label_(std::move(label)),
       start_(std::chrono::steady_clock::now()) {}
 
-Progress::~Progress() {
+Progress::~Progress() { take_away(); }
+
+void Progress::take_away() {
   if (bar_shown_) put(kLineStart);
+  bar_shown_ = false;
 }
 
 void Progress::update(double fraction) {
@@ -99,9 +106,11 @@ std::string summary_of(const JobResult& result) {
          with_thousands(result.sample_bytes) + " bytes";
 }
 
-void Progress::finish(const std::string& summary) {
+void Progress::finish(const std::string& summary) { finish(label_, summary); }
+
+void Progress::finish(const std::string& label, const std::string& summary) {
   if (!enabled_) return;
-  put(std::string(bar_shown_ ? kLineStart : "") + label_ + ": " + summary + "\n");
+  put(std::string(bar_shown_ ? kLineStart : "") + label + ": " + summary + "\n");
   bar_shown_ = false;
 }
 

@@ -23,8 +23,12 @@ class Progress final : public ProgressListener {
   Progress& operator=(const Progress&) = delete;
   // `fraction` of the file done (0 to 1).
   void update(double fraction) override;
-  // The file's line, in place of the bar.
+  // The bar taken away, if one is shown, for the file's messages that follow.
+  void take_away();
+  // The file's line, in place of the bar if it is still shown.
   void finish(const std::string& summary);
+  // The same for a line of another label (one of a file's several outputs).
+  void finish(const std::string& label, const std::string& summary);
 
  private:
   bool enabled_;
@@ -36,6 +40,10 @@ class Progress final : public ProgressListener {
 
 // A finished file's summary for its line: "22000 Hz, 3.62 s, 79,640 bytes".
 std::string summary_of(const JobResult& result);
+
+// Progress lines go to standard error when `wanted` (no -q), it is a terminal, and the
+// terminal is not a dumb one.
+bool progress_lines_wanted(bool wanted);
 
 // `text` cut to `columns` characters (UTF-8 characters counted), its middle given up for "…".
 std::string fitted_to(const std::string& text, int columns);

@@ -1,5 +1,6 @@
 #include "cli/run_command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -7,14 +8,18 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/batch_progress.h"
 #include "cli/failure_message.h"
 #include "cli/file_failure.h"
+#include "cli/file_report.h"
+#include "cli/files_at_once.h"
 #include "cli/info_line.h"
 #include "cli/input_file.h"
 #include "cli/names.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
+#include "cli/shared_stop.h"
 #include "cli/shown_name.h"
 #include "cli/snd_export.h"
 #include "cli/usage.h"
@@ -26,6 +31,7 @@
 #include "convert/sound_conversion.h"
 #include "ending/program_end.h"
 #include "platform/output_files.h"
+#include "platform/processors.h"
 #include "platform/signals.h"
 
 namespace sndconv::cli {
@@ -35,14 +41,17 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsageStatus = 2;
 
-void message(std::string_view subject, std::string_view text) {
-  const std::string line = "sndconv: " + shown_name(subject) + ": " + std::string(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+// A file's messages are kept in its report, and shown with it.
+void message(FileReport& report, std::string_view subject, std::string_view text) {
+  report.entries.push_back(
+      {false, "sndconv: " + shown_name(subject) + ": " + std::string(text) + "\n", {}});
 }
 
-void warn(std::string_view subject, std::string_view text) {
-  message(subject, "warning: " + std::string(text));
+void warn(FileReport& report, std::string_view subject, std::string_view text) {
+  message(report, subject, "warning: " + std::string(text));
 }
+
+void put_message(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // Standard output's text, written out. A reader that has gone ends the program quietly, as
 // for any filter; a full or closed output is a failure.
@@ -78,7 +87,8 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
 }
 
 // --copy: the dialogue's own conversion of the same input and answers.
-JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCheck& stop) {
+JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCheck& stop,
+                    FileReport& report) {
   JobResult result;
   const bool riff = probe_riff_wave(input) == 1;
   input.seek(0);
@@ -87,8 +97,9 @@ JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCh
     input.seek(0);
     result.rate = fit_int32(facts.snd_rate).value_or(0);
     if (job.rate && *job.rate != result.rate) {
-      warn(job.input, "-r " + std::to_string(*job.rate) + " is not used: a RIFF WAVE file is "
-                      "copied at its header's rate (" + std::to_string(result.rate) + " Hz)");
+      warn(report, job.input,
+           "-r " + std::to_string(*job.rate) + " is not used: a RIFF WAVE file is copied at " +
+               "its header's rate (" + std::to_string(result.rate) + " Hz)");
     }
     write_riff_wave_snd(input, output, job.header_name, facts, stop);
   } else {
@@ -110,7 +121,7 @@ std::string samples_were(std::uint64_t count) {
   return counted(count, "sample was", "samples were");
 }
 
-void report_conversion(const Job& job, const SoundResult& result) {
+void report_conversion(const Job& job, const SoundResult& result, FileReport& report) {
   std::string unusual;
   if (result.not_numbers > 0) {
     unusual = samples_were(result.not_numbers) +
@@ -120,7 +131,7 @@ void report_conversion(const Job& job, const SoundResult& result) {
     if (!unusual.empty()) unusual += "; ";
     unusual += samples_were(result.clamped) + " beyond full scale and became full scale";
   }
-  if (!unusual.empty()) warn(job.input, unusual);
+  if (!unusual.empty()) warn(report, job.input, unusual);
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
@@ -129,33 +140,37 @@ void report_conversion(const Job& job, const SoundResult& result) {
                        seconds_text(static_cast<double>(result.expected_frames) / rate) +
                        " s converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
-    warn(job.input, text);
+    warn(report, job.input, text);
   }
 }
 
-// One file of a conversion or a copy.
-void make_output(const Options& options, const Job& job, StopCheck& stop) {
-  Progress progress(!options.quiet, shown_name(job.input) + " -> " + shown_name(job.output));
+std::string label_of(const Job& job) {
+  return shown_name(job.input) + " -> " + shown_name(job.output);
+}
+
+// One file of a conversion or a copy. `progress`, if any, is told how far it is.
+void make_output(const Options& options, const Job& job, StopCheck& stop,
+                 ProgressListener* progress, FileReport& report) {
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
-  InputFile input(job.input, converts ? nullptr : &progress);
+  InputFile input(job.input, converts ? nullptr : progress);
   OutputFile output(job.output, input.identity(), options.force);
   JobResult result;
   std::optional<SoundResult> converted;
   switch (task_of(options)) {
     case Task::Copy:
-      result = copy_file(input, output, job, stop);
+      result = copy_file(input, output, job, stop, report);
       break;
     default:
-      converted = convert_sound(input, output, job, settings_for(options), stop, &progress);
+      converted = convert_sound(input, output, job, settings_for(options), stop, progress);
       result = *converted;
       break;
   }
-  output.commit();
-  progress.finish(summary_of(result));
-  if (converted) report_conversion(job, *converted);
+  output.commit(stop);
+  report.entries.push_back({true, summary_of(result), label_of(job)});
+  if (converted) report_conversion(job, *converted, report);
   if (result.clipped > 0) {
-    warn(job.input, counted(result.clipped, "sample clipped", "samples clipped"));
+    warn(report, job.input, counted(result.clipped, "sample clipped", "samples clipped"));
   }
 }
 
@@ -184,37 +199,102 @@ std::map<std::string, std::string> first_input_of_each_output(const Options& opt
   return first;
 }
 
-// Every file in turn; a failing one is reported and the others still go. A signal ends the
-// loop (ProgramEnd, past this function).
-int run_files(const Options& options) {
-  platform::SignalStopCheck stop(true);
-  std::vector<std::string> clashes;
-  if (options.mode != Mode::Info) first_input_of_each_output(options, clashes);
-  int status = 0;
-  for (std::size_t i = 0; i < options.files.size(); ++i) {
-    const std::string& input = options.files[i];
+// One file's work and what it has to say. A failing file is reported and the others still
+// go; a stop ends the file where it is (its output never appears) and is kept in the report.
+FileReport do_file(const Options& options, std::size_t index, const std::string& clash,
+                   StopCheck& stop, ProgressListener* progress) {
+  FileReport report;
+  const std::string& input = options.files[index];
+  try {
     stop.end_if_stopped();
     const Job job = job_for(options, input);
-    try {
-      if (options.mode == Mode::Info) {
-        show_info(input);
-      } else if (!clashes[i].empty()) {
-        throw FileFailure(input, "same output as " + shown_name(clashes[i]) + ": " +
-                                     shown_name(job.output));
-      } else if (options.mode == Mode::ToWav) {
-        export_sounds(job, options.force, options.quiet, stop);
-      } else {
-        make_output(options, job, stop);
-      }
-    } catch (const FileFailure& failure) {
-      message(failure.subject(), failure.what());
-      status = kFailed;
-    } catch (const Failure& failure) {
-      message(input, failure_text(failure, task_of(options)));
-      status = kFailed;
+    if (options.mode == Mode::Info) {
+      show_info(input);
+    } else if (!clash.empty()) {
+      throw FileFailure(input,
+                        "same output as " + shown_name(clash) + ": " + shown_name(job.output));
+    } else if (options.mode == Mode::ToWav) {
+      export_sounds(job, options.force, stop, progress, report);
+    } else {
+      make_output(options, job, stop, progress, report);
     }
+  } catch (const FileFailure& failure) {
+    message(report, failure.subject(), failure.what());
+    report.failed = true;
+  } catch (const Failure& failure) {
+    message(report, input, failure_text(failure, task_of(options)));
+    report.failed = true;
+  } catch (const ProgramEnd& end) {
+    report.stop_status = end.exit_status;
   }
-  if (options.mode == Mode::Info) {
+  return report;
+}
+
+// Every file in turn, each with its own progress bar.
+int run_one_at_a_time(const Options& options, const std::vector<std::string>& clashes) {
+  platform::SignalStopCheck stop(true);
+  int status = 0;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    Progress progress(!options.quiet, label_of(job_for(options, options.files[i])));
+    FileReport report = do_file(options, i, clashes[i], stop, &progress);
+    progress.take_away();
+    for (const FileReport::Entry& entry : report.entries) {
+      if (entry.file_line) {
+        progress.finish(entry.label, entry.text);
+      } else {
+        put_message(entry.text);
+      }
+    }
+    if (report.stop_status != 0) return report.stop_status;
+    if (report.failed) status = kFailed;
+  }
+  return status;
+}
+
+// Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
+int run_at_once(const Options& options, const std::vector<std::string>& clashes, int jobs) {
+  SharedStop stop;
+  BatchProgress progress(!options.quiet, options.files.size());
+  int status = 0;
+  FilesAtOnce batch;
+  batch.count = options.files.size();
+  batch.jobs = jobs;
+  batch.work = [&](std::size_t index) {
+    BatchProgress::FileShare share(progress, index);
+    FileReport report = do_file(options, index, clashes[index], stop, &share);
+    // A stop one job met on its own way ends the others too.
+    if (report.stop_status != 0) stop.hold(report.stop_status);
+    share.ended();
+    return report;
+  };
+  batch.deliver = [&](std::size_t, FileReport& report) {
+    for (const FileReport::Entry& entry : report.entries) {
+      if (entry.file_line) {
+        progress.print_file_line(entry.label + ": " + entry.text);
+      } else {
+        progress.print_message(entry.text);
+      }
+    }
+    if (report.failed) status = kFailed;
+  };
+  batch.stopped = [&] { return stop.stop_status() != 0; };
+  batch.waiting = [&] { progress.redraw(); };
+  run_files_at_once(batch);
+  if (const int stopped = stop.held(); stopped != 0) return stopped;
+  return status;
+}
+
+int run_files(const Options& options) {
+  std::vector<std::string> clashes(options.files.size());
+  if (options.mode != Mode::Info) first_input_of_each_output(options, clashes);
+  const std::size_t wanted = options.jobs
+                                 ? static_cast<std::size_t>(*options.jobs)
+                                 : static_cast<std::size_t>(platform::available_processors());
+  const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
+  // --info prints on standard output as it goes: one file after the other.
+  const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, clashes)
+                                                             : run_at_once(options, clashes, jobs);
+  if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/file_failure.h"
+#include "cli/file_report.h"
 #include "cli/input_file.h"
 #include "cli/names.h"
 #include "cli/output_file.h"
@@ -14,7 +15,8 @@
 
 namespace sndconv::cli {
 
-void export_sounds(const Job& job, bool replace, bool quiet, StopCheck& stop) {
+void export_sounds(const Job& job, bool replace, StopCheck& stop, ProgressListener* progress,
+                   FileReport& report) {
   InputFile input(job.input, nullptr);
   const std::vector<SampleRange> sounds = exportable_sounds(read_snd_contents(input));
   if (sounds.size() > 1 && names_standard_stream(job.output)) {
@@ -23,11 +25,11 @@ void export_sounds(const Job& job, bool replace, bool quiet, StopCheck& stop) {
   }
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const std::string path = sounds.size() == 1 ? job.output : numbered_path(job.output, i + 1);
-    Progress progress(!quiet, shown_name(job.input) + " -> " + shown_name(path));
     OutputFile output(path, input.identity(), replace);
-    const JobResult result = export_wav(input, sounds[i], output, stop, &progress);
-    output.commit();
-    progress.finish(summary_of(result));
+    const JobResult result = export_wav(input, sounds[i], output, stop, progress);
+    output.commit(stop);
+    report.entries.push_back(
+        {true, summary_of(result), shown_name(job.input) + " -> " + shown_name(path)});
   }
 }
 

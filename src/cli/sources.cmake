@@ -1,7 +1,9 @@
 # The command line: options, names, messages, progress, its input and output files, and the
 # loop over the files. The work itself is the core's.
 set(CLI_SOURCES
+  src/cli/batch_progress.cpp
   src/cli/failure_message.cpp
+  src/cli/files_at_once.cpp
   src/cli/info_line.cpp
   src/cli/input_file.cpp
   src/cli/names.cpp
@@ -9,6 +11,7 @@ set(CLI_SOURCES
   src/cli/output_file.cpp
   src/cli/progress.cpp
   src/cli/run_command_line.cpp
+  src/cli/shared_stop.cpp
   src/cli/shown_name.cpp
   src/cli/snd_export.cpp
   src/cli/usage.cpp

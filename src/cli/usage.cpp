@@ -41,6 +41,8 @@ constexpr std::string_view kHelp =
     "                       and at 8 bits each dB of level is a dB of noise\n"
     "      --gain=DB        a fixed gain in dB (what goes beyond full scale clips)\n"
     "  -q, --quiet          no progress lines\n"
+    "  -j, --jobs=N         convert up to N files at once (default: one per\n"
+    "                       processor); lines and messages stay in the files' order\n"
     "      --info           show each .snd file's header and its notes or samples\n"
     "      --to-wav         write each sound of each .snd file as an 8-bit WAV file\n"
     "                       (several: NAME-1.wav, NAME-2.wav...)\n"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/library_lock.h"
 #include "codec/virtual_io.h"
 
 namespace sndconv::codec {
@@ -72,6 +73,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& 
   SF_INFO sf_info{};
   auto file = std::make_unique<File>();
   const int pipe = bytes.pipe_descriptor();
+  const std::lock_guard<std::mutex> one_open_at_a_time(sndfile_open_lock());
   file->handle = pipe >= 0 ? sf_open_fd(pipe, SFM_READ, &sf_info, SF_FALSE)
                            : sf_open_virtual(&virtual_io_for_files(), SFM_READ, &sf_info, &bytes);
   if (file->handle == nullptr) {

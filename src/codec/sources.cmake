@@ -1,5 +1,6 @@
 # The wrapper of libsndfile and libsoxr: the only code that includes their headers.
 set(CODEC_SOURCES
+  src/codec/library_lock.cpp
   src/codec/resampler.cpp
   src/codec/sound_reader.cpp
   src/codec/virtual_io.cpp

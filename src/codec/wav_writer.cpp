@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "codec/library_lock.h"
 #include "codec/virtual_io.h"
 
 namespace sndconv::codec {
@@ -25,6 +26,7 @@ std::unique_ptr<WavWriter> WavWriter::create(VirtualFile& bytes, int rate, std::
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
   auto file = std::make_unique<File>();
+  const std::lock_guard<std::mutex> one_open_at_a_time(sndfile_open_lock());
   file->handle = sf_open_virtual(&virtual_io_for_files(), SFM_WRITE, &info, &bytes);
   if (file->handle == nullptr) {
     error = sf_strerror(nullptr);

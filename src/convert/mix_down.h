@@ -18,7 +18,9 @@ class MixDown {
   void mix(const float* frames, std::size_t count, std::vector<float>& mono) const;
 
  private:
-  std::vector<double> weights_;  // one a channel; they sum to 1
+  // One a channel; they sum to 1. In float: the sum's error lies far below an 8-bit step, and
+  // float loops are the ones the compiler vectorises.
+  std::vector<float> weights_;
 };
 
 }  // namespace sndconv

@@ -20,6 +20,7 @@
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
 #include "ending/stop_check.h"
+#include "platform/pipe_wait.h"
 
 namespace sndconv {
 
@@ -36,7 +37,13 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
 
-std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
+std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& stop) {
+  // A pipe's first bytes are waited for here, where a stop ends the wait, and not inside the
+  // decoder's open, which the opens of other files done at the same time wait for.
+  constexpr int kPipeWaitMs = 100;
+  if (const int pipe = file.pipe_descriptor(); pipe >= 0) {
+    while (!platform::wait_until_readable(pipe, kPipeWaitMs)) stop.end_if_stopped();
+  }
   std::string error;
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
   file.rethrow_failure();
@@ -89,7 +96,8 @@ SeekableSource& from_start(SeekableSource& input) {
 }
 
 struct OpenInput {
-  explicit OpenInput(SeekableSource& input) : file(from_start(input)), reader(open_reader(file)) {}
+  OpenInput(SeekableSource& input, StopCheck& stop)
+      : file(from_start(input)), reader(open_reader(file, stop)) {}
   SourceFile file;
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
@@ -219,7 +227,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   // the decoder is never handed the pipe itself, which it could read only once.
   const bool measures = settings.peak_db.has_value();
   if (measures) input.length();
-  auto opened = std::make_unique<OpenInput>(input);
+  auto opened = std::make_unique<OpenInput>(input, stop);
   if (is_copy(opened->reader->info(), job, settings)) {
     const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
     if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
@@ -238,7 +246,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) gain = std::pow(10.0, *settings.peak_db / 20.0) / peak;
     opened.reset();
-    opened = std::make_unique<OpenInput>(input);
+    opened = std::make_unique<OpenInput>(input, stop);
   }
   PassProgress second(progress, measures ? 0.5 : 0, measures ? 0.5 : 1);
 

@@ -16,10 +16,12 @@ namespace sndconv::platform {
 
 namespace {
 
-// Set by the handlers, taken by the program at its own places.
-volatile std::sig_atomic_t break_requested = 0;
-volatile std::sig_atomic_t resize_requested = 0;
-volatile std::sig_atomic_t termination_signal = 0;
+// Set by the handlers, taken by the program at its own places. Lock-free atomics: safe in a
+// handler, and read by every thread of a batch.
+std::atomic<int> break_requested{0};
+std::atomic<int> resize_requested{0};
+std::atomic<int> termination_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The pipe that wakes poll(); written by the handlers.
 int wakeup_read = -1;
@@ -58,9 +60,11 @@ extern "C" void on_recorded_signal(int signal_number) {
       if (const TerminalHook resume = terminal_resume.load()) resume();
       resize_requested = 1;
       break;
-    default:
-      if (termination_signal == 0) termination_signal = signal_number;
+    default: {
+      int none = 0;
+      termination_signal.compare_exchange_strong(none, signal_number);
       break;
+    }
   }
   wake();
   errno = saved_errno;
@@ -109,19 +113,11 @@ void install_signal_handlers() {
   }
 }
 
-bool take_break_request() {
-  if (break_requested == 0) return false;
-  break_requested = 0;
-  return true;
-}
+bool take_break_request() { return break_requested.exchange(0) != 0; }
 
-bool take_resize_request() {
-  if (resize_requested == 0) return false;
-  resize_requested = 0;
-  return true;
-}
+bool take_resize_request() { return resize_requested.exchange(0) != 0; }
 
-int pending_termination_signal() { return termination_signal; }
+int pending_termination_signal() { return termination_signal.load(); }
 
 int SignalStopCheck::stop_status() {
   if (interrupt_stops_ && take_break_request()) return kBreakExitStatus;

@@ -73,6 +73,14 @@ TEST(Options, LevelsInDecibels) {
   EXPECT_FALSE(plain.norm_db || plain.gain_db);
 }
 
+TEST(Options, JobsAreAWholeNumberAndOtherwiseOnePerProcessor) {
+  EXPECT_EQ(parsed({"a"}).jobs, std::nullopt);
+  EXPECT_EQ(parsed({"-j4", "a"}).jobs, 4);
+  EXPECT_EQ(parsed({"--jobs", "1", "a"}).jobs, 1);
+  EXPECT_EQ(parsed({"-qj", "16", "a"}).jobs, 16);
+  EXPECT_EQ(parsed({"--jo=1048576", "a"}).jobs, 1048576);
+}
+
 TEST(Options, NameIsStoredAsPcCodes) {
   EXPECT_EQ(parsed({"-n", "caf\xC3\xA9", "in.wav"}).name, "caf\x82");
   EXPECT_EQ(parsed({"--name=", "in.wav"}).name, "");
@@ -121,6 +129,13 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
        "--copy keeps the input's samples: it takes no --norm or --gain"},
       {{"--info", "--norm", "a"}, "--info takes only file names (and -q)"},
       {{"--to-wav", "--gain=3", "a"}, "--to-wav takes only -o, -d, -f and -q"},
+      {{"-j", "0", "a"}, "invalid number of jobs '0' (a whole number from 1)"},
+      {{"-j", "-1", "a"}, "invalid number of jobs '-1' (a whole number from 1)"},
+      {{"-j", "x", "a"}, "invalid number of jobs 'x' (a whole number from 1)"},
+      {{"--jobs=", "a"}, "invalid number of jobs '' (a whole number from 1)"},
+      {{"-j4k", "a"}, "invalid number of jobs '4k' (a whole number from 1)"},
+      {{"-j", "99999999", "a"}, "invalid number of jobs '99999999' (a whole number from 1)"},
+      {{"a", "-j"}, "option requires an argument -- 'j'"},
   };
   for (const Case& c : cases) {
     const auto result = parse_options(c.arguments);

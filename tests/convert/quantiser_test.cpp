@@ -60,5 +60,28 @@ TEST(Quantiser, SameSeedSameBytes) {
   EXPECT_EQ(quantised(ramp), quantised(ramp));
 }
 
+// The dither goes on from one call to the next: a stream quantised in blocks gets the bytes it
+// gets in one piece, whatever the blocks' sizes, and no block repeats the noise of another.
+TEST(Quantiser, BlocksGiveTheBytesOfOnePiece) {
+  std::vector<float> ramp;
+  for (int i = 0; i < 3000; ++i) ramp.push_back(static_cast<float>(std::sin(i * 0.01)) * 0.5F);
+  Quantiser whole;
+  std::string one_piece;
+  whole.quantise(ramp.data(), ramp.size(), one_piece);
+  Quantiser blocks;
+  std::string in_blocks;
+  for (const std::size_t size : {1000, 7, 993, 1000}) {
+    blocks.quantise(ramp.data() + in_blocks.size(), size, in_blocks);
+  }
+  EXPECT_EQ(in_blocks, one_piece);
+  const std::vector<float> level(1000, 0.25F / 128.0F);
+  Quantiser twice;
+  std::string first;
+  std::string second;
+  twice.quantise(level.data(), level.size(), first);
+  twice.quantise(level.data(), level.size(), second);
+  EXPECT_NE(first, second);
+}
+
 }  // namespace
 }  // namespace sndconv

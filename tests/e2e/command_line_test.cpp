@@ -154,7 +154,8 @@ TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
 TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
   TempDirectory dir;
   const std::vector<std::vector<std::string>> cases = {
-      {"-o", "x.snd", "a.wav", "b.wav"}, {"-r", "44100", "a.wav"}, {"--bogus"}, {"-q"}};
+      {"-o", "x.snd", "a.wav", "b.wav"}, {"-r", "44100", "a.wav"}, {"--bogus"}, {"-q"},
+      {"-j", "0", "a.wav"}, {"-j", "-1", "a.wav"}, {"-j", "x", "a.wav"}};
   for (const auto& args : cases) {
     const RunResult run = run_args(dir, args);
     EXPECT_EQ(run.status, 2) << args[0];

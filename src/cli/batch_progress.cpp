@@ -1,0 +1,87 @@
+#include "cli/batch_progress.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/progress.h"
+#include "platform/output_files.h"
+#include "platform/signals.h"
+
+namespace sndconv::cli {
+
+namespace {
+
+constexpr auto kQuietTime = std::chrono::milliseconds(500);
+constexpr auto kRedrawTime = std::chrono::milliseconds(100);
+constexpr int kUnknownWidth = 80;
+constexpr const char* kLineStart = "\r\x1b[K";  // the cursor to the line's start, the line blanked
+
+void put(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+BatchProgress::BatchProgress(bool wanted, std::size_t files)
+    : enabled_(progress_lines_wanted(wanted)),
+      files_(files),
+      shares_(std::make_unique<std::atomic<double>[]>(files)),
+      start_(std::chrono::steady_clock::now()) {
+  for (std::size_t i = 0; i < files; ++i) shares_[i].store(0);
+}
+
+BatchProgress::~BatchProgress() {
+  if (shown_) put(kLineStart);
+}
+
+void BatchProgress::FileShare::update(double fraction) {
+  batch_.shares_[index_].store(std::clamp(fraction, 0.0, 1.0), std::memory_order_relaxed);
+}
+
+void BatchProgress::FileShare::ended() {
+  batch_.shares_[index_].store(1, std::memory_order_relaxed);
+  batch_.ended_.fetch_add(1);
+}
+
+void BatchProgress::put_above(const std::string& text) {
+  put(std::string(shown_ ? kLineStart : "") + text);
+  // Drawn again at once below the new line, so that it never leaves the view for long.
+  if (shown_) draw();
+}
+
+void BatchProgress::print_file_line(const std::string& line) {
+  if (enabled_) put_above(line + "\n");
+}
+
+void BatchProgress::print_message(const std::string& line) {
+  if (enabled_) {
+    put_above(line);
+  } else {
+    put(line);
+  }
+}
+
+void BatchProgress::redraw() {
+  if (!enabled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  const bool resized = platform::take_resize_request();
+  if (now - start_ < kQuietTime || (!resized && now - last_drawn_ < kRedrawTime)) return;
+  draw();
+}
+
+void BatchProgress::draw() {
+  last_drawn_ = std::chrono::steady_clock::now();
+  double done = 0;
+  for (std::size_t i = 0; i < files_; ++i) done += shares_[i].load(std::memory_order_relaxed);
+  const double share = files_ > 0 ? done / static_cast<double>(files_) : 1;
+  const std::string text = std::to_string(ended_.load()) + "/" + std::to_string(files_) +
+                           " files, " + std::to_string(static_cast<int>(share * 100)) + "%";
+  // One column is left free: a line that fills the last one wraps on some terminals, and a
+  // wrapped line could not be taken back by one carriage return.
+  const int columns = platform::standard_error_columns().value_or(kUnknownWidth) - 1;
+  put(kLineStart + fitted_to(text, columns));
+  shown_ = true;
+}
+
+}  // namespace sndconv::cli

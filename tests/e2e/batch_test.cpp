@@ -1,0 +1,394 @@
+// Batches done several files at once (-j): the same bytes, lines, messages and statuses as one
+// file after the other, a file's lines held until every file before it is done, and a signal
+// that ends every job and leaves no output half-made.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/dialogue.h"
+#include "e2e/piped_program.h"
+#include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
+
+namespace sndconv::e2e {
+namespace {
+
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
+namespace fs = std::filesystem;
+
+// 8-bit samples of a tone well below full scale, its two channels apart.
+std::string tone_bytes(std::size_t frames, int channels) {
+  std::string bytes;
+  for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i) {
+    bytes.push_back(static_cast<char>(128 + static_cast<int>(i * 13 % 97) - 48));
+  }
+  return bytes;
+}
+
+// `seconds` of 8-bit stereo at 44100 Hz: every step of the conversion (the mix-down, the
+// rate, the dither) has work to do.
+std::string stereo_wav(double seconds) {
+  return wav_file(2, 44100, tone_bytes(static_cast<std::size_t>(seconds * 44100), 2));
+}
+
+// Every file of `dir` by name, with its bytes.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir)] = read_file(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The files a process holds in `dir` that have no name yet (outputs being made), or hidden
+// temporary ones where the file system cannot make unnamed files.
+int unnamed_files_of(pid_t pid, const fs::path& dir) {
+  int count = 0;
+  std::error_code gone;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
+    const std::string target = fs::read_symlink(entry.path(), gone).string();
+    if (target.starts_with(dir.string() + "/") &&
+        (target.ends_with("(deleted)") || target.find("/.sndconv-") != std::string::npos)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The process has `path` open.
+bool holds_open(pid_t pid, const fs::path& path) {
+  std::error_code gone;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
+    if (fs::read_symlink(entry.path(), gone) == path) return true;
+  }
+  return false;
+}
+
+template <typename Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds patience = kPipePatience) {
+  const auto deadline = SteadyClock::now() + patience;
+  while (!done()) {
+    if (SteadyClock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A named pipe in a directory, given to the program as an input: it has a writer from the
+// start (the test's), and the program's read of it waits until the test feeds it or ends it.
+class HeldInput {
+ public:
+  HeldInput(const fs::path& path, const std::string& head) {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    // Read-write: the pipe has a writer at once, and never a reader-less write.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("the named pipe does not open");
+    feed(head);
+  }
+  ~HeldInput() { end(); }
+  HeldInput(const HeldInput&) = delete;
+  HeldInput& operator=(const HeldInput&) = delete;
+
+  void feed(const std::string& bytes) {
+    if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("the named pipe takes no more");
+    }
+  }
+  void end() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The program started in `dir` with `args`, standard input and output on /dev/null, standard
+// error on a pipe the test reads as it likes; in a session of its own, with the signals as a
+// shell would leave them.
+class RunningProgram {
+ public:
+  RunningProgram(const fs::path& dir, const std::vector<std::string>& args) {
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(err[1], 2);
+      ::setsid();
+      for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        ::signal(signal_number, SIG_DFL);
+      }
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      std::vector<char*> argv{const_cast<char*>(SNDCONV_BINARY)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(SNDCONV_BINARY, argv.data());
+      ::_exit(121);
+    }
+    ::close(err[1]);
+    err_ = err[0];
+    ::fcntl(err_, F_SETFL, O_NONBLOCK);
+  }
+  ~RunningProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(err_);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // What standard error has shown so far.
+  const std::string& err() {
+    bool ended = false;
+    read_until(
+        err_, err_bytes_, ended, [](const std::string&) { return false; },
+        std::chrono::milliseconds(20));
+    return err_bytes_;
+  }
+
+  int wait_for_exit() {
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    bool ended = false;
+    read_until(
+        err_, err_bytes_, ended, [](const std::string&) { return false; }, kPipePatience);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  std::string err_bytes_;
+};
+
+// The inputs of a batch in which one file fails in the middle: the first is the longest, so
+// that the files after it are done before it; a second one for the same output is refused.
+void write_batch_inputs(const fs::path& dir) {
+  write_file(dir / "long.wav", stereo_wav(6));
+  write_file(dir / "a.wav", stereo_wav(0.3));
+  write_file(dir / "b.wav", wav_file(1, 11025, tone_bytes(3000, 1)));
+  write_file(dir / "bad.wav", "RIFF, but no sound in it at all");
+  write_file(dir / "c.wav", stereo_wav(0.5));
+  fs::create_directory(dir / "again");
+  write_file(dir / "again/a.wav", stereo_wav(0.2));
+}
+
+const std::vector<std::string> kBatch = {"long.wav",    "a.wav", "b.wav", "bad.wav", "c.wav",
+                                         "missing.wav", "d.wav", "-d",    ".",       "again/a.wav"};
+
+// The same batch one file at a time and four at once, for the conversion, --copy and --to-wav:
+// the same outputs to the byte, the same messages in the same order, the same status.
+TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
+  struct Case {
+    std::vector<std::string> options;
+    bool snd_inputs;  // --to-wav reads the conversion's outputs
+  };
+  const std::vector<Case> cases = {
+      {{"-q"}, false},
+      {{"--copy", "-r", "11000"}, false},  // a RIFF file warns that -r is not used
+      {{"--to-wav"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    std::map<std::string, RunResult> runs;
+    std::map<std::string, std::map<std::string, std::string>> outputs;
+    for (const std::string jobs : {"1", "4"}) {
+      TempDirectory dir;
+      write_batch_inputs(dir.path());
+      std::vector<std::string> inputs = kBatch;
+      if (c.snd_inputs) {
+        const RunResult made =
+            run_program(dir.path(), "",
+                        {{"-q", "-f", "long.wav", "a.wav", "b.wav", "c.wav", "again/a.wav"}, {}});
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (std::string& input : inputs) {
+          if (input.ends_with(".wav")) input.replace(input.size() - 4, 4, ".snd");
+        }
+        write_file(dir / "bad.snd", "no header");
+        for (const char* name : {"long.wav", "a.wav", "b.wav", "c.wav", "again/a.wav"}) {
+          fs::remove(dir / name);
+        }
+      }
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {"-j", jobs});
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      runs[jobs] = run_program(dir.path(), "", {args, {}});
+      outputs[jobs] = files_in(dir.path());
+    }
+    EXPECT_EQ(runs["4"].status, 1);
+    EXPECT_EQ(runs["4"].status, runs["1"].status);
+    EXPECT_EQ(runs["4"].err, runs["1"].err);
+    EXPECT_NE(runs["1"].err.find("missing."), std::string::npos) << runs["1"].err;
+    EXPECT_NE(runs["1"].err.find("same output as a."), std::string::npos) << runs["1"].err;
+    EXPECT_EQ(outputs["4"].size(), outputs["1"].size());
+    for (const auto& [name, bytes] : outputs["1"]) {
+      EXPECT_TRUE(outputs["4"][name] == bytes) << name << " differs";
+    }
+  }
+}
+
+// The first file held back in a pipe: the files after it are done meanwhile, but neither a
+// failure nor a warning among them shows before the first file's own messages.
+TEST(Batch, AFilesMessagesWaitForEveryFileBeforeIt) {
+  TempDirectory dir;
+  write_file(dir / "a.wav", stereo_wav(0.2));
+  write_file(dir / "a.snd", "an older output");
+  write_file(dir / "c.wav", stereo_wav(0.2));
+  // Nothing in the pipe yet: the other files' decoders open all the same.
+  HeldInput first(dir / "first.wav", "");
+  RunningProgram run(dir.path(), {"-j", "3", "first.wav", "a.wav", "missing.wav", "c.wav"});
+  EXPECT_TRUE(eventually([&] { return fs::exists(dir / "c.snd"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.err(), "");
+  const std::string first_wav = wav_file(1, 22000, std::string(40000, '\x80'));
+  first.feed(first_wav.substr(0, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.err(), "");
+  first.end();  // before its header's length: a warning for the first file
+  EXPECT_EQ(run.wait_for_exit(), 1);
+  const std::string err = run.err();
+  const std::size_t a_failure = err.find("sndconv: a.snd: File exists (-f replaces it)\n");
+  const std::size_t missing = err.find("sndconv: missing.wav: No such file or directory\n");
+  EXPECT_EQ(err.find("sndconv: first.wav: warning: input ends early: "), 0U) << err;
+  EXPECT_NE(a_failure, std::string::npos) << err;
+  EXPECT_LT(a_failure, missing) << err;
+  EXPECT_EQ(read_file(dir / "a.snd"), "an older output");
+  EXPECT_TRUE(fs::exists(dir / "first.snd"));
+}
+
+// A signal while two files are under way and one waits for its turn (after one that is done):
+// every job ends, no
+// output half-made is left or put in place, the outputs they would have replaced are as they
+// were, the waiting file is never begun, and the status is 128 + the signal's number.
+TEST(Batch, ASignalEndsEveryJobAndLeavesNoFileBehind) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    TempDirectory dir;
+    const std::string head = wav_file(1, 22000, std::string(40000, '\x80'));
+    write_file(dir / "quick.wav", stereo_wav(0.2));
+    write_file(dir / "quick.snd", "old quick");
+    write_file(dir / "one.snd", "old one");
+    write_file(dir / "two.snd", "old two");
+    write_file(dir / "later.wav", stereo_wav(0.2));
+    HeldInput one(dir / "one.wav", head.substr(0, 20000));
+    HeldInput two(dir / "two.wav", head.substr(0, 20000));
+    RunningProgram run(dir.path(),
+                       {"-q", "-f", "-j", "2", "quick.wav", "one.wav", "two.wav", "later.wav"});
+    EXPECT_TRUE(eventually([&] {
+      return unnamed_files_of(run.pid(), dir.path()) == 2 &&
+             read_file(dir / "quick.snd") != "old quick";
+    }));
+    ::kill(run.pid(), signal_number);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    one.end();  // the inputs' ends: the jobs would now finish their files
+    two.end();
+    EXPECT_EQ(run.wait_for_exit(), 128 + signal_number);
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(read_file(dir / "one.snd"), "old one");
+    EXPECT_EQ(read_file(dir / "two.snd"), "old two");
+    EXPECT_EQ(read_file(dir / "quick.snd").size(), 44U + 4400U);
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"later.wav", "one.snd", "one.wav", "quick.snd", "quick.wav",
+                                        "two.snd", "two.wav"}));
+  }
+}
+
+// Without -j the files go at once, as many as there are processors; -j 1 is one after the
+// other: the second file is not begun while the first waits for its input.
+TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+  for (const bool one_at_a_time : {true, false}) {
+    SCOPED_TRACE(one_at_a_time ? "-j 1" : "default");
+    if (!one_at_a_time && CPU_COUNT(&processors) < 2) GTEST_SKIP() << "a single processor";
+    TempDirectory dir;
+    const std::string head = wav_file(1, 22000, std::string(40000, '\x80')).substr(0, 10000);
+    HeldInput one(dir / "one.wav", head);
+    HeldInput two(dir / "two.wav", head);
+    std::vector<std::string> args = {"-q", "one.wav", "two.wav"};
+    if (one_at_a_time) args.insert(args.begin(), {"-j", "1"});
+    RunningProgram run(dir.path(), args);
+    EXPECT_TRUE(eventually([&] { return unnamed_files_of(run.pid(), dir.path()) >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(unnamed_files_of(run.pid(), dir.path()), one_at_a_time ? 1 : 2);
+    one.end();
+    // A named pipe's open waits for a writer: the second is ended only once it is open.
+    EXPECT_TRUE(eventually([&] { return holds_open(run.pid(), dir / "two.wav"); }));
+    two.end();
+    EXPECT_EQ(run.wait_for_exit(), 0);
+  }
+}
+
+// On a terminal: the files' lines in the files' order, and under them the batch's line while
+// it runs, gone at the end.
+TEST(BatchTerminal, LinesInOrderUnderThemTheBatchsLine) {
+  TempDirectory dir;
+  const std::string slow = wav_file(1, 22000, std::string(44000, '\x80'));
+  write_file(dir / "quick.wav", wav_file(1, 11025, tone_bytes(11025, 1)));
+  HeldInput one(dir / "one.wav", slow.substr(0, 2200));
+  HeldInput two(dir / "two.wav", slow.substr(0, 2200));
+  TmuxSession session(program() + " -j 2 one.wav quick.wav two.wav", {60, 10, dir.path()});
+  // Both pipes fed over about two seconds.
+  for (std::size_t at = 2200; at < slow.size(); at += 2200) {
+    one.feed(slow.substr(at, 2200));
+    two.feed(slow.substr(at, 2200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (at == 2200 * 10) {
+      EXPECT_TRUE(session.wait_for_text("1/3 files, ")) << session.rows()[0];
+      // quick.wav is done, but its line waits for one.wav's.
+      for (const std::string& row : session.rows()) {
+        EXPECT_EQ(row.find("quick.wav"), std::string::npos) << row;
+      }
+    }
+  }
+  one.end();
+  two.end();
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  const std::vector<std::string> rows = session.rows();
+  EXPECT_EQ(rows[0], "one.wav -> one.snd: 22000 Hz, 2.00 s, 44,000 bytes");
+  EXPECT_EQ(rows[1], "quick.wav -> quick.snd: 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[2], "two.wav -> two.snd: 22000 Hz, 2.00 s, 44,000 bytes");
+  EXPECT_EQ(rows[3], "");
+}
+
+}  // namespace
+}  // namespace sndconv::e2e
