@@ -21,6 +21,8 @@ void put(const std::string& text) {
   std::fflush(stderr);
 }
 
+int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
+
 }  // namespace
 
 BatchProgress::BatchProgress(bool wanted, std::size_t files)
@@ -31,9 +33,7 @@ BatchProgress::BatchProgress(bool wanted, std::size_t files)
   for (std::size_t i = 0; i < files; ++i) shares_[i].store(0);
 }
 
-BatchProgress::~BatchProgress() {
-  if (shown_) put(kLineStart);
-}
+BatchProgress::~BatchProgress() { put(line_.taken_back(terminal_columns())); }
 
 void BatchProgress::FileShare::update(double fraction) {
   batch_.shares_[index_].store(std::clamp(fraction, 0.0, 1.0), std::memory_order_relaxed);
@@ -45,9 +45,10 @@ void BatchProgress::FileShare::ended() {
 }
 
 void BatchProgress::put_above(const std::string& text) {
-  put(std::string(shown_ ? kLineStart : "") + text);
+  const bool shown = line_.shown();
+  put(line_.taken_back(terminal_columns()) + text);
   // Drawn again at once below the new line, so that it never leaves the view for long.
-  if (shown_) draw();
+  if (shown) draw();
 }
 
 void BatchProgress::print_file_line(const std::string& line) {
@@ -79,9 +80,13 @@ void BatchProgress::draw() {
                            " files, " + std::to_string(static_cast<int>(share * 100)) + "%";
   // One column is left free: a line that fills the last one wraps on some terminals, and a
   // wrapped line could not be taken back by one carriage return.
-  const int columns = platform::standard_error_columns().value_or(kUnknownWidth) - 1;
-  put(kLineStart + fitted_to(text, columns));
-  shown_ = true;
+  const int terminal = terminal_columns();
+  const std::string line = fitted_to(text, terminal - 1);
+  put((line_.shown() ? line_.taken_back(terminal) : std::string(kLineStart)) + line);
+  // Its columns: the bytes that begin a character.
+  line_.drawn(static_cast<int>(std::count_if(line.begin(), line.end(),
+                                             [](char byte) { return (byte & 0xC0) != 0x80; })),
+              terminal);
 }
 
 }  // namespace sndconv::cli

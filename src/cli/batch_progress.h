@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/drawn_line.h"
 #include "convert/progress_listener.h"
 
 namespace sndconv::cli {
@@ -53,7 +54,7 @@ class BatchProgress {
   std::atomic<std::size_t> ended_{0};
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_drawn_{};
-  bool shown_ = false;
+  DrawnLine line_;
 };
 
 }  // namespace sndconv::cli

@@ -72,10 +72,15 @@ Progress::Progress(bool wanted, std::string label)
 
 Progress::~Progress() { take_away(); }
 
-void Progress::take_away() {
-  if (bar_shown_) put(kLineStart);
-  bar_shown_ = false;
-}
+namespace {
+
+int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
+
+int columns_of(const std::string& text) { return static_cast<int>(character_starts(text).size()); }
+
+}  // namespace
+
+void Progress::take_away() { put(bar_.taken_back(terminal_columns())); }
 
 void Progress::update(double fraction) {
   if (!enabled_) return;
@@ -86,7 +91,8 @@ void Progress::update(double fraction) {
   fraction = std::clamp(fraction, 0.0, 1.0);
   // One column is left free: a line that fills the last one wraps on some terminals, and a
   // wrapped bar could not be taken back by one carriage return.
-  const int columns = platform::standard_error_columns().value_or(kUnknownWidth) - 1;
+  const int terminal = terminal_columns();
+  const int columns = terminal - 1;
   const std::string percent = " " + std::to_string(static_cast<int>(fraction * 100)) + "%";
   const int bar_width = std::clamp(columns / 3, std::min(kNarrowestBar, columns), kBarWidth);
   const int filled = static_cast<int>(fraction * bar_width);
@@ -95,8 +101,8 @@ void Progress::update(double fraction) {
   const int label_columns = columns - static_cast<int>(bar.size() + percent.size());
   std::string line = label_columns > 0 ? fitted_to(label_, label_columns) + bar + percent
                                        : fitted_to(bar.substr(1) + percent, columns);
-  put(kLineStart + line);
-  bar_shown_ = true;
+  put((bar_.shown() ? bar_.taken_back(terminal) : std::string(kLineStart)) + line);
+  bar_.drawn(columns_of(line), terminal);
 }
 
 std::string summary_of(const JobResult& result) {
@@ -110,8 +116,7 @@ void Progress::finish(const std::string& summary) { finish(label_, summary); }
 
 void Progress::finish(const std::string& label, const std::string& summary) {
   if (!enabled_) return;
-  put(std::string(bar_shown_ ? kLineStart : "") + label + ": " + summary + "\n");
-  bar_shown_ = false;
+  put(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
 }
 
 }  // namespace sndconv::cli

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "cli/drawn_line.h"
 #include "convert/job.h"
 #include "convert/progress_listener.h"
 
@@ -35,7 +36,7 @@ class Progress final : public ProgressListener {
   std::string label_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_drawn_{};
-  bool bar_shown_ = false;
+  DrawnLine bar_;
 };
 
 // A finished file's summary for its line: "22000 Hz, 3.62 s, 79,640 bytes".

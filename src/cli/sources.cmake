@@ -2,6 +2,7 @@
 # loop over the files. The work itself is the core's.
 set(CLI_SOURCES
   src/cli/batch_progress.cpp
+  src/cli/drawn_line.cpp
   src/cli/failure_message.cpp
   src/cli/files_at_once.cpp
   src/cli/info_line.cpp

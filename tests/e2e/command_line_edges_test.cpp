@@ -396,5 +396,41 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   for (const std::string& row : rows) EXPECT_EQ(row.find('['), std::string::npos) << row;
 }
 
+// The terminal made narrower while the bar shows: the bar, spread over rows by the terminal's
+// rewrapping, is taken back whole and drawn again at the new width.
+TEST(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {
+  TempDirectory dir;
+  const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide_really.wav";
+  ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+  TmuxSession session("echo before; " SNDCONV_BINARY " " + name, {100, 12, dir.path()});
+  std::thread feeder([&] {
+    const int feed = open((dir / name).c_str(), O_WRONLY);
+    const std::string wav = wav_file(1, 22000, std::string(66000, '\x80'));
+    for (std::size_t at = 0; at < wav.size(); at += 2200) {
+      if (write(feed, wav.data() + at, std::min<std::size_t>(2200, wav.size() - at)) < 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(feed);
+  });
+  const bool wide_bar = session.wait_for_text("%");
+  session.resize_window(40);
+  const bool narrow_bar = session.wait_for_text("%");
+  feeder.join();
+  EXPECT_TRUE(wide_bar && narrow_bar);
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  // (The terminal keeps the cursor's row where it was and pushes what the rewrapping adds
+  // above it into its history, beyond any program's reach: the rows on the screen are what
+  // can be checked.)
+  std::string screen;
+  for (const std::string& row : session.rows()) {
+    EXPECT_EQ(row.find('['), std::string::npos) << row;
+    screen += row;
+  }
+  EXPECT_NE(screen.find(name + " -> " + name.substr(0, name.size() - 4) +
+                        ".snd: 22000 Hz, 3.00 s, 66,000 bytes"),
+            std::string::npos)
+      << screen;
+}
+
 }  // namespace
 }  // namespace sndconv::e2e
