@@ -111,6 +111,8 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"-o", "x.snd", "a", "b"}, "-o names the output of a single input file"},
       {{"-o", "x.snd", "-d", "dir", "a"}, "-o and -d cannot be used together"},
       {{"--info", "-f", "a"}, "--info takes only file names (and -q)"},
+      {{"--info", "--copy", "a"}, "--info takes only file names (and -q)"},
+      {{"--to-wav", "-n", "x", "a"}, "--to-wav takes only -o, -d, -f and -q"},
       {{"--to-wav", "-r", "5500", "a"}, "--to-wav takes only -o, -d, -f and -q"},
       {{"--info", "--to-wav", "a"}, "--info and --to-wav cannot be used together"},
       {{"--norm=1", "a"}, "invalid level '1' for --norm (dB from -60 to 0)"},

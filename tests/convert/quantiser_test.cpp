@@ -50,6 +50,9 @@ TEST(Quantiser, ClampsAndCountsWhatEightBitsCannotHold) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 255);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0);
   EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 255);
+  // A NaN (which the conversion makes silence before it gets here) still gives a defined
+  // byte, the lowest, and never an undefined conversion of NaN to an integer.
+  EXPECT_EQ(static_cast<unsigned char>(bytes[5]), 0);
   // 1.5, -1.5 and the NaN; full scale (-1 and +1) is no clipping, nor is 127/128.
   EXPECT_EQ(quantiser.clipped(), 3U);
 }
