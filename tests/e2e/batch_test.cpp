@@ -23,6 +23,7 @@
 
 #include "e2e/dialogue.h"
 #include "e2e/piped_program.h"
+#include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
 
@@ -57,28 +58,6 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
     if (entry.is_regular_file()) files[fs::relative(entry.path(), dir)] = read_file(entry.path());
   }
   return files;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The files a process holds in `dir` that have no name yet (outputs being made), or hidden
-// temporary ones where the file system cannot make unnamed files.
-int unnamed_files_of(pid_t pid, const fs::path& dir) {
-  int count = 0;
-  std::error_code gone;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
-    const std::string target = fs::read_symlink(entry.path(), gone).string();
-    if (target.starts_with(dir.string() + "/") &&
-        (target.ends_with("(deleted)") || target.find("/.sndconv-") != std::string::npos)) {
-      ++count;
-    }
-  }
-  return count;
 }
 
 // The process has `path` open.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/dialogue.h"
+#include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
 #include "support/snd_bytes.h"
@@ -366,9 +367,7 @@ TEST(CommandLineEdges, NothingIsLeftAfterSigkill) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(feed);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"in.wav"});
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
 }
 
 // A long name at 40 columns: the bar fits its line and leaves no copy in the scrollback.
@@ -377,15 +376,7 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide.wav";
   ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
   TmuxSession session(SNDCONV_BINARY " " + name, {40, 10, dir.path()});
-  std::thread feeder([&] {
-    const int feed = open((dir / name).c_str(), O_WRONLY);
-    const std::string wav = wav_file(1, 22000, std::string(44000, '\x80'));
-    for (std::size_t at = 0; at < wav.size(); at += 2200) {
-      if (write(feed, wav.data() + at, std::min<std::size_t>(2200, wav.size() - at)) < 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    close(feed);
-  });
+  std::thread feeder = feed_slowly(dir / name, wav_file(1, 22000, std::string(44000, '\x80')));
   const bool bar_shown = session.wait_for_text("\xE2\x80\xA6");  // the name's middle given up
   feeder.join();
   EXPECT_TRUE(bar_shown);
@@ -403,15 +394,7 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {
   const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide_really.wav";
   ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
   TmuxSession session("echo before; " SNDCONV_BINARY " " + name, {100, 12, dir.path()});
-  std::thread feeder([&] {
-    const int feed = open((dir / name).c_str(), O_WRONLY);
-    const std::string wav = wav_file(1, 22000, std::string(66000, '\x80'));
-    for (std::size_t at = 0; at < wav.size(); at += 2200) {
-      if (write(feed, wav.data() + at, std::min<std::size_t>(2200, wav.size() - at)) < 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    close(feed);
-  });
+  std::thread feeder = feed_slowly(dir / name, wav_file(1, 22000, std::string(66000, '\x80')));
   const bool wide_bar = session.wait_for_text("%");
   session.resize_window(40);
   const bool narrow_bar = session.wait_for_text("%");

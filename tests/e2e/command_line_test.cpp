@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/dialogue.h"
+#include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
 
@@ -44,27 +45,6 @@ std::string tone_wav() {
     samples.push_back(static_cast<char>(128 + (i % 20 < 10 ? 40 : -40)));
   }
   return wav_file(1, 11025, samples);
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The process holds a file in `dir` that has no name (an output being made), or a hidden
-// temporary one where the file system cannot make unnamed files.
-bool holds_unnamed_file_in(pid_t pid, const fs::path& dir) {
-  std::error_code gone;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
-    const std::string target = fs::read_symlink(entry.path(), gone).string();
-    if (target.starts_with(dir.string() + "/") &&
-        (target.ends_with("(deleted)") || target.find("/.sndconv-") != std::string::npos)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The dialogue's answers: a key for the first screen, then one line each.
@@ -290,7 +270,7 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
     // Waits for the output, unnamed while it is made: the conversion has begun.
     bool started = false;
     for (int tries = 0; tries < 500 && !started; ++tries) {
-      started = holds_unnamed_file_in(pid, dir.path());
+      started = unnamed_files_of(pid, dir.path()) > 0;
       if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(started);

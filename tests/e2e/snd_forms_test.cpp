@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "support/snd_bytes.h"
 #include "support/snd_form_bytes.h"
@@ -31,13 +32,6 @@ namespace fs = std::filesystem;
 
 RunResult run_args(const TempDirectory& dir, std::vector<std::string> args) {
   return run_program(dir.path(), "", {std::move(args), {}});
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The samples of a WAV file the program wrote, checked to be 8-bit mono at `rate`.
