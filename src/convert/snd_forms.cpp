@@ -197,11 +197,13 @@ SndFormFailure::SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t
 SndContents read_snd_contents(SeekableSource& input) {
   const std::uint64_t length = input.length();
   const std::string head = read_at(input, 0, kNewerIdOffset + kNewerId.size());
+  // The older form first: its samples may begin at 2Ch, where the newer form's ID would be,
+  // and 1Ah (the older form's ID) begins no name of the newer form's.
+  if (is_older_form(head)) return read_older(input, length);
   if (head.size() == kNewerIdOffset + kNewerId.size() &&
       std::string_view(head).substr(kNewerIdOffset) == kNewerId) {
     return read_newer(input, length);
   }
-  if (is_older_form(head)) return read_older(input, length);
   raise_failure(ErrorCode::BadFileMode);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/snd_format.h"
 #include "convert/snd_reading.h"
 #include "ending/stop_check.h"
 #include "support/memory_streams.h"
@@ -52,6 +53,18 @@ class CountingSource final : public SeekableSource {
  private:
   MemorySource inner_;
 };
+
+// This program's own file whose samples begin with the newer form's ID, where that form would
+// have it: still this program's file.
+TEST(SndForms, SamplesThatLookLikeTheNewerIdAreSamples) {
+  const std::string samples = std::string("\x1A\x80", 2) + sample_pattern(100, 4);
+  const SndContents contents =
+      contents_of(snd_header_bytes("voice", 11000, static_cast<double>(samples.size())) + samples);
+  EXPECT_EQ(contents.form, SndForm::Older);
+  EXPECT_TRUE(is_plain_sound_file(contents));
+  ASSERT_EQ(contents.notes.size(), 1U);
+  EXPECT_EQ(contents.notes[0].data_bytes, samples.size());
+}
 
 TEST(SndForms, OlderInstrumentFileListsItsHeaderButIsNotExported) {
   OlderSnd snd;
