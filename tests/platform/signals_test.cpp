@@ -62,6 +62,21 @@ TEST(Signals, BreakResizeAndTerminationWakeTheKeyWait) {
   EXPECT_EXIT(signals_wake_a_blocked_wait(), testing::ExitedWithCode(0), "");
 }
 
+// The first ending signal decides the status; one that comes after it changes nothing. (raise()
+// runs the handler before it returns, so the order is the order of the calls.)
+void first_ending_signal_is_kept() {
+  install_signal_handlers();
+  ::raise(SIGTERM);
+  ::raise(SIGHUP);
+  if (pending_termination_signal() != SIGTERM) std::exit(10);
+  if (SignalStopCheck(false).stop_status() != 128 + SIGTERM) std::exit(11);
+  std::exit(0);
+}
+
+TEST(Signals, TheFirstEndingSignalDecides) {
+  EXPECT_EXIT(first_ending_signal_is_kept(), testing::ExitedWithCode(0), "");
+}
+
 void failed_writes_do_not_kill() {
   install_signal_handlers();
   int ends[2];
