@@ -25,6 +25,10 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress)
   bool owned = false;
   if (!names_standard_stream(path)) {
     const platform::OpenResult opened = platform::open_for_reading(path);
+    // A FIFO with no writer yet waits in its open; a termination signal ends the wait.
+    if (opened.condition == platform::HostCondition::Interrupted) {
+      platform::SignalStopCheck(true).end_if_stopped();
+    }
     if (!opened.ok()) throw FileFailure(path, platform::host_text(opened));
     opened_handle = opened.handle;
     owned = true;

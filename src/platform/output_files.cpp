@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace sndconv::platform {
 
 namespace {
@@ -54,20 +56,31 @@ std::string descriptor_path(Handle handle) {
   return "/proc/self/fd/" + std::to_string(handle);
 }
 
-// An open that may wait (a FIFO's other end), taken up again after a signal.
-int open_waiting(const std::string& path, int access) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+// An open that may wait (a FIFO's other end), taken up again after a signal, but given up
+// (Interrupted) once a termination signal has come: nothing else would end the wait.
+OpenResult open_waiting(const std::string& path, int access) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+      OpenResult result;
+      result.handle = fd;
+      return result;
+    }
+    if (errno != EINTR) return failed_open(errno);
+    if (pending_termination_signal() != 0) {
+      OpenResult result;
+      static_cast<HostStatus&>(result) = HostStatus{HostCondition::Interrupted, EINTR};
+      return result;
+    }
+  }
 }
 
 }  // namespace
 
 OpenResult open_for_reading(const std::string& path) {
-  const int fd = open_waiting(path, O_RDONLY);
-  if (fd < 0) return failed_open(errno);
+  const OpenResult opened = open_waiting(path, O_RDONLY);
+  if (!opened.ok()) return opened;
+  const int fd = opened.handle;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
@@ -224,11 +237,7 @@ HostStatus put_into_place(const NewFile& file, const std::string& final_path, bo
 }
 
 OpenResult open_special_for_writing(const std::string& path) {
-  const int fd = open_waiting(path, O_WRONLY);
-  if (fd < 0) return failed_open(errno);
-  OpenResult result;
-  result.handle = fd;
-  return result;
+  return open_waiting(path, O_WRONLY);
 }
 
 StandardOutputPlace examine_standard_output() {

@@ -370,6 +370,31 @@ TEST(CommandLineEdges, NothingIsLeftAfterSigkill) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
 }
 
+// A FIFO as the input that no one ever writes: the program waits in its open, and a
+// termination signal still ends it.
+TEST(CommandLineEdges, ASignalEndsTheWaitForAFifosWriter) {
+  TempDirectory dir;
+  ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
+  const pid_t pid = start_program_quietly(dir.path(), {"in.wav"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGTERM);
+  int raw = 0;
+  const auto start = std::chrono::steady_clock::now();
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    ended = waitpid(pid, &raw, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &raw, 0);
+  }
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
+}
+
 // A long name at 40 columns: the bar fits its line and leaves no copy in the scrollback.
 TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   TempDirectory dir;
