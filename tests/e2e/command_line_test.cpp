@@ -348,6 +348,20 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   EXPECT_EQ(rows[3], "");
 }
 
+// A file done within half a second never shows a bar: the terminal gets its line and nothing
+// else (every byte the program sends is recorded, not just the final screen).
+TEST(CommandLineTerminal, AQuickFileShowsNoBar) {
+  TempDirectory dir;
+  write_file(dir / "a.wav", tone_wav());
+  const std::string command = "cd '" + dir.path().string() + "' && TERM=xterm-256color script -qfc '" +
+                              program() + " a.wav' typescript >/dev/null 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string sent = read_file(dir / "typescript");
+  EXPECT_NE(sent.find("a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find('%'), std::string::npos) << sent;  // the bar's share
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
+}
+
 // slow.wav in a directory: a pipe that gets a WAV of two seconds of 22000 Hz samples over about
 // two seconds, and ends when the feeding does.
 class SlowWav {
