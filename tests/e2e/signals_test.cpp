@@ -690,6 +690,24 @@ TEST(SignalsRedirected, EndingSignalEndsAWriteThatWaitsForever) {
   }
 }
 
+// The same wait in the copy's last, short block, after which no block begins: the signal must
+// still end the program once the files are closed, not let it finish as if it had succeeded.
+TEST(SignalsRedirected, EndingSignalInTheLastWriteIsNoSuccess) {
+  // 64 whole blocks and a short one: the pipe (64 KiB) fills inside the short block.
+  const std::string samples = pattern_bytes(64 * 1024 + 600);
+  TempDirectory dir;
+  write_file(dir / "in.raw", samples);
+  FifoReader snd(dir / "out.snd");
+  PipedProgram run(dir.path());
+  run.send("xin.raw\r\nout.snd\r\nn\r\n1\r\n");
+  ASSERT_TRUE(run.wait_for_output_ending(rate_menu("1")));
+  ASSERT_TRUE(wait_until_sleeping(run.pid()));
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.wait_for_exit(std::chrono::milliseconds(3000)), 128 + SIGTERM);
+  EXPECT_TRUE(run.output().ends_with(rate_menu("1"))) << run.output();
+  ASSERT_TRUE(snd.read_to_end());
+}
+
 // Standard output is a pipe whose reader stops reading and goes in the middle of the first
 // screens: the writes after that fail (SIGPIPE ignored, EPIPE lost), and the run is what it
 // would be otherwise. What the reader took is the output's beginning, byte for byte.
