@@ -77,7 +77,12 @@ Job job_for(const Options& options, const std::string& input) {
   const std::string_view extension = options.mode == Mode::ToWav ? ".wav" : ".snd";
   job.output = options.output ? *options.output
                               : output_path_for(input, options.directory, extension);
-  job.header_name = options.name ? *options.name : default_header_name(input);
+  // Standard input has no name of its own: the output's gives the header's, if it has one.
+  std::string named_after = input;
+  if (names_standard_stream(input)) {
+    named_after = names_standard_stream(job.output) ? std::string() : job.output;
+  }
+  job.header_name = options.name ? *options.name : default_header_name(named_after);
   job.rate = options.rate;
   return job;
 }

@@ -122,6 +122,11 @@ TEST(CommandLineEdges, EveryModeReadsAPipeAndStandardInputAsAFile) {
     for (const std::string& result : results) EXPECT_EQ(result, results[0]) << mode.options;
     EXPECT_FALSE(results[0].empty()) << mode.options;
   }
+  // Standard input has no name: the header takes the output's, or none when that is "-" too.
+  ASSERT_EQ(run_shell(dir, "cat in.wav | $SNDCONV -o voice.snd -").status, 0);
+  EXPECT_EQ(read_file(dir / "voice.snd").substr(4, 10), std::string("voice\0\0\0\0\0", 10));
+  const RunResult both = run_shell(dir, "cat in.wav | $SNDCONV -o - -");
+  EXPECT_EQ(both.out.substr(4, 10), std::string(10, '\0'));
 }
 
 // A device, a FIFO or a link as the output: the device stays a device and the link a link,
