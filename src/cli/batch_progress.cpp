@@ -4,36 +4,17 @@
 #include <cstdio>
 
 #include "cli/progress.h"
-#include "platform/output_files.h"
-#include "platform/signals.h"
 
 namespace sndconv::cli {
-
-namespace {
-
-constexpr auto kQuietTime = std::chrono::milliseconds(500);
-constexpr auto kRedrawTime = std::chrono::milliseconds(100);
-constexpr int kUnknownWidth = 80;
-constexpr const char* kLineStart = "\r\x1b[K";  // the cursor to the line's start, the line blanked
-
-void put(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
-
-int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
-
-}  // namespace
 
 BatchProgress::BatchProgress(bool wanted, std::size_t files)
     : enabled_(progress_lines_wanted(wanted)),
       files_(files),
-      shares_(std::make_unique<std::atomic<double>[]>(files)),
-      start_(std::chrono::steady_clock::now()) {
+      shares_(std::make_unique<std::atomic<double>[]>(files)) {
   for (std::size_t i = 0; i < files; ++i) shares_[i].store(0);
 }
 
-BatchProgress::~BatchProgress() { put(line_.taken_back(terminal_columns())); }
+BatchProgress::~BatchProgress() { put_on_terminal(line_.taken_back(terminal_columns())); }
 
 void BatchProgress::FileShare::update(double fraction) {
   batch_.shares_[index_].store(std::clamp(fraction, 0.0, 1.0), std::memory_order_relaxed);
@@ -46,7 +27,7 @@ void BatchProgress::FileShare::ended() {
 
 void BatchProgress::put_above(const std::string& text) {
   const bool shown = line_.shown();
-  put(line_.taken_back(terminal_columns()) + text);
+  put_on_terminal(line_.taken_back(terminal_columns()) + text);
   // Drawn again at once below the new line, so that it never leaves the view for long.
   if (shown) draw();
 }
@@ -59,20 +40,15 @@ void BatchProgress::print_message(const std::string& line) {
   if (enabled_) {
     put_above(line);
   } else {
-    put(line);
+    put_on_terminal(line);
   }
 }
 
 void BatchProgress::redraw() {
-  if (!enabled_) return;
-  const auto now = std::chrono::steady_clock::now();
-  const bool resized = platform::take_resize_request();
-  if (now - start_ < kQuietTime || (!resized && now - last_drawn_ < kRedrawTime)) return;
-  draw();
+  if (enabled_ && line_.due()) draw();
 }
 
 void BatchProgress::draw() {
-  last_drawn_ = std::chrono::steady_clock::now();
   double done = 0;
   for (std::size_t i = 0; i < files_; ++i) done += shares_[i].load(std::memory_order_relaxed);
   const double share = files_ > 0 ? done / static_cast<double>(files_) : 1;
@@ -82,11 +58,8 @@ void BatchProgress::draw() {
   // wrapped line could not be taken back by one carriage return.
   const int terminal = terminal_columns();
   const std::string line = fitted_to(text, terminal - 1);
-  put((line_.shown() ? line_.taken_back(terminal) : std::string(kLineStart)) + line);
-  // Its columns: the bytes that begin a character.
-  line_.drawn(static_cast<int>(std::count_if(line.begin(), line.end(),
-                                             [](char byte) { return (byte & 0xC0) != 0x80; })),
-              terminal);
+  put_on_terminal(line_.before_drawing(terminal) + line);
+  line_.drawn(columns_of(line), terminal);
 }
 
 }  // namespace sndconv::cli

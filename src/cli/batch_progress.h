@@ -6,7 +6,6 @@
 // or on a dumb terminal; the messages are printed all the same.
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -52,8 +51,6 @@ class BatchProgress {
   std::size_t files_;
   std::unique_ptr<std::atomic<double>[]> shares_;  // each file's share done, 0 to 1
   std::atomic<std::size_t> ended_{0};
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point last_drawn_{};
   DrawnLine line_;
 };
 

@@ -1,14 +1,36 @@
 #include "cli/drawn_line.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/output_files.h"
+#include "platform/signals.h"
+#include "platform/utf8.h"
+
 namespace sndconv::cli {
 
 namespace {
 
+constexpr auto kQuietTime = std::chrono::milliseconds(500);
+constexpr auto kRedrawTime = std::chrono::milliseconds(100);
+constexpr int kUnknownWidth = 80;
 constexpr const char* kLineStart = "\r\x1b[K";  // the cursor to the line's start, the line blanked
 
 }  // namespace
 
+bool DrawnLine::due() {
+  const auto now = std::chrono::steady_clock::now();
+  const bool resized = platform::take_resize_request();
+  return now - start_ >= kQuietTime && (resized || now - last_drawn_ >= kRedrawTime);
+}
+
+std::string DrawnLine::before_drawing(int terminal_columns_now) {
+  return shown_ ? taken_back(terminal_columns_now) : std::string(kLineStart);
+}
+
 void DrawnLine::drawn(int columns, int terminal_columns) {
+  last_drawn_ = std::chrono::steady_clock::now();
   shown_ = true;
   columns_ = columns;
   terminal_columns_ = terminal_columns;
@@ -24,6 +46,23 @@ std::string DrawnLine::taken_back(int terminal_columns_now) {
   const int rows = (columns_ + terminal_columns_now - 1) / terminal_columns_now;
   // Up to the line's first row, then everything from there on blanked.
   return "\r\x1b[" + std::to_string(rows - 1) + "A\x1b[J";
+}
+
+int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
+
+int columns_of(const std::string& text) {
+  int columns = 0;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    rest.remove_prefix(std::max<std::size_t>(platform::decode_utf8(rest).length, 1));
+    ++columns;
+  }
+  return columns;
+}
+
+void put_on_terminal(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace sndconv::cli

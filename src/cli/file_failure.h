@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host_files.h"
+
 namespace sndconv::cli {
 
 class FileFailure : public std::runtime_error {
@@ -17,5 +19,9 @@ class FileFailure : public std::runtime_error {
  private:
   std::string subject_;
 };
+
+// A host call on `subject` that failed: the file fails with the host's words. A call given up
+// because a termination signal has come ends the program instead (ProgramEnd).
+[[noreturn]] void fail_file(const std::string& subject, const platform::HostStatus& status);
 
 }  // namespace sndconv::cli

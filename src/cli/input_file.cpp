@@ -6,7 +6,6 @@
 
 #include "cli/file_failure.h"
 #include "platform/output_files.h"
-#include "platform/signals.h"
 
 namespace sndconv::cli {
 
@@ -26,10 +25,7 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress)
   if (!names_standard_stream(path)) {
     const platform::OpenResult opened = platform::open_for_reading(path);
     // A FIFO with no writer yet waits in its open; a termination signal ends the wait.
-    if (opened.condition == platform::HostCondition::Interrupted) {
-      platform::SignalStopCheck(true).end_if_stopped();
-    }
-    if (!opened.ok()) throw FileFailure(path, platform::host_text(opened));
+    if (!opened.ok()) fail_file(path, opened);
     opened_handle = opened.handle;
     owned = true;
   }
@@ -43,7 +39,7 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress)
   pipe_ = opened_handle;
   owns_pipe_ = owned;
   platform::NewFile scratch = platform::create_scratch_file();
-  if (!scratch.ok()) throw FileFailure(path, platform::host_text(scratch));
+  if (!scratch.ok()) fail_file(path, scratch);
   handle_ = scratch.handle;
 }
 
@@ -58,10 +54,7 @@ void InputFile::take_from_pipe(std::uint64_t wanted) {
   std::string block(kPipeBlock, '\0');
   while (pipe_ != platform::kNoHandle && length_ < wanted) {
     const platform::TransferResult got = platform::read_file(pipe_, block.data(), block.size());
-    if (got.condition == platform::HostCondition::Interrupted) {
-      platform::SignalStopCheck(true).end_if_stopped();
-    }
-    if (!got.ok()) throw FileFailure(path_, platform::host_text(got));
+    if (!got.ok()) fail_file(path_, got);
     if (got.count == 0) {
       if (owns_pipe_) platform::close_file(pipe_);
       pipe_ = platform::kNoHandle;
@@ -69,7 +62,7 @@ void InputFile::take_from_pipe(std::uint64_t wanted) {
     }
     const platform::TransferResult kept = platform::write_file_at(
         handle_, static_cast<std::int64_t>(length_), std::string_view(block.data(), got.count));
-    if (!kept.ok()) throw FileFailure("a scratch file for " + path_, platform::host_text(kept));
+    if (!kept.ok()) fail_file("a scratch file for " + path_, kept);
     length_ += got.count;
   }
 }
@@ -102,10 +95,7 @@ std::size_t InputFile::read_ahead(std::span<char> buffer) {
   const auto read_at = [this](std::uint64_t position, char* into, std::size_t count) {
     const platform::TransferResult got =
         platform::read_file_at(handle_, static_cast<std::int64_t>(position), into, count);
-    if (got.condition == platform::HostCondition::Interrupted) {
-      platform::SignalStopCheck(true).end_if_stopped();
-    }
-    if (!got.ok()) throw FileFailure(path_, platform::host_text(got));
+    if (!got.ok()) fail_file(path_, got);
     return got.count;
   };
   const bool held = position_ >= ahead_start_ && position_ < ahead_start_ + ahead_size_;

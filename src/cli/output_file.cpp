@@ -69,11 +69,7 @@ void OutputFile::fail(const platform::HostStatus& status) const {
   if (names_standard_stream(path_) && platform::is_broken_pipe(status)) {
     throw ProgramEnd{platform::broken_pipe_exit_status()};
   }
-  if (status.condition == platform::HostCondition::Interrupted) {
-    platform::SignalStopCheck(true).end_if_stopped();
-  }
-  throw FileFailure(names_standard_stream(path_) ? "standard output" : path_,
-                    platform::host_text(status));
+  fail_file(names_standard_stream(path_) ? "standard output" : path_, status);
 }
 
 void OutputFile::flush() {

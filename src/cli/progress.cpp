@@ -9,19 +9,14 @@
 
 #include "cli/names.h"
 #include "platform/output_files.h"
-#include "platform/signals.h"
 #include "platform/utf8.h"
 
 namespace sndconv::cli {
 
 namespace {
 
-constexpr auto kQuietTime = std::chrono::milliseconds(500);
-constexpr auto kRedrawTime = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 constexpr int kNarrowestBar = 10;
-constexpr int kUnknownWidth = 80;
-constexpr const char* kLineStart = "\r\x1b[K";  // the cursor to the line's start, the line blanked
 constexpr std::string_view kEllipsis = "\u2026";
 
 bool dumb_terminal() {
@@ -38,11 +33,6 @@ std::vector<std::size_t> character_starts(const std::string& text) {
     rest.remove_prefix(std::max<std::size_t>(platform::decode_utf8(rest).length, 1));
   }
   return starts;
-}
-
-void put(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace
@@ -66,28 +56,14 @@ std::string fitted_to(const std::string& text, int columns) {
 }
 
 Progress::Progress(bool wanted, std::string label)
-    : enabled_(progress_lines_wanted(wanted)),
-      label_(std::move(label)),
-      start_(std::chrono::steady_clock::now()) {}
+    : enabled_(progress_lines_wanted(wanted)), label_(std::move(label)) {}
 
 Progress::~Progress() { take_away(); }
 
-namespace {
-
-int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
-
-int columns_of(const std::string& text) { return static_cast<int>(character_starts(text).size()); }
-
-}  // namespace
-
-void Progress::take_away() { put(bar_.taken_back(terminal_columns())); }
+void Progress::take_away() { put_on_terminal(bar_.taken_back(terminal_columns())); }
 
 void Progress::update(double fraction) {
-  if (!enabled_) return;
-  const auto now = std::chrono::steady_clock::now();
-  const bool resized = platform::take_resize_request();
-  if (now - start_ < kQuietTime || (!resized && now - last_drawn_ < kRedrawTime)) return;
-  last_drawn_ = now;
+  if (!enabled_ || !bar_.due()) return;
   fraction = std::clamp(fraction, 0.0, 1.0);
   // One column is left free: a line that fills the last one wraps on some terminals, and a
   // wrapped bar could not be taken back by one carriage return.
@@ -101,7 +77,7 @@ void Progress::update(double fraction) {
   const int label_columns = columns - static_cast<int>(bar.size() + percent.size());
   std::string line = label_columns > 0 ? fitted_to(label_, label_columns) + bar + percent
                                        : fitted_to(bar.substr(1) + percent, columns);
-  put((bar_.shown() ? bar_.taken_back(terminal) : std::string(kLineStart)) + line);
+  put_on_terminal(bar_.before_drawing(terminal) + line);
   bar_.drawn(columns_of(line), terminal);
 }
 
@@ -116,7 +92,7 @@ void Progress::finish(const std::string& summary) { finish(label_, summary); }
 
 void Progress::finish(const std::string& label, const std::string& summary) {
   if (!enabled_) return;
-  put(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
+  put_on_terminal(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
 }
 
 }  // namespace sndconv::cli

@@ -5,7 +5,6 @@
 // and drawn again at a new width when the terminal is resized. Nothing at all when not wanted
 // (-q), when standard error is not a terminal, or on a dumb terminal.
 
-#include <chrono>
 #include <string>
 
 #include "cli/drawn_line.h"
@@ -34,8 +33,6 @@ class Progress final : public ProgressListener {
  private:
   bool enabled_;
   std::string label_;
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point last_drawn_{};
   DrawnLine bar_;
 };
 

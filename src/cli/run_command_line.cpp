@@ -53,6 +53,12 @@ void warn(FileReport& report, std::string_view subject, std::string_view text) {
 
 void put_message(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
+// Standard output could not take what was written: the usual one line, and a failure.
+int write_error(const platform::HostStatus& status) {
+  put_message("sndconv: write error: " + platform::host_text(status) + "\n");
+  return kFailed;
+}
+
 // Standard output's text, written out. A reader that has gone ends the program quietly, as
 // for any filter; a full or closed output is a failure.
 int print_and_flush(std::string_view text) {
@@ -60,9 +66,7 @@ int print_and_flush(std::string_view text) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
   const platform::HostStatus status = platform::status_from_errno(errno);
   if (platform::is_broken_pipe(status)) return platform::broken_pipe_exit_status();
-  const std::string line = "sndconv: write error: " + platform::host_text(status) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  return kFailed;
+  return write_error(status);
 }
 
 Task task_of(const Options& options) {
@@ -189,11 +193,12 @@ void show_info(const std::string& input_path) {
 }
 
 // Two inputs of one run that would make the same output: the later is refused, so the
-// earlier's output is never overwritten by this same run.
-std::map<std::string, std::string> first_input_of_each_output(const Options& options,
-                                                              std::vector<std::string>& clashes) {
+// earlier's output is never overwritten by this same run. Gives, for each input, the earlier
+// input whose output it would take (empty: none).
+std::vector<std::string> earlier_inputs_of_the_same_output(const Options& options) {
   std::map<std::string, std::string> first;
-  clashes.assign(options.files.size(), {});
+  std::vector<std::string> clashes(options.files.size());
+  if (options.mode == Mode::Info) return clashes;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const Job job = job_for(options, options.files[i]);
     if (names_standard_stream(job.output)) continue;
@@ -201,7 +206,7 @@ std::map<std::string, std::string> first_input_of_each_output(const Options& opt
     const auto [place, fresh] = first.emplace(key, job.input);
     if (!fresh) clashes[i] = place->second;
   }
-  return first;
+  return clashes;
 }
 
 // One file's work and what it has to say. A failing file is reported and the others still
@@ -290,8 +295,7 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
 }
 
 int run_files(const Options& options) {
-  std::vector<std::string> clashes(options.files.size());
-  if (options.mode != Mode::Info) first_input_of_each_output(options, clashes);
+  const std::vector<std::string> clashes = earlier_inputs_of_the_same_output(options);
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
@@ -325,10 +329,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
   // Seen before the handles are filled in, which would make a closed one /dev/null.
   if (writes_standard_output(options) &&
       !platform::is_open_handle(platform::kStandardOutputHandle)) {
-    const std::string line =
-        "sndconv: write error: " + platform::host_text(platform::closed_handle_status()) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    return kFailed;
+    return write_error(platform::closed_handle_status());
   }
   platform::install_signal_handlers();
   try {

@@ -4,6 +4,7 @@ set(CLI_SOURCES
   src/cli/batch_progress.cpp
   src/cli/drawn_line.cpp
   src/cli/failure_message.cpp
+  src/cli/file_failure.cpp
   src/cli/files_at_once.cpp
   src/cli/info_line.cpp
   src/cli/input_file.cpp

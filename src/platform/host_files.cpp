@@ -73,20 +73,10 @@ HostCondition condition_from_errno(int error) {
   }
 }
 
-// The directory a path's last component lives in.
-std::string parent_of(const std::string& path) {
-  std::string::size_type end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  const std::string::size_type slash = path.rfind('/', end - 1);
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // ENOENT names a missing file only when its directory is there; otherwise the path is missing.
 HostCondition missing_file_or_path(const std::string& path) {
   struct stat status {};
-  if (::stat(parent_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (::stat(directory_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return HostCondition::PathNotFound;
   }
   return HostCondition::FileNotFound;
@@ -98,12 +88,6 @@ HostStatus open_status(int error, const std::string& path) {
   return status;
 }
 
-OpenResult failed_open(const HostStatus& status) {
-  OpenResult result;
-  static_cast<HostStatus&>(result) = status;
-  return result;
-}
-
 OpenResult opened(Handle handle) {
   OpenResult result;
   result.handle = handle;
@@ -111,8 +95,7 @@ OpenResult opened(Handle handle) {
 }
 
 TransferResult transferred(std::size_t count, const HostStatus& status = {}) {
-  TransferResult result;
-  static_cast<HostStatus&>(result) = status;
+  TransferResult result = failing_with<TransferResult>(status);
   result.count = count;
   return result;
 }
@@ -142,6 +125,15 @@ int open_retrying(const std::string& path, int flags, mode_t mode) {
 
 }  // namespace
 
+std::string directory_of(const std::string& path) {
+  std::string::size_type end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::string::size_type slash = path.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 HostStatus status_from_errno(int error_number) {
   return HostStatus{condition_from_errno(error_number), error_number};
 }
@@ -164,19 +156,19 @@ OpenResult open_file(const std::string& path, Access access) {
   // Non-blocking only while opening: a serial line without carrier, or a pipe without its
   // other end, must not hang the open.
   const int fd = open_retrying(path, access_flags(access) | O_NONBLOCK, 0);
-  if (fd < 0) return failed_open(open_status(errno, path));
+  if (fd < 0) return failing_with<OpenResult>(open_status(errno, path));
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     const HostStatus refusal = S_ISDIR(status.st_mode) ? status_from_errno(EISDIR)
                                                        : status_from_errno(errno);
     ::close(fd);
-    return failed_open(refusal);
+    return failing_with<OpenResult>(refusal);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const HostStatus refusal = status_from_errno(errno);
     ::close(fd);
-    return failed_open(refusal);
+    return failing_with<OpenResult>(refusal);
   }
   return opened(fd);
 }
@@ -187,9 +179,9 @@ OpenResult create_file(const std::string& path) {
   const int error = errno;
   // No room for a new directory entry.
   if (error == ENOSPC || error == EDQUOT) {
-    return failed_open(HostStatus{HostCondition::NoDirectoryEntry, error});
+    return failing_with<OpenResult>(HostStatus{HostCondition::NoDirectoryEntry, error});
   }
-  return failed_open(open_status(error, path));
+  return failing_with<OpenResult>(open_status(error, path));
 }
 
 HostStatus close_file(Handle handle) {
@@ -271,11 +263,8 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
   if (from == SeekFrom::Current) whence = SEEK_CUR;
   if (from == SeekFrom::End) whence = SEEK_END;
   const off_t position = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (position < 0) return failing_with<SeekResult>(status_from_errno(errno));
   SeekResult result;
-  if (position < 0) {
-    static_cast<HostStatus&>(result) = status_from_errno(errno);
-    return result;
-  }
   result.position = static_cast<std::int64_t>(position);
   return result;
 }

@@ -55,6 +55,14 @@ std::string host_text(const HostStatus& status);
 // A status from a host error number.
 HostStatus status_from_errno(int error_number);
 
+// A result of one of the kinds below that came to `status`, its other fields empty.
+template <typename Result>
+Result failing_with(const HostStatus& status) {
+  Result result;
+  static_cast<HostStatus&>(result) = status;
+  return result;
+}
+
 struct OpenResult : HostStatus {
   Handle handle = kNoHandle;  // kNoHandle unless the call succeeded
 };
@@ -124,6 +132,9 @@ void restore_terminal(Handle handle, const TerminalSettings& saved);
 std::optional<FileIdentity> identity_of(Handle handle);
 // The file a path reaches, following symbolic links; nothing if it does not exist.
 std::optional<FileIdentity> identity_of_path(const std::string& path);
+
+// The directory a path's last component lives in: "." for a bare name, "/" at the root.
+std::string directory_of(const std::string& path);
 
 // The process's working directory, or nothing when the host cannot give it (it was removed).
 std::optional<std::string> working_directory();

@@ -21,29 +21,10 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 16;
 
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 mode_t created_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
-}
-
-OpenResult failed_open(int error_number) {
-  OpenResult result;
-  static_cast<HostStatus&>(result) = status_from_errno(error_number);
-  return result;
-}
-
-NewFile failed_new_file(int error_number) {
-  NewFile file;
-  static_cast<HostStatus&>(file) = status_from_errno(error_number);
-  return file;
 }
 
 // File systems that cannot make unnamed files answer with one of these.
@@ -66,11 +47,9 @@ OpenResult open_waiting(const std::string& path, int access) {
       result.handle = fd;
       return result;
     }
-    if (errno != EINTR) return failed_open(errno);
+    if (errno != EINTR) return failing_with<OpenResult>(status_from_errno(errno));
     if (pending_termination_signal() != 0) {
-      OpenResult result;
-      static_cast<HostStatus&>(result) = HostStatus{HostCondition::Interrupted, EINTR};
-      return result;
+      return failing_with<OpenResult>(HostStatus{HostCondition::Interrupted, EINTR});
     }
   }
 }
@@ -84,7 +63,7 @@ OpenResult open_for_reading(const std::string& path) {
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
-    return failed_open(EISDIR);
+    return failing_with<OpenResult>(status_from_errno(EISDIR));
   }
   OpenResult result;
   result.handle = fd;
@@ -104,10 +83,10 @@ NewFile create_file_in(const std::string& directory) {
     file.handle = fd;
     return file;
   }
-  if (!refuses_unnamed(errno)) return failed_new_file(errno);
+  if (!refuses_unnamed(errno)) return failing_with<NewFile>(status_from_errno(errno));
   std::string pattern = directory + "/.sndconv-XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return failed_new_file(errno);
+  if (fd < 0) return failing_with<NewFile>(status_from_errno(errno));
   // mkstemp makes the file private; the finished output gets the mode of any created file.
   ::fchmod(fd, created_file_mode());
   file.handle = fd;
@@ -135,18 +114,13 @@ CopyStatus copy_all(Handle from, Handle to) {
   for (;;) {
     const TransferResult got = read_file(from, buffer.data(), buffer.size());
     if (!got.ok()) {
-      CopyStatus status;
-      static_cast<HostStatus&>(status) = got;
+      CopyStatus status = failing_with<CopyStatus>(got);
       status.reading = true;
       return status;
     }
     if (got.count == 0) return {};
     const TransferResult put = write_file(to, std::string_view(buffer.data(), got.count));
-    if (!put.ok()) {
-      CopyStatus status;
-      static_cast<HostStatus&>(status) = put;
-      return status;
-    }
+    if (!put.ok()) return failing_with<CopyStatus>(put);
   }
 }
 

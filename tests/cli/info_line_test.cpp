@@ -55,13 +55,8 @@ TEST(InfoLine, EachFormSaysWhichAndListsItsSounds) {
   with_pitch.pitch = 0x0D;
   with_pitch.length_field = 5501;
   with_pitch.samples = sample_pattern(5500, 1);
-  OlderSnd instrument;
-  instrument.notes = 3;
-  instrument.instrument = 5;
-  instrument.pitch = 0x0D;
-  instrument.range_low = 0x01;
-  instrument.range_high = 0x19;
-  instrument.length_field = 2001;
+  OlderSnd instrument = test_support::three_note_instrument();
+  instrument.name = "drums";
   instrument.samples = sample_pattern(6000, 2);
   OlderSnd compressed;
   compressed.compression = 1;

@@ -21,13 +21,10 @@ namespace {
 using test_support::Descriptor;
 using test_support::MemorySink;
 using test_support::MemorySource;
+using test_support::NeverStop;
 using test_support::NewerSnd;
 using test_support::OlderSnd;
 using test_support::sample_pattern;
-
-struct NeverStop final : StopCheck {
-  int stop_status() override { return 0; }
-};
 
 SndContents contents_of(const std::string& bytes) {
   MemorySource source(bytes);
@@ -67,15 +64,7 @@ TEST(SndForms, SamplesThatLookLikeTheNewerIdAreSamples) {
 }
 
 TEST(SndForms, OlderInstrumentFileListsItsHeaderButIsNotExported) {
-  OlderSnd snd;
-  snd.notes = 3;
-  snd.instrument = 5;
-  snd.name = "piano";
-  snd.pitch = 0x0D;
-  snd.range_low = 0x01;
-  snd.range_high = 0x19;
-  snd.length_field = 2001;
-  snd.samples = sample_pattern(6000, 1);
+  OlderSnd snd = test_support::three_note_instrument();
   const SndContents contents = contents_of(snd.bytes());
   EXPECT_EQ(contents.form, SndForm::Older);
   EXPECT_FALSE(is_plain_sound_file(contents));

@@ -22,10 +22,7 @@ namespace {
 
 using test_support::MemorySink;
 using test_support::MemorySource;
-
-struct NeverStop final : StopCheck {
-  int stop_status() override { return 0; }
-};
+using test_support::NeverStop;
 
 TEST(SndReading, HeaderFieldsAreReadBack) {
   const auto fields = parse_snd_header(snd_header_bytes("voice", 22000, 79640));

@@ -19,9 +19,7 @@
 
 namespace sndconv::test {
 
-struct NeverStop final : StopCheck {
-  int stop_status() override { return 0; }
-};
+using test_support::NeverStop;
 
 struct InMemory {
   SoundResult result;

@@ -666,13 +666,25 @@ TEST(SignalsRedirected, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
 }
 
 // The .snd file is a named pipe whose reader has stopped reading: the copy waits in a write
-// that nothing will finish. A termination signal still ends the program at once.
+// that nothing will finish. A termination signal still ends the program at once, also when
+// the wait comes in the copy's last, short block, after which no block begins: the program
+// ends with the signal's status once the files are closed, not as if it had succeeded.
 TEST(SignalsRedirected, EndingSignalEndsAWriteThatWaitsForever) {
-  const std::string samples = pattern_bytes(kLargeInput);
-  const std::string whole =
-      snd_header("n", 5500, static_cast<std::int32_t>(samples.size()) + 1) + samples;
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(signal_number);
+  struct Case {
+    std::size_t samples;
+    int signal_number;
+  };
+  // 64 whole blocks and a short one: the pipe (64 KiB) fills inside the short block.
+  constexpr std::size_t kFullInTheLastBlock = 64 * 1024 + 600;
+  const Case cases[] = {{kLargeInput, SIGTERM},
+                        {kLargeInput, SIGHUP},
+                        {kLargeInput, SIGQUIT},
+                        {kFullInTheLastBlock, SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.samples << " bytes, signal " << c.signal_number);
+    const std::string samples = pattern_bytes(c.samples);
+    const std::string whole =
+        snd_header("n", 5500, static_cast<std::int32_t>(samples.size()) + 1) + samples;
     TempDirectory dir;
     write_file(dir / "in.raw", samples);
     FifoReader snd(dir / "out.snd");
@@ -680,32 +692,14 @@ TEST(SignalsRedirected, EndingSignalEndsAWriteThatWaitsForever) {
     run.send("xin.raw\r\nout.snd\r\nn\r\n1\r\n");
     ASSERT_TRUE(run.wait_for_output_ending(rate_menu("1")));
     ASSERT_TRUE(wait_until_sleeping(run.pid()));
-    run.signal(signal_number);
-    EXPECT_EQ(run.wait_for_exit(std::chrono::milliseconds(3000)), 128 + signal_number);
+    run.signal(c.signal_number);
+    EXPECT_EQ(run.wait_for_exit(std::chrono::milliseconds(3000)), 128 + c.signal_number);
     EXPECT_EQ(run.output(), kFirstScreen + name_questions("in.raw", "out.snd", "n") + kChecking +
                                 rate_menu("1"));
     // What the pipe took before the signal is there, and the program's end closed it.
     ASSERT_TRUE(snd.read_to_end());
     EXPECT_TRUE(stopped_early(snd.bytes(), whole, kSndHeaderSize));
   }
-}
-
-// The same wait in the copy's last, short block, after which no block begins: the signal must
-// still end the program once the files are closed, not let it finish as if it had succeeded.
-TEST(SignalsRedirected, EndingSignalInTheLastWriteIsNoSuccess) {
-  // 64 whole blocks and a short one: the pipe (64 KiB) fills inside the short block.
-  const std::string samples = pattern_bytes(64 * 1024 + 600);
-  TempDirectory dir;
-  write_file(dir / "in.raw", samples);
-  FifoReader snd(dir / "out.snd");
-  PipedProgram run(dir.path());
-  run.send("xin.raw\r\nout.snd\r\nn\r\n1\r\n");
-  ASSERT_TRUE(run.wait_for_output_ending(rate_menu("1")));
-  ASSERT_TRUE(wait_until_sleeping(run.pid()));
-  run.signal(SIGTERM);
-  EXPECT_EQ(run.wait_for_exit(std::chrono::milliseconds(3000)), 128 + SIGTERM);
-  EXPECT_TRUE(run.output().ends_with(rate_menu("1"))) << run.output();
-  ASSERT_TRUE(snd.read_to_end());
 }
 
 // Standard output is a pipe whose reader stops reading and goes in the middle of the first

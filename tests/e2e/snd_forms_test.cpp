@@ -54,14 +54,11 @@ NewerSnd one_sample_snd() {
   return snd;
 }
 
+// The instrument file with no range set on its first note.
 OlderSnd instrument_snd() {
-  OlderSnd snd;
-  snd.notes = 3;
-  snd.instrument = 5;
-  snd.name = "piano";
-  snd.pitch = 0x0D;
-  snd.length_field = 2001;
-  snd.samples = sample_pattern(6000, 1);
+  OlderSnd snd = test_support::three_note_instrument();
+  snd.range_low = 0xFF;
+  snd.range_high = 0xFF;
   return snd;
 }
 

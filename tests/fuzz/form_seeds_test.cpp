@@ -42,12 +42,8 @@ std::vector<std::pair<std::string, std::string>> form_seeds() {
   loop.descriptors[2].next = 0x72;
   NewerSnd outside = newer_three();
   outside.descriptors[1].data_bytes = 4000;
-  OlderSnd instrument;
-  instrument.notes = 3;
-  instrument.instrument = 5;
-  instrument.pitch = 0x0D;
-  instrument.range_low = 0x01;
-  instrument.range_high = 0x19;
+  OlderSnd instrument = test_support::three_note_instrument();
+  instrument.name = "drums";
   instrument.length_field = 21;
   instrument.samples = sample_pattern(60, 5);
   OlderSnd music;

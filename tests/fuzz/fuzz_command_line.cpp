@@ -29,9 +29,7 @@ namespace sndconv::fuzz {
 
 namespace {
 
-struct NeverStop final : StopCheck {
-  int stop_status() override { return 0; }
-};
+using test_support::NeverStop;
 
 // The output the conversion would make, in samples, as the decoder reckons the input (0 when
 // it cannot decode it), and the rates' ratio.

@@ -1,6 +1,7 @@
 #pragma once
-// The core's byte source and sink over bytes in memory: what a test hands the core in place
-// of a front end's files, when the bytes themselves are what it checks.
+// The core's byte source and sink over bytes in memory, and a stop check that never stops:
+// what a test hands the core in place of a front end's files and signals, when the bytes
+// themselves are what it checks.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "convert/byte_stream.h"
+#include "ending/stop_check.h"
 
 namespace sndconv::test_support {
 
@@ -46,6 +48,11 @@ class MemorySink final : public ByteSink {
 
   std::string bytes;
   bool closed = false;
+};
+
+class NeverStop final : public StopCheck {
+ public:
+  int stop_status() override { return 0; }
 };
 
 }  // namespace sndconv::test_support

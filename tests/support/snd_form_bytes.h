@@ -112,6 +112,21 @@ struct NewerSnd {
   }
 };
 
+// An older-form instrument file of three notes, its first note's pitch A2 (0Dh) over A1 to
+// A3 (01h-19h), its samples 6,000 bytes.
+inline OlderSnd three_note_instrument() {
+  OlderSnd snd;
+  snd.notes = 3;
+  snd.instrument = 5;
+  snd.name = "piano";
+  snd.pitch = 0x0D;
+  snd.range_low = 0x01;
+  snd.range_high = 0x19;
+  snd.length_field = 2001;
+  snd.samples = sample_pattern(6000, 1);
+  return snd;
+}
+
 // Three samples whose links go 72h -> 1A0h -> 0E0h, not in file order; their data after them.
 inline NewerSnd three_sample_snd() {
   NewerSnd snd;
