@@ -190,7 +190,27 @@ HostStatus rename_named_into_place(const std::string& from, const std::string& t
   return status_from_errno(errno);
 }
 
-HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
+namespace {
+
+// Waits until the file's bytes are on the medium.
+HostStatus sync_data(Handle handle) {
+  int result = 0;
+  do {
+    result = host_calls.fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? HostStatus{} : status_from_errno(errno);
+}
+
+// Waits until the directory's names are on the medium. The new name is in place whatever
+// comes of it, and some file systems cannot sync a directory: failures are ignored.
+void sync_directory(const std::string& directory) {
+  const int fd = host_calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  static_cast<void>(host_calls.fsync(fd));
+  host_calls.close(fd);
+}
+
+HostStatus give_final_name(const NewFile& file, const std::string& final_path, bool replace) {
   if (!file.hidden_path.empty()) return rename_named_into_place(file.hidden_path, final_path, replace);
   const std::string source = descriptor_path(file.handle);
   if (link_unnamed(source, final_path) == 0) return {};
@@ -211,6 +231,18 @@ HostStatus put_into_place(const NewFile& file, const std::string& final_path, bo
     return {};
   }
   return status_from_errno(EEXIST);
+}
+
+}  // namespace
+
+HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
+  // The bytes reach the medium before the name does: after a power loss the name is the old
+  // file's or the whole new one's, never an empty file's.
+  if (const HostStatus synced = sync_data(file.handle); !synced.ok()) return synced;
+  const HostStatus placed = give_final_name(file, final_path, replace);
+  // A replacement is kept only once the directory holds the new name.
+  if (placed.ok() && replace) sync_directory(directory_of(final_path));
+  return placed;
 }
 
 OpenResult open_special_for_writing(const std::string& path) {

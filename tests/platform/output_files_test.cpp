@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -121,6 +122,45 @@ TEST(OutputFiles, AnUnnamedFileThatCannotBeLinkedLeavesTheNameAlone) {
   EXPECT_EQ(read_file("out.snd"), "old");
   EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
   close_file(file.handle);
+}
+
+// The inode of the last descriptor synced with fsync.
+std::atomic<ino_t> synced_inode{0};
+int record_fsync(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0) synced_inode = status.st_ino;
+  return host_calls.fsync.real()(fd);
+}
+
+// A new file's bytes are on the medium before it has its name: where they cannot be synced,
+// the name is left as it was. A replacement is followed by a sync of its directory.
+TEST(OutputFiles, TheBytesReachTheMediumBeforeTheName) {
+  for (const FileSystemKind kind : kFileSystemKinds) {
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(name_of(kind)) + (replace ? ", replacing" : ""));
+      const FileSystemAs file_system(kind);
+      TempDirectory directory(test_support::WorkingDirectory::Inside);
+      if (replace) write_file("out.snd", "old");
+      const NewFile file = create_file_beside("out.snd");
+      ASSERT_TRUE(file.ok());
+      write_all_of(file, "new");
+      {
+        const test_support::AlwaysFails<&HostCalls::fdatasync> unsynced(EIO);
+        EXPECT_EQ(host_text(put_into_place(file, "out.snd", replace)), "Input/output error");
+      }
+      EXPECT_EQ(fs::exists("out.snd") ? read_file("out.snd") : "", replace ? "old" : "");
+      synced_inode = 0;
+      {
+        const ScopedHostCall recorded(host_calls.fsync, record_fsync);
+        EXPECT_TRUE(put_into_place(file, "out.snd", replace).ok());
+      }
+      EXPECT_EQ(read_file("out.snd"), "new");
+      struct stat here {};
+      ASSERT_EQ(::stat(".", &here), 0);
+      EXPECT_EQ(synced_inode.load(), replace ? here.st_ino : 0);
+      close_file(file.handle);
+    }
+  }
 }
 
 // A process with no descriptor left can open nothing: every open says so in the host's words.
