@@ -3,4 +3,5 @@ set(CLI_TESTS
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
   tests/cli/output_file_test.cpp
+  tests/cli/shown_name_test.cpp
 )

@@ -328,16 +328,20 @@ TEST(CommandLine, MemoryDoesNotGrowWithALengthThatTheRateMultiplies) {
   EXPECT_EQ(read_file(dir / "long.snd").size(), 44U + 4000U * 5500U);
 }
 
-// On a terminal each file gets its line; -q keeps them away.
+// On a terminal each file gets its line, its names quoted where they must be; -q keeps them
+// away.
 TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   // The lines go where standard error goes: to the terminal with standard output elsewhere,
-  // nowhere with standard error elsewhere. A copy counts its samples, not its header.
-  TmuxSession session(program() + " a.wav b.wav >/dev/null && " + program() +
-                          " -q -f a.wav && " + program() + " -f a.wav 2>/dev/null && " +
-                          program() + " --copy -o c.snd a.wav",
+  // nowhere with standard error elsewhere. A copy counts its samples, not its header. A name
+  // with a control byte is quoted, as in messages.
+  write_file(dir / "e\x1b[2J.wav", tone_wav());
+  TmuxSession session(program() + " a.wav b.wav >/dev/null && " + program() + " -q -f a.wav && " +
+                          program() + " -f a.wav 2>/dev/null && " + program() +
+                          " --copy -o c.snd a.wav && " + program() +
+                          " \"$(printf 'e\\033[2J.wav')\"",
                       {80, 25, dir.path()});
   ASSERT_EQ(session.wait_for_exit(), 0);
   std::vector<std::string> rows = session.rows();
@@ -345,7 +349,8 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   EXPECT_EQ(rows[1], "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes");
   // The RIFF WAVE copy keeps the 4 bytes of the data chunk's length among its samples.
   EXPECT_EQ(rows[2], "a.wav -> c.snd: 11000 Hz, 1.00 s, 11,029 bytes");
-  EXPECT_EQ(rows[3], "");
+  EXPECT_EQ(rows[3], "$'e\\033[2J.wav' -> $'e\\033[2J.snd': 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[4], "");
 }
 
 // A file done within half a second never shows a bar: the terminal gets its line and nothing
