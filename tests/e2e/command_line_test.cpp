@@ -244,17 +244,28 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
       << version.out;
 }
 
-TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
+// What goes to standard output fails when it cannot be written: --help, --version, and --info
+// after a file that failed on its own.
+TEST(CommandLine, WhatGoesToAFullOrClosedOutputFails) {
   TempDirectory dir;
+  write_file(dir / "bad.snd", "not a header");
+  write_file(dir / "good.snd", snd_header("good", 11000, 1) + "\x80");
   const std::pair<std::string, std::function<void()>> outputs[] = {
       {"No space left on device", [] { dup2(open("/dev/full", O_WRONLY), 1); }},
       {"Bad file descriptor", [] { close(1); }},
   };
+  const std::pair<std::vector<std::string>, std::string> runs[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{"--info", "bad.snd", "good.snd"}, "sndconv: bad.snd: not a DeskMate sound file\n"},
+  };
   for (const auto& [reason, redirect] : outputs) {
-    for (const std::string option : {"--help", "--version"}) {
-      const RunResult run = run_program(dir.path(), "", {{option}, redirect});
-      EXPECT_EQ(run.status, 1) << option << " " << reason;
-      EXPECT_EQ(run.err, "sndconv: write error: " + reason + "\n");
+    for (const auto& [args, before] : runs) {
+      const RunResult run = run_program(dir.path(), "", {args, redirect});
+      EXPECT_EQ(run.status, 1) << args.front() << " " << reason;
+      // A closed output is found before any file is read.
+      const std::string first = reason == "Bad file descriptor" ? "" : before;
+      EXPECT_EQ(run.err, first + "sndconv: write error: " + reason + "\n");
     }
   }
 }
