@@ -3,4 +3,5 @@ set(CLI_TESTS
   tests/cli/info_line_test.cpp
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
+  tests/cli/shown_numbers_test.cpp
 )
