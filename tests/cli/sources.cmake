@@ -5,4 +5,5 @@ set(CLI_TESTS
   tests/cli/options_test.cpp
   tests/cli/output_file_test.cpp
   tests/cli/shown_name_test.cpp
+  tests/cli/shown_numbers_test.cpp
 )
