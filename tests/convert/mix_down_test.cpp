@@ -83,18 +83,28 @@ TEST(MixDown, TheEffectsChannelIsLeftOutAndTheOthersAveraged) {
   }
 }
 
+// A map of effects channels only, or one of another size than the channels: the mean of all.
 TEST(MixDown, WeightsFromTheMap) {
-  std::vector<float> mono;
-  const float frame[3] = {0.3F, 0.6F, 0.9F};
-  MixDown(3, {false, true, false}).mix(frame, 1, mono);
-  EXPECT_FLOAT_EQ(mono.at(0), 0.6F);  // (0.3 + 0.9) / 2
-  // A map of effects channels only, or one of the wrong size: the mean of all.
-  MixDown(3, {true, true, true}).mix(frame, 1, mono);
-  EXPECT_FLOAT_EQ(mono.at(0), 0.6F);
-  MixDown(3, {true}).mix(frame, 1, mono);
-  EXPECT_FLOAT_EQ(mono.at(0), 0.6F);
-  MixDown(3, {true, false, false}).mix(frame, 1, mono);
-  EXPECT_FLOAT_EQ(mono.at(0), 0.75F);
+  struct Case {
+    std::vector<bool> map;
+    std::vector<float> frame;
+    float mono;
+  };
+  const Case cases[] = {
+      {{false, true, false}, {0.3F, 0.6F, 0.9F}, 0.6F},  // (0.3 + 0.9) / 2
+      {{true, true, true}, {0.3F, 0.6F, 0.9F}, 0.6F},
+      {{true}, {0.3F, 0.6F, 0.9F}, 0.6F},
+      {{true, false, false}, {0.3F, 0.6F, 0.9F}, 0.75F},
+      {{}, {0.2F, 0.6F}, 0.4F},
+      {{true, false}, {0.2F, 0.6F}, 0.6F},  // stereo: each channel its own weight
+      {{false, true}, {0.2F, 0.6F}, 0.2F},
+      {{true, false, false, false}, {0.2F, 0.6F}, 0.4F},  // a map longer than the channels
+  };
+  for (const Case& c : cases) {
+    std::vector<float> mono;
+    MixDown(static_cast<int>(c.frame.size()), c.map).mix(c.frame.data(), 1, mono);
+    EXPECT_FLOAT_EQ(mono.at(0), c.mono) << c.frame.size() << " channels, map of " << c.map.size();
+  }
 }
 
 }  // namespace

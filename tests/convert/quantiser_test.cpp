@@ -57,10 +57,53 @@ TEST(Quantiser, ClampsAndCountsWhatEightBitsCannotHold) {
   EXPECT_EQ(quantiser.clipped(), 3U);
 }
 
-TEST(Quantiser, SameSeedSameBytes) {
-  std::vector<float> ramp;
-  for (int i = 0; i < 1000; ++i) ramp.push_back(static_cast<float>(std::sin(i * 0.01)));
-  EXPECT_EQ(quantised(ramp), quantised(ramp));
+std::vector<int> quantised_with(std::uint64_t seed, const std::vector<float>& samples) {
+  Quantiser quantiser(seed);
+  std::string bytes;
+  quantiser.quantise(samples.data(), samples.size(), bytes);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The correlation of a's noise with b's `lag` samples later.
+double correlation(const std::vector<int>& a, const std::vector<int>& b, std::size_t lag) {
+  const std::size_t count = a.size() - lag;
+  double mean_a = 0;
+  double mean_b = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    mean_a += a[i];
+    mean_b += b[i + lag];
+  }
+  mean_a /= static_cast<double>(count);
+  mean_b /= static_cast<double>(count);
+  double product = 0;
+  double power_a = 0;
+  double power_b = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    product += (a[i] - mean_a) * (b[i + lag] - mean_b);
+    power_a += (a[i] - mean_a) * (a[i] - mean_a);
+    power_b += (b[i + lag] - mean_b) * (b[i + lag] - mean_b);
+  }
+  return product / std::sqrt(power_a * power_b);
+}
+
+// A seed decides the dither: the same seed gives the same bytes, and another seed, even the
+// next one, noise unrelated to it; within one stream each sample's noise is unrelated to its
+// neighbours'.
+TEST(Quantiser, TheSeedDecidesTheNoise) {
+  const std::vector<float> level(20000, 0.5F / 128.0F);  // 128.5: the most noise in a byte
+  for (const std::uint64_t seed :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{0x9E3779B97F4A7C15}}) {
+    SCOPED_TRACE(seed);
+    const std::vector<int> noise = quantised_with(seed, level);
+    EXPECT_EQ(quantised_with(seed, level), noise);
+    const std::vector<int> other = quantised_with(seed + 1, level);
+    EXPECT_NE(other, noise);
+    // 20000 samples: unrelated noise correlates by about 1/sqrt(20000), 0.007.
+    EXPECT_LT(std::fabs(correlation(noise, other, 0)), 0.04);
+    for (std::size_t lag = 1; lag <= 4; ++lag) {
+      EXPECT_LT(std::fabs(correlation(noise, noise, lag)), 0.04) << "lag " << lag;
+    }
+  }
 }
 
 // The dither goes on from one call to the next: a stream quantised in blocks gets the bytes it

@@ -15,6 +15,7 @@
 #include "convert/snd_format.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
+#include "support/snd_bytes.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
@@ -145,6 +146,21 @@ TEST(Silence, ASineFadingToZeroEndsInSilenceWithNoClick) {
     for (std::size_t i = 22000 + 200; i < 33000 - 200; ++i) ASSERT_EQ(bytes[i], 128) << label << i;
     expect_no_click(bytes, label);
   }
+}
+
+// A pause at the very end too short to be silence is sound all the same: every sample of it
+// reaches the output, and the header counts what is there.
+TEST(Silence, AShortPauseAtTheEndIsKept) {
+  TempDirectory dir;
+  std::vector<double> samples;
+  for (int i = 0; i < 11000; ++i) samples.push_back(0.5 * std::sin(2 * M_PI * 440 * i / 22000));
+  samples.insert(samples.end(), 20, 0.0);
+  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22000, 1, samples);
+  const std::string snd = test::convert_file(dir / "in.wav", 22000).bytes;
+  const auto fields = test_support::snd_header_fields(snd);
+  ASSERT_TRUE(fields.has_value());
+  EXPECT_EQ(snd.size(), SndHeader::kSize + 11020);
+  EXPECT_EQ(fields->length_field, 11021);
 }
 
 }  // namespace

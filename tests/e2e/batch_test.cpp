@@ -387,5 +387,22 @@ TEST_F(BatchTerminal, LinesInOrderUnderThemTheBatchsLine) {
   EXPECT_EQ(rows[3], "");
 }
 
+// The batch's share is of all its files: two done and two not begun are half of it.
+TEST_F(BatchTerminal, TheBatchsShareIsOfEveryFile) {
+  TempDirectory dir;
+  write_file(dir / "a.wav", wav_file(1, 11025, tone_bytes(11025, 1)));
+  write_file(dir / "b.wav", wav_file(1, 11025, tone_bytes(11025, 1)));
+  HeldInput one(dir / "one.wav", "");
+  HeldInput two(dir / "two.wav", "");
+  TmuxSession session(program() + " -j 4 a.wav b.wav one.wav two.wav", {60, 10, dir.path()});
+  EXPECT_TRUE(session.wait_for_text("2/4 files, 50%")) << session.rows()[2];
+  const std::string quick = wav_file(1, 11025, tone_bytes(100, 1));
+  one.feed(quick);
+  two.feed(quick);
+  one.end();
+  two.end();
+  ASSERT_EQ(session.wait_for_exit(), 0);
+}
+
 }  // namespace
 }  // namespace sndconv::e2e
