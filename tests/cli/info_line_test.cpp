@@ -67,6 +67,14 @@ TEST(InfoLine, EachFormSaysWhichAndListsItsSounds) {
   NewerSnd newer_compressed = test_support::three_sample_snd();
   newer_compressed.compression = 2;
   newer_compressed.descriptors[0].samples = 22000;
+  // A range with one end unset is shown as it is; one note with an instrument number is an
+  // instrument file; the newer form's rate field is unsigned.
+  OlderSnd half_range = with_pitch;
+  half_range.range_low = 0x01;
+  OlderSnd one_note_instrument = with_pitch;
+  one_note_instrument.instrument = 3;
+  NewerSnd fast = test_support::three_sample_snd();
+  fast.rate = 44000;
 
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {with_pitch.bytes(),
@@ -91,6 +99,17 @@ TEST(InfoLine, EachFormSaysWhichAndListsItsSounds) {
         "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 22,000 samples, 2.00 s",
         "f.snd: sample 2: 120 bytes, 120 samples, 0.01 s",
         "f.snd: sample 3: pitch C2, 11,000 bytes, 11,000 samples, 1.00 s"}},
+      {half_range.bytes(),
+       {"f.snd: name \"drums\", 11000 Hz, length field 5501, 5,500 sample bytes, 0.50 s, "
+        "pitch A2, range A1\u2013code 0xFF"}},
+      {one_note_instrument.bytes(),
+       {"f.snd: older form, instrument file, instrument 3, name \"drums\", 11000 Hz, "
+        "no compression, 1 note",
+        "f.snd: note 1: pitch A2, length field 5501, 5,500 bytes, 0.50 s"}},
+      {fast.bytes(),
+       {"f.snd: newer form, sound 7, name \"drums\", 44000 Hz, no compression, 3 samples",
+        "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 0.01 s",
+        "f.snd: sample 2: 120 bytes, 0.00 s", "f.snd: sample 3: pitch C2, 11,000 bytes, 0.25 s"}},
   };
   for (const auto& [bytes, lines] : cases) EXPECT_EQ(lines_of("f.snd", bytes), lines);
 }
