@@ -18,6 +18,7 @@ enum class Id {
   Output,
   Directory,
   Force,
+  NoSync,
   Copy,
   Quiet,
   Norm,
@@ -43,12 +44,13 @@ struct OptionSpec {
   bool value_optional = false;  // a long option's value, only after "="
 };
 
-constexpr std::array<OptionSpec, 14> kOptions{{
+constexpr std::array<OptionSpec, 15> kOptions{{
     {Id::Rate, 'r', "rate", true},
     {Id::Name, 'n', "name", true},
     {Id::Output, 'o', "output", true},
     {Id::Directory, 'd', "directory", true},
     {Id::Force, 'f', "force", false},
+    {Id::NoSync, 0, "no-sync", false},
     {Id::Copy, 0, "copy", false},
     {Id::Quiet, 'q', "quiet", false},
     {Id::Norm, 0, "norm", true, true},
@@ -126,6 +128,9 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
     case Id::Output: options.output = value; break;
     case Id::Directory: options.directory = value; break;
     case Id::Force: options.force = true; break;
+    case Id::NoSync:
+      options.sync = false;
+      break;
     case Id::Copy: options.copy = true; break;
     case Id::Quiet: options.quiet = true; break;
     case Id::Norm:
@@ -245,15 +250,15 @@ void check_combination(Reading& reading) {
   const bool levels = options.norm_db || options.gain_db;
   if (reading.info) {
     options.mode = Mode::Info;
-    if (options.output || options.directory || options.force || options.copy || options.rate ||
-        options.name || levels) {
+    if (options.output || options.directory || options.force || !options.sync || options.copy ||
+        options.rate || options.name || levels) {
       fail(reading, "--info takes only file names (and -q)");
     }
   }
   if (reading.to_wav) {
     options.mode = Mode::ToWav;
     if (options.copy || options.rate || options.name || levels) {
-      fail(reading, "--to-wav takes only -o, -d, -f and -q");
+      fail(reading, "--to-wav takes only -o, -d, -f, -q and --no-sync");
     }
   }
   if (options.norm_db && options.gain_db) {

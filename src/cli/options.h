@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::string> output;
   std::optional<std::string> directory;
   bool force = false;
+  bool sync = true;  // outputs on the medium before they take their names (not --no-sync)
   bool copy = false;
   bool quiet = false;
   std::optional<double> norm_db;  // --norm: the peak's level, dBFS

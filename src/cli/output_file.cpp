@@ -17,8 +17,8 @@ constexpr std::size_t kBufferSize = 1 << 16;
 }  // namespace
 
 OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
-                       bool replace)
-    : path_(std::move(path)), replace_(replace) {
+                       platform::Placing placing)
+    : path_(std::move(path)), placing_(placing) {
   if (names_standard_stream(path_)) {
     const platform::StandardOutputPlace place = platform::examine_standard_output();
     if (!platform::is_open_handle(platform::kStandardOutputHandle)) {
@@ -40,7 +40,7 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
       if (place.identity && place.identity == input) {
         throw FileFailure(path_, "is the input file itself");
       }
-      if (!replace_) throw FileFailure(path_, "File exists (-f replaces it)");
+      if (!placing_.replace) throw FileFailure(path_, "File exists (-f replaces it)");
       replaces_existing_ = true;
     }
     if (place.kind == platform::PathKind::Special) {
@@ -117,10 +117,10 @@ void OutputFile::commit(StopCheck& stop) {
     }
     case Kind::Beside: {
       if (replaces_existing_) platform::keep_mode_and_owner(file_.handle, target_);
-      const platform::HostStatus placed = platform::put_into_place(file_, target_, replace_);
+      const platform::HostStatus placed = platform::put_into_place(file_, target_, placing_);
       if (!placed.ok()) {
         // Made by someone else while this one was converted.
-        if (!replace_ && platform::is_existing_name(placed)) {
+        if (!placing_.replace && platform::is_existing_name(placed)) {
           throw FileFailure(path_, "File exists (-f replaces it)");
         }
         fail(placed);

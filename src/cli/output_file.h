@@ -23,9 +23,10 @@ namespace sndconv::cli {
 
 class OutputFile final : public ByteSink {
  public:
-  // Refuses (FileFailure) a directory, an existing regular file unless `replace`, and the
-  // input file itself (by device and inode, whatever `replace` says).
-  OutputFile(std::string path, const std::optional<platform::FileIdentity>& input, bool replace);
+  // Refuses (FileFailure) a directory, an existing regular file unless `placing.replace`, and
+  // the input file itself (by device and inode, whatever `placing` says).
+  OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
+             platform::Placing placing);
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -48,7 +49,7 @@ class OutputFile final : public ByteSink {
 
   std::string path_;  // as given, for messages
   std::string target_;
-  bool replace_;
+  platform::Placing placing_;
   bool replaces_existing_ = false;
   Kind kind_ = Kind::Beside;
   platform::NewFile file_;  // the bytes: beside the target, or a scratch file

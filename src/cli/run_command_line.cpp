@@ -151,6 +151,8 @@ void report_conversion(const Job& job, const SoundResult& result, FileReport& re
   }
 }
 
+platform::Placing placing_of(const Options& options) { return {options.force, options.sync}; }
+
 std::string label_of(const Job& job) {
   return shown_name(job.input) + " -> " + shown_name(job.output);
 }
@@ -161,7 +163,7 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
   InputFile input(job.input, converts ? nullptr : progress);
-  OutputFile output(job.output, input.identity(), options.force);
+  OutputFile output(job.output, input.identity(), placing_of(options));
   JobResult result;
   std::optional<SoundResult> converted;
   switch (task_of(options)) {
@@ -222,7 +224,7 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
       throw FileFailure(input,
                         "same output as " + shown_name(clash) + ": " + shown_name(job.output));
     } else if (options.mode == Mode::ToWav) {
-      export_sounds(job, options.force, stop, progress, report);
+      export_sounds(job, placing_of(options), stop, progress, report);
     } else {
       make_output(options, job, stop, progress, report);
     }

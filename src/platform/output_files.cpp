@@ -235,13 +235,15 @@ HostStatus give_final_name(const NewFile& file, const std::string& final_path, b
 
 }  // namespace
 
-HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
+HostStatus put_into_place(const NewFile& file, const std::string& final_path, Placing placing) {
   // The bytes reach the medium before the name does: after a power loss the name is the old
   // file's or the whole new one's, never an empty file's.
-  if (const HostStatus synced = sync_data(file.handle); !synced.ok()) return synced;
-  const HostStatus placed = give_final_name(file, final_path, replace);
+  if (placing.sync) {
+    if (const HostStatus synced = sync_data(file.handle); !synced.ok()) return synced;
+  }
+  const HostStatus placed = give_final_name(file, final_path, placing.replace);
   // A replacement is kept only once the directory holds the new name.
-  if (placed.ok() && replace) sync_directory(directory_of(final_path));
+  if (placed.ok() && placing.replace && placing.sync) sync_directory(directory_of(final_path));
   return placed;
 }
 

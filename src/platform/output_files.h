@@ -51,10 +51,15 @@ OutputPlace examine_output(const std::string& path);
 // user may. Failures are ignored: the file gets what the host allows.
 void keep_mode_and_owner(Handle handle, const std::string& old_path);
 
+// How a new file is put in place.
+struct Placing {
+  bool replace = false;  // an existing file at the final path is replaced, not refused (EEXIST)
+  bool sync = true;      // the bytes reach the medium first, and a replacement's directory after
+};
+
 // Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
-// renaming it, its bytes synced to the medium first (and the directory after a replacement).
-// Without `replace`, an existing file at `final_path` is refused (EEXIST).
-HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace);
+// renaming it.
+HostStatus put_into_place(const NewFile& file, const std::string& final_path, Placing placing);
 
 // The two ways a hidden named file goes into place: a rename (that refuses an existing name
 // without `replace`), and, where a file system has no such rename, a hard link and the

@@ -53,6 +53,10 @@ TEST(Options, ModesAndTheirFiles) {
   // "-" is a file name: standard input.
   EXPECT_EQ(parsed({"-q", "-"}).files, std::vector<std::string>{"-"});
   EXPECT_EQ(parsed({"--copy", "-r", "5500", "x"}).copy, true);
+  // Outputs are synced unless --no-sync, in every mode that makes them.
+  EXPECT_TRUE(parsed({"a"}).sync);
+  EXPECT_FALSE(parsed({"--no-sync", "a"}).sync);
+  EXPECT_FALSE(parsed({"--to-wav", "--no-s", "a.snd"}).sync);
 }
 
 TEST(Options, RatesInHertzOrInKilohertz) {
@@ -64,7 +68,7 @@ TEST(Options, RatesInHertzOrInKilohertz) {
 TEST(Options, LevelsInDecibels) {
   EXPECT_EQ(parsed({"--norm", "a"}).norm_db, -0.1);
   EXPECT_EQ(parsed({"--norm=-3", "a"}).norm_db, -3.0);
-  EXPECT_EQ(parsed({"--no=-0.5", "a"}).norm_db, -0.5);
+  EXPECT_EQ(parsed({"--nor=-0.5", "a"}).norm_db, -0.5);
   EXPECT_EQ(parsed({"--norm=0", "a"}).norm_db, 0.0);
   EXPECT_EQ(parsed({"--gain=6", "a"}).gain_db, 6.0);
   EXPECT_EQ(parsed({"--gain", "-6.5", "a"}).gain_db, -6.5);
@@ -114,8 +118,10 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"-o", "x.snd", "-d", "dir", "a"}, "-o and -d cannot be used together"},
       {{"--info", "-f", "a"}, "--info takes only file names (and -q)"},
       {{"--info", "--copy", "a"}, "--info takes only file names (and -q)"},
-      {{"--to-wav", "-n", "x", "a"}, "--to-wav takes only -o, -d, -f and -q"},
-      {{"--to-wav", "-r", "5500", "a"}, "--to-wav takes only -o, -d, -f and -q"},
+      {{"--info", "--no-sync", "a"}, "--info takes only file names (and -q)"},
+      {{"--no=1", "a"}, "option '--no' is ambiguous"},
+      {{"--to-wav", "-n", "x", "a"}, "--to-wav takes only -o, -d, -f, -q and --no-sync"},
+      {{"--to-wav", "-r", "5500", "a"}, "--to-wav takes only -o, -d, -f, -q and --no-sync"},
       {{"--info", "--to-wav", "a"}, "--info and --to-wav cannot be used together"},
       {{"--norm=1", "a"}, "invalid level '1' for --norm (dB from -60 to 0)"},
       {{"--norm=-61", "a"}, "invalid level '-61' for --norm (dB from -60 to 0)"},
@@ -134,7 +140,7 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"--copy", "--gain=1", "a"},
        "--copy keeps the input's samples: it takes no --norm or --gain"},
       {{"--info", "--norm", "a"}, "--info takes only file names (and -q)"},
-      {{"--to-wav", "--gain=3", "a"}, "--to-wav takes only -o, -d, -f and -q"},
+      {{"--to-wav", "--gain=3", "a"}, "--to-wav takes only -o, -d, -f, -q and --no-sync"},
       {{"-j", "0", "a"}, "invalid number of jobs '0' (a whole number from 1)"},
       {{"-j", "-1", "a"}, "invalid number of jobs '-1' (a whole number from 1)"},
       {{"-j", "x", "a"}, "invalid number of jobs 'x' (a whole number from 1)"},

@@ -52,7 +52,7 @@ Outcome make_output(const std::string& old, const std::function<void()>& meanwhi
   }
   Outcome outcome;
   try {
-    OutputFile output("out.snd", std::nullopt, !old.empty());
+    OutputFile output("out.snd", std::nullopt, {.replace = !old.empty()});
     output.write("??? bytes");
     meanwhile();
     output.write_at(0, "new");
@@ -127,7 +127,7 @@ TEST(OutputFile, AFullMediumLeavesTheOldFile) {
 // A device is written as it is: one that takes nothing fails the file at the copy.
 TEST(OutputFile, ADeviceThatTakesNothingFails) {
   StopAt never(0);
-  OutputFile output("/dev/full", std::nullopt, false);
+  OutputFile output("/dev/full", std::nullopt, {});
   output.write("bytes");
   try {
     output.commit(never);

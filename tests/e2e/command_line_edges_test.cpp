@@ -200,6 +200,12 @@ TEST(CommandLineEdges, ANewOutputIsMadeWhereItGoesWithTheUsualMode) {
   const RunResult run = run_args(dir, {"-o", "new.snd", "in.wav"}, [] { umask(027); });
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fs::status(dir / "new.snd").permissions(), fs::perms(0640));
+  // Unsynced, the same bytes and mode.
+  const RunResult unsynced =
+      run_args(dir, {"--no-sync", "-o", "unsynced.snd", "in.wav"}, [] { umask(027); });
+  EXPECT_EQ(unsynced.status, 0) << unsynced.err;
+  EXPECT_EQ(read_file(dir / "unsynced.snd"), read_file(dir / "new.snd"));
+  EXPECT_EQ(fs::status(dir / "unsynced.snd").permissions(), fs::perms(0640));
   if (fs::is_directory("/dev/shm")) {
     const std::string shm_output = "/dev/shm/sndconv-test-" + std::to_string(getpid()) + ".snd";
     const RunResult other = run_args(dir, {"-o", shm_output, "in.wav"});

@@ -85,7 +85,7 @@ TEST(OutputFiles, NewFileAppearsOnlyWhenPutInPlace) {
       ASSERT_EQ(file.hidden_path.rfind("./.sndconv-", 0), 0u) << file.hidden_path;
       EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{file.hidden_path.substr(2)});
     }
-    ASSERT_TRUE(put_into_place(file, "out.snd", false).ok());
+    ASSERT_TRUE(put_into_place(file, "out.snd", {.replace = false}).ok());
     EXPECT_EQ(read_file("out.snd"), "made");
     EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
     EXPECT_EQ(fs::status("out.snd").permissions(), fs::perms(0640));
@@ -93,9 +93,9 @@ TEST(OutputFiles, NewFileAppearsOnlyWhenPutInPlace) {
 
     const NewFile second = create_file_beside("out.snd");
     write_all_of(second, "again");
-    EXPECT_TRUE(is_existing_name(put_into_place(second, "out.snd", false)));
+    EXPECT_TRUE(is_existing_name(put_into_place(second, "out.snd", {.replace = false})));
     EXPECT_EQ(read_file("out.snd"), "made");
-    EXPECT_TRUE(put_into_place(second, "out.snd", true).ok());
+    EXPECT_TRUE(put_into_place(second, "out.snd", {.replace = true}).ok());
     EXPECT_EQ(read_file("out.snd"), "again");
     EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
     close_file(second.handle);
@@ -115,7 +115,7 @@ TEST(OutputFiles, AnUnnamedFileThatCannotBeLinkedLeavesTheNameAlone) {
   {
     const test_support::AlwaysFails<&HostCalls::linkat> cross_device(EXDEV);
     for (const bool replace : {false, true}) {
-      const HostStatus placed = put_into_place(file, "out.snd", replace);
+      const HostStatus placed = put_into_place(file, "out.snd", Placing{.replace = replace});
       EXPECT_EQ(host_text(placed), "Invalid cross-device link") << replace;
     }
   }
@@ -133,7 +133,8 @@ int record_fsync(int fd) {
 }
 
 // A new file's bytes are on the medium before it has its name: where they cannot be synced,
-// the name is left as it was. A replacement is followed by a sync of its directory.
+// the name is left as it was. A replacement is followed by a sync of its directory. Neither
+// is waited for when not asked.
 TEST(OutputFiles, TheBytesReachTheMediumBeforeTheName) {
   for (const FileSystemKind kind : kFileSystemKinds) {
     for (const bool replace : {false, true}) {
@@ -146,19 +147,32 @@ TEST(OutputFiles, TheBytesReachTheMediumBeforeTheName) {
       write_all_of(file, "new");
       {
         const test_support::AlwaysFails<&HostCalls::fdatasync> unsynced(EIO);
-        EXPECT_EQ(host_text(put_into_place(file, "out.snd", replace)), "Input/output error");
+        EXPECT_EQ(host_text(put_into_place(file, "out.snd", Placing{.replace = replace})),
+                  "Input/output error");
       }
       EXPECT_EQ(fs::exists("out.snd") ? read_file("out.snd") : "", replace ? "old" : "");
       synced_inode = 0;
       {
         const ScopedHostCall recorded(host_calls.fsync, record_fsync);
-        EXPECT_TRUE(put_into_place(file, "out.snd", replace).ok());
+        EXPECT_TRUE(put_into_place(file, "out.snd", Placing{.replace = replace}).ok());
       }
       EXPECT_EQ(read_file("out.snd"), "new");
       struct stat here {};
       ASSERT_EQ(::stat(".", &here), 0);
       EXPECT_EQ(synced_inode.load(), replace ? here.st_ino : 0);
       close_file(file.handle);
+
+      // Unsynced when asked: the medium is never waited for.
+      const NewFile unsynced = create_file_beside("out.snd");
+      write_all_of(unsynced, "unsynced");
+      {
+        const test_support::AlwaysFails<&HostCalls::fdatasync> no_data_sync(EIO);
+        const test_support::AlwaysFails<&HostCalls::fsync> no_sync(EIO);
+        const Placing placing{.replace = true, .sync = false};
+        EXPECT_TRUE(put_into_place(unsynced, "out.snd", placing).ok());
+      }
+      EXPECT_EQ(read_file("out.snd"), "unsynced");
+      close_file(unsynced.handle);
     }
   }
 }
