@@ -1,5 +1,6 @@
 set(PLATFORM_TESTS
   tests/platform/cp437_test.cpp
+  tests/platform/host_calls_test.cpp
   tests/platform/key_decoder_test.cpp
   tests/platform/key_input_test.cpp
   tests/platform/signals_test.cpp
