@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "ending/program_end.h"
 #include "platform/host_calls.h"
 #include "platform/signals.h"
 
@@ -267,7 +268,7 @@ StandardOutputPlace examine_standard_output() {
 
 bool is_broken_pipe(const HostStatus& status) { return status.error_number == EPIPE; }
 
-int broken_pipe_exit_status() { return 128 + SIGPIPE; }
+int broken_pipe_exit_status() { return signal_exit_status(SIGPIPE); }
 
 bool is_existing_name(const HostStatus& status) { return status.error_number == EEXIST; }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The command line's files: inputs opened read-only (a pipe copied into an unnamed file, so
-// that it can be read anywhere), outputs made unnamed beside their final name and linked into
-// place when complete, devices written in place. Every call gives a HostStatus: the condition
-// and the host's own text for messages.
+// Files reached by path, whole: an input opened read-only as any reader opens it (waiting for a
+// FIFO's writer), a new file made unnamed beside its final name and put in place once complete,
+// a device or FIFO opened to be written as it is, and what standard output and standard error
+// are. Every call gives a HostStatus: the condition and the host's own text for messages.
 
 #include <cstdint>
 #include <optional>
