@@ -138,5 +138,20 @@ TEST(OutputFile, ADeviceThatTakesNothingFails) {
   }
 }
 
+// Standard output whose reader has gone ends the program quietly, as a pipe's writer ends,
+// whatever standard output is.
+TEST(OutputFile, StandardOutputsReaderGoneEndsTheProgram) {
+  StopAt never(0);
+  OutputFile output("-", std::nullopt, {});
+  output.write("bytes");
+  const test_support::WritesFailAfter reader_gone(0, EPIPE);
+  try {
+    output.commit(never);
+    ADD_FAILURE() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_status, 128 + 13);
+  }
+}
+
 }  // namespace
 }  // namespace sndconv::cli
