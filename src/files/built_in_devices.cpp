@@ -91,8 +91,8 @@ platform::Handle open_port(DeviceCode device, OpenMode mode,
     default:
       raise_failure(ErrorCode::DeviceTimeout);
   }
-  if (is_serial_port(device) &&
-      platform::set_raw_mode(opened.handle, saved) != platform::HostCondition::None) {
+  if (is_serial_port(device) && platform::set_raw_mode(opened.handle, platform::RawFor::Device,
+                                                       saved) != platform::HostCondition::None) {
     platform::close_file(opened.handle);  // the refusal is what gets reported
     raise_failure(ErrorCode::DeviceIoError);
   }

@@ -8,6 +8,7 @@
 #include "files/file_name.h"
 #include "files/open_mode.h"
 #include "platform/host_files.h"
+#include "platform/terminal_modes.h"
 
 namespace sndconv {
 

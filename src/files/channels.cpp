@@ -70,7 +70,8 @@ void FileChannels::open(std::string_view name, int channel, OpenMode mode) {
   record->handle = open_host_file(resolved.host_path, mode);
   if (platform::is_character_device(record->handle)) {
     record->character_device = true;
-    if (platform::set_raw_mode(record->handle, record->saved_terminal) != HostCondition::None) {
+    if (platform::set_raw_mode(record->handle, platform::RawFor::Device, record->saved_terminal) !=
+        HostCondition::None) {
       abandon_handle(record->handle);
       raise_failure(ErrorCode::DeviceIoError);
     }

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,17 +15,6 @@
 namespace sndconv::platform {
 
 static_assert(sizeof(off_t) >= 8, "file positions need 64 bits");
-
-class TerminalSettings {
- public:
-  explicit TerminalSettings(const termios& settings) : settings_(settings) {}
-  const termios& settings() const { return settings_; }
-
- private:
-  termios settings_;
-};
-
-void TerminalSettingsDeleter::operator()(TerminalSettings* settings) const { delete settings; }
 
 namespace {
 
@@ -274,22 +262,6 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
 bool is_character_device(Handle handle) {
   struct stat status {};
   return host_calls.fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
-}
-
-HostStatus set_raw_mode(Handle handle, SavedTerminalSettings& saved) {
-  if (host_calls.isatty(handle) != 1) return {};
-  termios settings{};
-  if (host_calls.tcgetattr(handle, &settings) != 0) return status_from_errno(errno);
-  termios raw = settings;
-  ::cfmakeraw(&raw);
-  if (host_calls.tcsetattr(handle, TCSANOW, &raw) != 0) return status_from_errno(errno);
-  saved.reset(new TerminalSettings(settings));
-  return {};
-}
-
-void restore_terminal(Handle handle, const TerminalSettings& saved) {
-  // Drained first, so the bytes written in raw mode leave untranslated.
-  host_calls.tcsetattr(handle, TCSADRAIN, &saved.settings());
 }
 
 std::optional<FileIdentity> identity_of(Handle handle) {

@@ -1,11 +1,10 @@
 #pragma once
 // The host's file services, reached by handle: open, create, close, read, write, move the
-// position, cut, device information and raw mode. Every host error number is turned here, once,
-// into a HostCondition; callers never see an errno.
+// position, cut, device information. Every host error number is turned here, once, into a
+// HostCondition; callers never see an errno.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,13 +81,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// A terminal's settings as they were before raw mode, for putting them back.
-class TerminalSettings;
-struct TerminalSettingsDeleter {
-  void operator()(TerminalSettings* settings) const;
-};
-using SavedTerminalSettings = std::unique_ptr<TerminalSettings, TerminalSettingsDeleter>;
-
 // Opens an existing file. A directory is refused with AccessDenied, as the file channels
 // cannot use one. Never blocks waiting for a device or a pipe's other end.
 OpenResult open_file(const std::string& path, Access access);
@@ -121,13 +113,6 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from);
 
 // The host says the handle is a device (a terminal, /dev/null), not a file.
 bool is_character_device(Handle handle);
-
-// Switches a terminal to raw mode; `saved` receives its previous settings. Any other kind of
-// handle is left alone and `saved` stays empty.
-HostStatus set_raw_mode(Handle handle, SavedTerminalSettings& saved);
-
-// Puts back settings saved by set_raw_mode. Failures are ignored: the handle is about to close.
-void restore_terminal(Handle handle, const TerminalSettings& saved);
 
 std::optional<FileIdentity> identity_of(Handle handle);
 // The file a path reaches, following symbolic links; nothing if it does not exist.

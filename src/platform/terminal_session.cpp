@@ -20,6 +20,7 @@
 #include "platform/standard_descriptors.h"
 #include "platform/stdout_stream.h"
 #include "platform/terminal_display.h"
+#include "platform/terminal_modes.h"
 
 namespace sndconv::platform {
 
@@ -36,9 +37,7 @@ constexpr int kMinHeight = 2;  // a text area of one row and the row below it
 // can use it with write(), ioctl() and tcsetattr() alone. The one piece of global state:
 // the handler has no other way to reach it.
 struct TerminalRestore {
-  bool termios_saved = false;
-  termios saved{};
-  termios raw{};  // the program's own settings, taken again after a stop
+  const TerminalSettings* settings = nullptr;  // standard input's, once raw mode is taken
   int screen_fd = -1;
   char reset[64] = {};
   std::size_t reset_length = 0;
@@ -56,12 +55,11 @@ void put_terminal_back() {
     [[maybe_unused]] const auto written = host_calls.write(r.screen_fd, r.reset, r.reset_length);
   }
   if (r.speaker_fd >= 0) static_cast<void>(host_calls.ioctl_value(r.speaker_fd, KIOCSOUND, 0));
-  if (r.termios_saved) {
+  if (r.settings != nullptr) {
     // Keys typed but not read (during a conversion, say) must not run as shell commands.
     static_cast<void>(host_calls.tcflush(kStandardInput, TCIFLUSH));
-    // A second ending signal may interrupt the drain: the settings must still go back.
-    while (host_calls.tcsetattr(kStandardInput, TCSADRAIN, &r.saved) != 0 && errno == EINTR) {
-    }
+    // A second ending signal may interrupt the drain: the settings still go back.
+    restore_terminal(kStandardInput, *r.settings);
   }
 }
 
@@ -70,8 +68,10 @@ void put_terminal_back() {
 // the terminal alone (it would be stopped again for touching it).
 void take_terminal_again() {
   const TerminalRestore& r = terminal_restore;
-  if (!r.termios_saved || host_calls.tcgetpgrp(kStandardInput) != host_calls.getpgrp()) return;
-  static_cast<void>(host_calls.tcsetattr(kStandardInput, TCSANOW, &r.raw));
+  if (r.settings == nullptr || host_calls.tcgetpgrp(kStandardInput) != host_calls.getpgrp()) {
+    return;
+  }
+  take_raw_mode_again(kStandardInput, *r.settings);
 }
 
 bool is_virtual_console(int fd) {
@@ -111,24 +111,17 @@ void take_size(int fd, ConsolePorts& ports) {
   ports.height = std::clamp(size->rows, kMinHeight, kMaxHeight);
 }
 
-// No echo, no line editing, no signal keys, no flow control, CR stays CR; reads return at
-// once with what has come (the waits are in poll()).
-bool enter_raw_mode() {
-  termios raw{};
-  if (host_calls.tcgetattr(kStandardInput, &raw) != 0) return false;
-  terminal_restore.saved = raw;
-  terminal_restore.termios_saved = true;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  if (host_calls.tcsetattr(kStandardInput, TCSADRAIN, &raw) != 0) {
-    // A continue after a stop then gives the terminal its own settings back, not raw ones.
-    terminal_restore.raw = terminal_restore.saved;
-    return false;
-  }
-  terminal_restore.raw = raw;
-  return true;
+// Standard input's terminal in raw mode, its settings where the handlers find them first. One
+// that refuses is left as it was, and its settings are dropped: a continue after a stop then
+// leaves it alone too.
+bool take_keys_raw(SavedTerminalSettings& settings) {
+  settings = raw_mode_settings(kStandardInput, RawFor::Screen).settings;
+  if (!settings) return false;
+  terminal_restore.settings = settings.get();
+  if (enter_raw_mode(kStandardInput, *settings).ok()) return true;
+  terminal_restore.settings = nullptr;
+  settings.reset();
+  return false;
 }
 
 }  // namespace
@@ -141,6 +134,7 @@ struct TerminalSession::Parts {
   StdoutStream out;
   StderrStream diagnostics;
   std::unique_ptr<Speaker> speaker;  // after the display, which a bell speaker uses
+  SavedTerminalSettings keys_settings;  // standard input's, while in raw mode
   bool restored = false;
 
   ~Parts() {
@@ -188,7 +182,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open() {
 
   // A terminal that refuses raw mode would hand over its keys a line at a time, echoed by
   // itself: its bytes are then read as those of a redirected standard input.
-  if (in_tty && enter_raw_mode()) {
+  if (in_tty && take_keys_raw(parts->keys_settings)) {
     parts->keys = std::make_unique<TerminalKeys>(kStandardInput);
   } else {
     ports.in_redirected = true;
