@@ -83,8 +83,10 @@ void SilenceGate::take_part(const float* samples, std::size_t count, std::vector
     const float steps = sample * kSteps;
     const float off_code = steps - ((steps + kRounder) - kRounder);
     // Beyond full scale the bytes are clamped whatever the dither: no run is needed there.
-    const bool on_grid = (std::fabs(sample) <= 1.0F) & (std::fabs(off_code) <= kOnGrid * kSteps);
-    const bool low = std::fabs(sample) <= kLow;
+    const float size = std::fabs(sample);
+    const float from_code = std::fabs(off_code);
+    const bool on_grid = (size <= 1.0F) & (from_code <= kOnGrid * kSteps);
+    const bool low = size <= kLow;
     const auto flags = static_cast<std::uint8_t>((low ? kIsLow : 0) | (on_grid ? kIsOnGrid : 0));
     block_flags[i] = flags;
     any |= flags;
