@@ -79,8 +79,8 @@ Job job_for(const Options& options, const std::string& input) {
   Job job;
   job.input = input;
   const std::string_view extension = options.mode == Mode::ToWav ? ".wav" : ".snd";
-  job.output = options.output ? *options.output
-                              : output_path_for(input, options.directory, extension);
+  job.output =
+      options.output ? *options.output : output_path_for(input, options.directory, extension);
   // Standard input has no name of its own: the output's gives the header's, if it has one.
   std::string named_after = input;
   if (names_standard_stream(input)) {
@@ -144,10 +144,10 @@ void report_conversion(const Job& job, const SoundResult& result, FileReport& re
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
-    std::string text = "input ends early: " +
-                       seconds_text(static_cast<double>(result.input_frames) / rate) + " s of " +
-                       seconds_text(static_cast<double>(result.expected_frames) / rate) +
-                       " s converted";
+    std::string text =
+        "input ends early: " + seconds_text(static_cast<double>(result.input_frames) / rate) +
+        " s of " + seconds_text(static_cast<double>(result.expected_frames) / rate) +
+        " s converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }
@@ -332,6 +332,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
     return write_error(platform::closed_handle_status());
   }
   platform::install_signal_handlers();
+  platform::read_creation_mask();
   try {
     return run_files(options);
   } catch (const ProgramEnd& end) {

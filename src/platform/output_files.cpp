@@ -1,8 +1,8 @@
 #include "platform/output_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/signals.h"
@@ -21,9 +23,27 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 16;
 
+// The file mode creation mask as read at start-up; -1 until then.
+std::atomic<int> creation_mask{-1};
+
+// The mask from /proc/self/status ("Umask:\t0022"): reading it changes nothing.
+std::optional<mode_t> mask_from_proc() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return std::nullopt;
+  std::optional<mode_t> mask;
+  char line[256];
+  while (!mask && std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned int value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) mask = static_cast<mode_t>(value);
+  }
+  std::fclose(status);
+  return mask;
+}
+
 mode_t created_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  int mask = creation_mask.load();
+  // Not read at start-up (a test of these functions): /proc still tells it without a change.
+  if (mask < 0) mask = static_cast<int>(mask_from_proc().value_or(022));
   return static_cast<mode_t>(0666 & ~mask);
 }
 
@@ -33,9 +53,7 @@ bool refuses_unnamed(int error_number) {
          error_number == ENOSYS;
 }
 
-std::string descriptor_path(Handle handle) {
-  return "/proc/self/fd/" + std::to_string(handle);
-}
+std::string descriptor_path(Handle handle) { return "/proc/self/fd/" + std::to_string(handle); }
 
 // An open that may wait (a FIFO's other end), taken up again after a signal, but given up
 // (Interrupted) once a termination signal has come: nothing else would end the wait.
@@ -55,6 +73,16 @@ OpenResult open_waiting(const std::string& path, int access) {
 }
 
 }  // namespace
+
+void read_creation_mask() {
+  std::optional<mode_t> mask = mask_from_proc();
+  if (!mask) {
+    // Without /proc: set and put back, which is safe here only because no job has started.
+    mask = ::umask(0);
+    ::umask(*mask);
+  }
+  creation_mask.store(static_cast<int>(*mask));
+}
 
 OpenResult open_for_reading(const std::string& path) {
   const OpenResult opened = open_waiting(path, O_RDONLY);
@@ -174,8 +202,7 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
   return {};
 }
 
-HostStatus rename_named_into_place(const std::string& from, const std::string& to,
-                                   bool replace) {
+HostStatus rename_named_into_place(const std::string& from, const std::string& to, bool replace) {
   const unsigned int flags = replace ? 0U : RENAME_NOREPLACE;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
   // Some file systems (NFS, many FUSE ones) know no rename that refuses to replace; a hard
@@ -185,7 +212,8 @@ HostStatus rename_named_into_place(const std::string& from, const std::string& t
 }
 
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
-  if (!file.hidden_path.empty()) return rename_named_into_place(file.hidden_path, final_path, replace);
+  if (!file.hidden_path.empty())
+    return rename_named_into_place(file.hidden_path, final_path, replace);
   const std::string source = descriptor_path(file.handle);
   if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, final_path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return {};
@@ -193,9 +221,8 @@ HostStatus put_into_place(const NewFile& file, const std::string& final_path, bo
   if (errno != EEXIST || !replace) return status_from_errno(errno);
   // Replacing: linked under a hidden name first, then renamed over the old file in one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string hidden =
-        directory_of(final_path) + "/.sndconv-" + std::to_string(::getpid()) + "-" +
-        std::to_string(attempt);
+    const std::string hidden = directory_of(final_path) + "/.sndconv-" +
+                               std::to_string(::getpid()) + "-" + std::to_string(attempt);
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return status_from_errno(errno);

@@ -13,6 +13,11 @@
 
 namespace sndconv::platform {
 
+// Reads the file mode creation mask once, before any job starts, for the mode of every new
+// output: the jobs then change nothing of the process (the mask is set to learn it only where
+// /proc cannot tell it, and only here).
+void read_creation_mask();
+
 // Opens an existing file read-only, waiting (a FIFO's writer) as any reader would. A directory
 // is refused (EISDIR).
 OpenResult open_for_reading(const std::string& path);

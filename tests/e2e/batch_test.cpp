@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "e2e/dialogue.h"
-#include "e2e/piped_program.h"
 #include "e2e/output_files.h"
+#include "e2e/piped_program.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
 
@@ -334,6 +334,33 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
     EXPECT_TRUE(eventually([&] { return holds_open(run.pid(), dir / "two.wav"); }));
     two.end();
     EXPECT_EQ(run.wait_for_exit(), 0);
+  }
+}
+
+// Every output of a batch done at once gets the mode the user's umask gives, however the jobs
+// interleave: nothing of the process is changed while they run.
+TEST(Batch, EveryOutputHasTheUmasksMode) {
+  TempDirectory dir;
+  fs::create_directory(dir / "src");
+  const std::string wav = wav_file(1, 11025, tone_bytes(200, 1));
+  std::vector<std::string> args = {"-q", "-j", "8", "-d", "out"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "src/" + std::to_string(i) + ".wav";
+    write_file(dir / name, wav);
+    args.push_back(name);
+  }
+  for (const auto& [mask, mode] : {std::pair{077, 0600}, std::pair{027, 0640}}) {
+    SCOPED_TRACE(mask);
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    const RunResult run = run_program(dir.path(), "", {args, [mask] { ::umask(mask); }});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) {
+      ++files;
+      EXPECT_EQ(entry.status().permissions(), fs::perms(mode)) << entry.path();
+    }
+    EXPECT_EQ(files, 300);
   }
 }
 
