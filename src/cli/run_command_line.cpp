@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <string_view>
 #include <variant>
 
@@ -19,6 +17,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
+#include "cli/same_output.h"
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
 #include "cli/snd_export.h"
@@ -28,6 +27,7 @@
 #include "convert/probe.h"
 #include "convert/snd_format.h"
 #include "convert/snd_forms.h"
+#include "convert/snd_reading.h"
 #include "convert/sound_conversion.h"
 #include "ending/program_end.h"
 #include "platform/output_files.h"
@@ -192,26 +192,45 @@ void show_info(const std::string& input_path) {
   std::fwrite(lines.data(), 1, lines.size(), stdout);
 }
 
-// Two inputs of one run that would make the same output: the later is refused, so the
-// earlier's output is never overwritten by this same run. Gives, for each input, the earlier
-// input whose output it would take (empty: none).
-std::vector<std::string> earlier_inputs_of_the_same_output(const Options& options) {
-  std::map<std::string, std::string> first;
-  std::vector<std::string> clashes(options.files.size());
-  if (options.mode == Mode::Info) return clashes;
+// The sounds of a .snd input that --to-wav will write, told before any work where the input
+// is a file (a pipe is read only once, by its job): 1 when they cannot be told.
+std::size_t sounds_in(const std::string& input) {
+  if (names_standard_stream(input) ||
+      platform::examine_output(input).kind != platform::PathKind::RegularFile) {
+    return 1;
+  }
+  try {
+    InputFile file(input, nullptr);
+    return std::max<std::size_t>(exportable_sounds(read_snd_contents(file)).size(), 1);
+  } catch (...) {
+    return 1;  // its job fails with the reason
+  }
+}
+
+// Every file each input would write: the later of two inputs that write one file is refused,
+// so that the earlier's output is never overwritten by this same run.
+SameOutput outputs_of_the_run(const Options& options) {
+  std::vector<std::vector<std::string>> outputs(options.files.size());
+  if (options.mode == Mode::Info) return SameOutput(outputs);
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const Job job = job_for(options, options.files[i]);
     if (names_standard_stream(job.output)) continue;
-    const std::string key = std::filesystem::absolute(job.output).lexically_normal().string();
-    const auto [place, fresh] = first.emplace(key, job.input);
-    if (!fresh) clashes[i] = place->second;
+    const std::size_t sounds = options.mode == Mode::ToWav ? sounds_in(job.input) : 1;
+    for (std::size_t sound = 1; sound <= sounds; ++sound) {
+      outputs[i].push_back(sounds == 1 ? job.output : numbered_path(job.output, sound));
+    }
   }
-  return clashes;
+  return SameOutput(outputs);
+}
+
+[[noreturn]] void refuse_same_output(const std::string& input, const std::string& earlier,
+                                     const std::string& path) {
+  throw FileFailure(input, "same output as " + shown_name(earlier) + ": " + shown_name(path));
 }
 
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
-FileReport do_file(const Options& options, std::size_t index, const std::string& clash,
+FileReport do_file(const Options& options, std::size_t index, const SameOutput& outputs,
                    StopCheck& stop, ProgressListener* progress) {
   FileReport report;
   const std::string& input = options.files[index];
@@ -220,11 +239,15 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     const Job job = job_for(options, input);
     if (options.mode == Mode::Info) {
       show_info(input);
-    } else if (!clash.empty()) {
-      throw FileFailure(input,
-                        "same output as " + shown_name(clash) + ": " + shown_name(job.output));
+    } else if (const auto& clash = outputs.clash_of(index)) {
+      refuse_same_output(input, options.files[clash->earlier], clash->path);
     } else if (options.mode == Mode::ToWav) {
-      export_sounds(job, options.force, stop, progress, report);
+      const auto check = [&](const std::string& path) {
+        if (const auto owner = outputs.other_owner(index, path)) {
+          refuse_same_output(input, options.files[*owner], path);
+        }
+      };
+      export_sounds(job, options.force, check, stop, progress, report);
     } else {
       make_output(options, job, stop, progress, report);
     }
@@ -241,12 +264,12 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
 }
 
 // Every file in turn, each with its own progress bar.
-int run_one_at_a_time(const Options& options, const std::vector<std::string>& clashes) {
+int run_one_at_a_time(const Options& options, const SameOutput& outputs) {
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     Progress progress(!options.quiet, label_of(job_for(options, options.files[i])));
-    FileReport report = do_file(options, i, clashes[i], stop, &progress);
+    FileReport report = do_file(options, i, outputs, stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
       if (entry.file_line) {
@@ -262,7 +285,7 @@ int run_one_at_a_time(const Options& options, const std::vector<std::string>& cl
 }
 
 // Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
-int run_at_once(const Options& options, const std::vector<std::string>& clashes, int jobs) {
+int run_at_once(const Options& options, const SameOutput& outputs, int jobs) {
   SharedStop stop;
   BatchProgress progress(!options.quiet, options.files.size());
   int status = 0;
@@ -271,7 +294,7 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
   batch.jobs = jobs;
   batch.work = [&](std::size_t index) {
     BatchProgress::FileShare share(progress, index);
-    FileReport report = do_file(options, index, clashes[index], stop, &share);
+    FileReport report = do_file(options, index, outputs, stop, &share);
     // A stop one job met on its own way ends the others too.
     if (report.stop_status != 0) stop.hold(report.stop_status);
     share.ended();
@@ -295,14 +318,14 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
 }
 
 int run_files(const Options& options) {
-  const std::vector<std::string> clashes = earlier_inputs_of_the_same_output(options);
+  const SameOutput outputs = outputs_of_the_run(options);
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
   const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
   // --info prints on standard output as it goes: one file after the other.
-  const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, clashes)
-                                                             : run_at_once(options, clashes, jobs);
+  const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, outputs)
+                                                             : run_at_once(options, outputs, jobs);
   if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;

@@ -72,6 +72,34 @@ OpenResult open_waiting(const std::string& path, int access) {
   }
 }
 
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+constexpr int kMostLinks = 40;
+
+// The last component of a path.
+std::string name_of(const std::string& path) {
+  std::string::size_type end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::string::size_type slash = path.rfind('/', end - 1);
+  return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash + 1));
+}
+
+// The descriptor a name of this process's descriptor folder reaches (/dev/fd/1, /dev/stdout's
+// /proc/self/fd/1): opening it would open that file anew, with its own offset and without
+// its O_APPEND, so the descriptor itself is what is written.
+std::optional<Handle> descriptor_named(const std::string& path) {
+  const std::string name = name_of(path);
+  if (name.empty() || name.size() > 9 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> folder = identity_of_path(directory_of(path));
+  if (!folder) return std::nullopt;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    if (folder == identity_of_path(own)) return std::stoi(name);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void read_creation_mask() {
@@ -154,31 +182,37 @@ CopyStatus copy_all(Handle from, Handle to) {
 
 OutputPlace examine_output(const std::string& path) {
   OutputPlace place;
-  place.target = path;
-  struct stat link_status {};
-  if (::lstat(path.c_str(), &link_status) != 0) return place;
-  if (S_ISLNK(link_status.st_mode)) {
-    std::array<char, PATH_MAX> resolved{};
-    if (::realpath(path.c_str(), resolved.data()) != nullptr) {
-      place.target = resolved.data();
-    } else {
-      // A link to nothing yet: the file it names is made.
-      std::array<char, PATH_MAX> link{};
-      const ssize_t size = ::readlink(path.c_str(), link.data(), link.size() - 1);
-      if (size > 0) {
-        const std::string named(link.data(), static_cast<std::size_t>(size));
-        place.target = named.front() == '/' ? named : directory_of(path) + "/" + named;
-      }
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    if (const std::optional<Handle> descriptor = descriptor_named(current)) {
+      place.kind = PathKind::Descriptor;
+      place.descriptor = *descriptor;
+      place.target = current;
+      return place;
     }
+    struct stat link_status {};
+    if (::lstat(current.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) break;
+    if (links == kMostLinks) return failing_with<OutputPlace>(status_from_errno(ELOOP));
+    std::array<char, PATH_MAX> link{};
+    const ssize_t size = ::readlink(current.c_str(), link.data(), link.size() - 1);
+    if (size <= 0) break;
+    const std::string named(link.data(), static_cast<std::size_t>(size));
+    current = named.front() == '/' ? named : directory_of(current) + "/" + named;
+  }
+  place.target = current;
+  if (const std::optional<FileIdentity> directory = identity_of_path(directory_of(current))) {
+    place.key = OutputKey{*directory, name_of(current)};
   }
   struct stat status {};
-  if (::stat(place.target.c_str(), &status) != 0) return place;
+  if (::stat(current.c_str(), &status) != 0) return place;
   place.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                                 static_cast<std::uint64_t>(status.st_ino)};
   if (S_ISDIR(status.st_mode)) {
     place.kind = PathKind::Directory;
   } else if (S_ISREG(status.st_mode)) {
     place.kind = PathKind::RegularFile;
+  } else if (S_ISSOCK(status.st_mode)) {
+    place.kind = PathKind::Socket;
   } else {
     place.kind = PathKind::Special;
   }
@@ -241,14 +275,14 @@ OpenResult open_special_for_writing(const std::string& path) {
   return open_waiting(path, O_WRONLY);
 }
 
-StandardOutputPlace examine_standard_output() {
-  StandardOutputPlace place;
+DescriptorPlace examine_descriptor(Handle handle) {
+  DescriptorPlace place;
   struct stat status {};
-  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return place;
-  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return place;
+  const int flags = ::fcntl(handle, F_GETFL);
   // Appending writes go to the end whatever the offset: the header could not be put back.
   if (flags < 0 || (flags & O_APPEND) != 0) return place;
-  const off_t start = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  const off_t start = ::lseek(handle, 0, SEEK_CUR);
   if (start < 0) return place;
   place.seekable = true;
   place.start = static_cast<std::int64_t>(start);
@@ -260,6 +294,8 @@ bool is_broken_pipe(const HostStatus& status) { return status.error_number == EP
 int broken_pipe_exit_status() { return 128 + SIGPIPE; }
 
 bool is_existing_name(const HostStatus& status) { return status.error_number == EEXIST; }
+
+bool is_link_loop(const HostStatus& status) { return status.error_number == ELOOP; }
 
 HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 

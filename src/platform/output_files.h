@@ -43,12 +43,28 @@ struct CopyStatus : HostStatus {
 };
 CopyStatus copy_all(Handle from, Handle to);
 
-// What is at an output's path, following symbolic links.
-enum class PathKind { Missing, RegularFile, Directory, Special /* a device, FIFO or socket */ };
-struct OutputPlace {
+// What is at an output's path, its symbolic links followed as the kernel follows them.
+enum class PathKind {
+  Missing,
+  RegularFile,
+  Directory,
+  Socket,
+  Special,     // a device or a FIFO
+  Descriptor,  // a name of one of this process's descriptors (/dev/stdout, /dev/fd/N)
+};
+// The one file an output is, whatever the path's spelling: its folder and its name there.
+struct OutputKey {
+  FileIdentity directory;
+  std::string name;
+  bool operator==(const OutputKey&) const = default;
+};
+// Fails (ELOOP) for a chain of links longer than the kernel follows.
+struct OutputPlace : HostStatus {
   PathKind kind = PathKind::Missing;
-  std::string target;  // the path the bytes go to: a symbolic link's final target
+  std::string target;  // the path the bytes go to: the last name of a chain of links
   std::optional<FileIdentity> identity;
+  std::optional<OutputKey> key;   // nothing when the folder is not there
+  Handle descriptor = kNoHandle;  // a Descriptor's
 };
 OutputPlace examine_output(const std::string& path);
 
@@ -69,13 +85,14 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
 // Opens a device, FIFO or socket for writing, as it is.
 OpenResult open_special_for_writing(const std::string& path);
 
-// Standard output as a place to write a file: a regular file it can write anywhere in (then
-// `start` is where the output begins), or only one after the other (a pipe, a terminal).
-struct StandardOutputPlace {
+// An open descriptor (standard output) as a place to write a file: a regular file it can
+// write anywhere in (then `start` is where the output begins), or only one after the other (a
+// pipe, a terminal, a file it appends to).
+struct DescriptorPlace {
   bool seekable = false;
   std::int64_t start = 0;
 };
-StandardOutputPlace examine_standard_output();
+DescriptorPlace examine_descriptor(Handle handle);
 constexpr Handle kStandardOutputHandle = 1;
 
 // The write failed because its reader has gone (EPIPE).
@@ -84,6 +101,8 @@ bool is_broken_pipe(const HostStatus& status);
 int broken_pipe_exit_status();
 // The name was already taken (EEXIST).
 bool is_existing_name(const HostStatus& status);
+// A chain of symbolic links too long to follow (ELOOP).
+bool is_link_loop(const HostStatus& status);
 // The status of a call on a closed descriptor (EBADF).
 HostStatus closed_handle_status();
 

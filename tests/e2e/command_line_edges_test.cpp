@@ -40,21 +40,6 @@ RunResult run_args(const TempDirectory& dir, std::vector<std::string> args,
   return run_program(dir.path(), "", {std::move(args), std::move(in_child)});
 }
 
-// A shell command in `dir` with the program as $SNDCONV; its stdout, stderr and status.
-RunResult run_shell(const TempDirectory& dir, const std::string& command) {
-  const std::string script = "cd '" + dir.path().string() + "' && SNDCONV='" SNDCONV_BINARY
-                             "' bash -c '" + command + "' >'" + (dir / ".out").string() +
-                             "' 2>'" + (dir / ".err").string() + "' </dev/null";
-  const int raw = std::system(script.c_str());
-  RunResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = read_file(dir / ".out");
-  result.err = read_file(dir / ".err");
-  fs::remove(dir / ".out");
-  fs::remove(dir / ".err");
-  return result;
-}
-
 // A child that becomes another user can still run the built program in `dir`.
 bool nobody_may_run_the_program_in(const fs::path& dir, const std::function<void()>& become) {
   const pid_t pid = fork();
@@ -153,8 +138,8 @@ TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(123);
   };
   if (!root || nobody_may_run_the_program_in(dir.path(), become_nobody)) {
-    const RunResult as_user =
-        run_args(dir, {"-o", "/dev/null", "in.wav"}, root ? become_nobody : std::function<void()>{});
+    const RunResult as_user = run_args(dir, {"-o", "/dev/null", "in.wav"},
+                                       root ? become_nobody : std::function<void()>{});
     EXPECT_EQ(as_user.status, 0) << as_user.err;
   }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -250,9 +235,8 @@ TEST(CommandLineEdges, NamesWithControlBytesAreQuoted) {
   TempDirectory dir;
   const RunResult run = run_args(dir, {"nosuch\x1b[2J\x1b]0;pwned\a.wav", "caf\xC3\xA9.wav"});
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
-  EXPECT_EQ(run.err,
-            "sndconv: $'nosuch\\033[2J\\033]0;pwned\\a.wav': No such file or directory\n"
-            "sndconv: caf\xC3\xA9.wav: No such file or directory\n");
+  EXPECT_EQ(run.err, "sndconv: $'nosuch\\033[2J\\033]0;pwned\\a.wav': No such file or directory\n"
+                     "sndconv: caf\xC3\xA9.wav: No such file or directory\n");
 }
 
 // A reader that goes away ends --info quietly, as any filter; a closed standard output is a

@@ -1,0 +1,189 @@
+// The outputs of the command line by every spelling: standard output by any of its names,
+// links and linked folders followed as the kernel follows them, two inputs of one run that
+// would write one file, whatever the spelling, and --to-wav's numbered files among them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/dialogue.h"
+#include "e2e/run_program.h"
+#include "support/snd_bytes.h"
+#include "support/snd_form_bytes.h"
+
+namespace sndconv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::TempDirectory;
+using test_support::write_file;
+
+// Every entry under `dir` (its hidden files too) with what it is: a link's target, a file's
+// bytes.
+std::vector<std::string> contents_of(const fs::path& dir) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(dir).string();
+    if (entry.is_symlink()) {
+      entries.push_back(name + " -> " + fs::read_symlink(entry.path()).string());
+    } else if (entry.is_regular_file()) {
+      entries.push_back(name + ": " + std::to_string(fs::file_size(entry.path())) + " bytes");
+    } else if (entry.is_directory()) {
+      entries.push_back(name + "/");
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A short 8-bit WAV at the player's rate: its .snd is its samples after a 44-byte header.
+const std::string kWav = wav_file(1, 11000, std::string(1000, '\x90'));
+constexpr std::size_t kSndBytes = 44 + 1000;
+
+// Standard output by any of its names is the descriptor the shell gave: a file it appends to
+// keeps what it held (with or without -f), a file or a pipe gets the bytes "-o -" gives.
+TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", kWav);
+  ASSERT_EQ(run_shell(dir, "$SNDCONV -o expected.snd in.wav").status, 0);
+  const std::string expected = read_file(dir / "expected.snd");
+  for (const std::string name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    for (const std::string force : {"", "-f "}) {
+      write_file(dir / "arch.bin", "KEEP\n");
+      const RunResult appended =
+          run_shell(dir, "$SNDCONV " + force + "-o " + name + " in.wav >>arch.bin");
+      EXPECT_EQ(appended.status, 0) << appended.err;
+      EXPECT_TRUE(read_file(dir / "arch.bin") == "KEEP\n" + expected) << force;
+    }
+    const RunResult to_file = run_shell(dir, "$SNDCONV -o " + name + " in.wav >std.bin");
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_TRUE(read_file(dir / "std.bin") == expected);
+    const RunResult to_pipe = run_shell(dir, "$SNDCONV -f -o " + name + " in.wav | cat");
+    EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
+    EXPECT_TRUE(to_pipe.out == expected);
+  }
+  // Another descriptor the shell opened is written the same way.
+  write_file(dir / "three.bin", "KEEP\n");
+  EXPECT_EQ(run_shell(dir, "$SNDCONV -o /dev/fd/3 in.wav 3>>three.bin").status, 0);
+  EXPECT_TRUE(read_file(dir / "three.bin") == "KEEP\n" + expected);
+  const RunResult closed = run_shell(dir, "$SNDCONV -o /dev/fd/7 in.wav");
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "sndconv: /dev/fd/7: Bad file descriptor\n");
+}
+
+// Each spelling of an output, and what the directory holds afterwards.
+TEST(OutputNames, LinksAndSpellingsReachTheOneFile) {
+  struct Case {
+    std::string command;
+    int status;
+    std::string err;
+    std::vector<std::string> after;  // besides in.wav, take.wav, take.aiff and a/
+  };
+  const std::string snd = std::to_string(kSndBytes) + " bytes";
+  const std::vector<Case> cases = {
+      // A chain of two links to nothing yet: its last target is made, the links stay.
+      {"ln -s rel.snd t/mid; ln -s t/mid top.snd; $SNDCONV -o top.snd in.wav",
+       0,
+       "",
+       {"t/", "t/mid -> rel.snd", "t/rel.snd: " + snd, "top.snd -> t/mid"}},
+      // The same chain to an existing file: refused without -f, replaced through it with.
+      {"ln -s rel.snd t/mid; ln -s t/mid top.snd; echo old >t/rel.snd; $SNDCONV -o top.snd "
+       "in.wav",
+       1,
+       "sndconv: top.snd: File exists (-f replaces it)\n",
+       {"t/", "t/mid -> rel.snd", "t/rel.snd: 4 bytes", "top.snd -> t/mid"}},
+      {"ln -s rel.snd t/mid; ln -s t/mid top.snd; echo old >t/rel.snd; $SNDCONV -f -o top.snd "
+       "in.wav",
+       0,
+       "",
+       {"t/", "t/mid -> rel.snd", "t/rel.snd: " + snd, "top.snd -> t/mid"}},
+      // A loop: named as the kernel names it, nothing made.
+      {"ln -s loop2 t/loop1; ln -s loop1 t/loop2; $SNDCONV -f -o t/loop1 in.wav",
+       1,
+       "sndconv: t/loop1: too many levels of symbolic links\n",
+       {"t/", "t/loop1 -> loop2", "t/loop2 -> loop1"}},
+      // Two inputs whose outputs are one file through a linked folder, or "a/../a": the later
+      // is refused before it is read, with or without -f, and named with the file.
+      {"ln -s a alink; $SNDCONV -f a/take.wav alink/take.aiff",
+       1,
+       "sndconv: alink/take.aiff: same output as a/take.wav: alink/take.snd\n",
+       {"a/take.snd: " + snd, "alink -> a"}},
+      {"$SNDCONV a/take.wav a/../a/take.aiff",
+       1,
+       "sndconv: a/../a/take.aiff: same output as a/take.wav: a/../a/take.snd\n",
+       {"a/take.snd: " + snd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDirectory dir;
+    write_file(dir / "in.wav", kWav);
+    fs::create_directory(dir / "t");
+    fs::create_directory(dir / "a");
+    write_file(dir / "a/take.wav", kWav);
+    write_file(dir / "a/take.aiff", "not decoded: refused before it is read");
+    const RunResult run = run_shell(dir, c.command);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    std::set<std::string> after(c.after.begin(), c.after.end());
+    const std::string wav = std::to_string(kWav.size()) + " bytes";
+    after.insert({"a/", "a/take.aiff: 38 bytes", "a/take.wav: " + wav, "in.wav: " + wav, "t/"});
+    EXPECT_EQ(contents_of(dir.path()), std::vector<std::string>(after.begin(), after.end()));
+  }
+}
+
+// --to-wav's numbered outputs are among the run's files: a file of three sounds and another
+// input whose one WAV is one of them collide, both ways round; a single sound's name beside
+// another's numbered ones does not.
+TEST(OutputNames, NumberedWavsAreCheckedToo) {
+  TempDirectory dir;
+  fs::create_directory(dir / "a");
+  fs::create_directory(dir / "b");
+  write_file(dir / "a/x.snd", test_support::three_sample_snd().bytes());
+  write_file(dir / "b/x.snd", test_support::snd_header("x", 11000, 4) + "abcd");
+  write_file(dir / "x-1.snd", test_support::snd_header("y", 11000, 2) + "yz");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::vector<std::string> outputs;
+  };
+  const std::vector<Case> cases = {
+      {{"a/x.snd", "x-1.snd"},
+       1,
+       "sndconv: x-1.snd: same output as a/x.snd: out/x-1.wav\n",
+       {"x-1.wav", "x-2.wav", "x-3.wav"}},
+      {{"x-1.snd", "a/x.snd"},
+       1,
+       "sndconv: a/x.snd: same output as x-1.snd: out/x-1.wav\n",
+       {"x-1.wav"}},
+      {{"a/x.snd", "b/x.snd"}, 0, "", {"x-1.wav", "x-2.wav", "x-3.wav", "x.wav"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.args.front() + " -j " + jobs);
+      fs::remove_all(dir / "out");
+      fs::create_directory(dir / "out");
+      std::vector<std::string> args = {"--to-wav", "-f", "-q", "-j", jobs, "-d", "out"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const RunResult run = run_program(dir.path(), "", {args, {}});
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.err, c.err);
+      std::vector<std::string> made;
+      for (const auto& entry : fs::directory_iterator(dir / "out")) {
+        made.push_back(entry.path().filename());
+      }
+      std::sort(made.begin(), made.end());
+      EXPECT_EQ(made, c.outputs);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sndconv::e2e
