@@ -55,7 +55,14 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
   }
   file_ = kind_ == Kind::Spooled ? platform::create_scratch_file()
                                  : platform::create_file_beside(target_);
-  if (!file_.ok()) fail(file_);
+  if (!file_.ok()) {
+    // A relative name in a working directory that was removed: the host's word for it
+    // ("Operation not permitted", "No such file or directory") would not say why.
+    if (kind_ == Kind::Beside && !target_.starts_with('/') && !platform::working_directory()) {
+      throw FileFailure(path_, "the working directory no longer exists");
+    }
+    fail(file_);
+  }
 }
 
 void OutputFile::write_to_descriptor(platform::Handle descriptor) {

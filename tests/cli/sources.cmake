@@ -2,4 +2,5 @@ set(CLI_TESTS
   tests/cli/info_line_test.cpp
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
+  tests/cli/progress_test.cpp
 )

@@ -401,6 +401,23 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   for (const std::string& row : rows) EXPECT_EQ(row.find('['), std::string::npos) << row;
 }
 
+// Three columns: room for a bar's scrap and nothing else, and the file is converted all the
+// same (a name with double-width characters, too long for any of it).
+TEST(CommandLineEdgesTerminal, TheProgressLineFitsThreeColumns) {
+  TempDirectory dir;
+  std::string name;
+  for (int i = 0; i < 20; ++i) name += "\xE9\x8C\xB2\xE9\x9F\xB3";  // 録音
+  name += ".wav";
+  ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+  TmuxSession session(SNDCONV_BINARY " " + shell_quote(name), {3, 10, dir.path()});
+  std::thread feeder = feed_slowly(dir / name, wav_file(1, 22000, std::string(22000, '\x80')));
+  const bool bar_shown = session.wait_for_text("[");
+  feeder.join();
+  EXPECT_TRUE(bar_shown);
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(fs::file_size(dir / (name.substr(0, name.size() - 4) + ".snd")), 44U + 22000U);
+}
+
 // The terminal made narrower while the bar shows: the bar, spread over rows by the terminal's
 // rewrapping, is taken back whole and drawn again at the new width.
 TEST(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {

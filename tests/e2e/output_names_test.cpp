@@ -138,6 +138,22 @@ TEST(OutputNames, LinksAndSpellingsReachTheOneFile) {
   }
 }
 
+// No name crashes the program: an empty one is a usage error, and a relative one in a working
+// directory that has been removed fails its file with the reason.
+TEST(OutputNames, EmptyNamesAndAVanishedWorkingDirectory) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", kWav);
+  for (const std::string args : {"-o \"\" in.wav", "--output= in.wav", "--to-wav -o \"\" x.snd",
+                                 "--copy -o \"\" in.wav", "-d \"\" in.wav", "-n \"\" in.wav"}) {
+    const RunResult run = run_shell(dir, "$SNDCONV " + args);
+    EXPECT_EQ(run.status, 2) << args << ": " << run.err;
+  }
+  const RunResult gone = run_shell(
+      dir, "in=$PWD/in.wav; mkdir gone && cd gone && rmdir ../gone && $SNDCONV -o out.snd $in");
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "sndconv: out.snd: the working directory no longer exists\n");
+}
+
 // --to-wav's numbered outputs are among the run's files: a file of three sounds and another
 // input whose one WAV is one of them collide, both ways round; a single sound's name beside
 // another's numbered ones does not.
