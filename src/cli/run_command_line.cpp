@@ -355,12 +355,20 @@ int run_command_line(const std::vector<std::string>& arguments) {
     return write_error(platform::closed_handle_status());
   }
   platform::install_signal_handlers();
+  platform::end_on_interrupt();
   platform::read_creation_mask();
+  int status = 0;
   try {
-    return run_files(options);
+    status = run_files(options);
   } catch (const ProgramEnd& end) {
     return end.exit_status;
   }
+  // A signal after the last look for one (while the last output was put in place, say) still
+  // ends the program with its status: it was asked to end, and did.
+  if (const int stopped = platform::SignalStopCheck(true).stop_status(); stopped != 0) {
+    return stopped;
+  }
+  return status;
 }
 
 }  // namespace sndconv::cli

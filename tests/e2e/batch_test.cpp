@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -162,6 +163,15 @@ class RunningProgram {
     return err_bytes_;
   }
 
+  // The exit status, if the program ends within `patience`; else it is killed: nothing.
+  std::optional<int> exit_within(std::chrono::milliseconds patience) {
+    int raw = 0;
+    const bool ended = eventually([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; }, patience);
+    if (!ended) return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
   int wait_for_exit() {
     int raw = 0;
     ::waitpid(pid_, &raw, 0);
@@ -307,6 +317,29 @@ TEST(Batch, ASignalEndsEveryJobAndLeavesNoFileBehind) {
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{"later.wav", "one.snd", "one.wav", "quick.snd", "quick.wav",
                                         "two.snd", "two.wav"}));
+  }
+}
+
+// An output that is a FIFO no one reads: its job waits in the open, and each ending signal
+// still ends the run at once with its status, whichever thread the signal reaches, leaving
+// nothing but the files that were done.
+TEST(Batch, EveryEndingSignalEndsAWaitForAFifosReader) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    TempDirectory dir;
+    write_file(dir / "voice.wav", stereo_wav(0.1));
+    write_file(dir / "other.wav", stereo_wav(0.1));
+    fs::create_directory(dir / "od");
+    ASSERT_EQ(::mkfifo((dir / "od/voice.snd").c_str(), 0600), 0);
+    RunningProgram run(dir.path(), {"-q", "-j", "2", "-d", "od", "voice.wav", "other.wav"});
+    EXPECT_TRUE(eventually([&] { return fs::exists(dir / "od/other.snd"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto signalled = SteadyClock::now();
+    ::kill(run.pid(), signal_number);
+    EXPECT_EQ(run.exit_within(std::chrono::seconds(5)), 128 + signal_number);
+    EXPECT_LT(SteadyClock::now() - signalled, std::chrono::milliseconds(500));
+    EXPECT_EQ(names_in(dir / "od"), (std::vector<std::string>{"other.snd", "voice.snd"}));
+    EXPECT_TRUE(fs::is_fifo(dir / "od/voice.snd"));
   }
 }
 
