@@ -1,6 +1,7 @@
 #include "cli/output_file.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "cli/file_failure.h"
@@ -158,6 +159,18 @@ void OutputFile::commit(StopCheck& stop) {
     }
   }
   committed_ = true;
+}
+
+void clear_leftovers_beside(const std::vector<std::string>& outputs) {
+  std::set<std::string> folders;
+  for (const std::string& path : outputs) {
+    if (names_standard_stream(path)) continue;
+    const platform::OutputPlace place = platform::examine_output(path);
+    if (place.kind != platform::PathKind::Descriptor) {
+      folders.insert(platform::directory_of(place.target));
+    }
+  }
+  for (const std::string& folder : folders) platform::clear_leftovers_in(folder);
 }
 
 }  // namespace sndconv::cli

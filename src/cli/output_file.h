@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/byte_stream.h"
 #include "ending/stop_check.h"
@@ -65,5 +66,9 @@ class OutputFile final : public ByteSink {
   std::uint64_t size_ = 0;
   bool committed_ = false;
 };
+
+// Clears, once before any job, the hidden files that killed runs left in each folder
+// `outputs` go to (with links followed as the outputs' own are).
+void clear_leftovers_beside(const std::vector<std::string>& outputs);
 
 }  // namespace sndconv::cli

@@ -207,11 +207,10 @@ std::size_t sounds_in(const std::string& input) {
   }
 }
 
-// Every file each input would write: the later of two inputs that write one file is refused,
-// so that the earlier's output is never overwritten by this same run.
-SameOutput outputs_of_the_run(const Options& options) {
+// Every file each input would write.
+std::vector<std::vector<std::string>> outputs_of_the_run(const Options& options) {
   std::vector<std::vector<std::string>> outputs(options.files.size());
-  if (options.mode == Mode::Info) return SameOutput(outputs);
+  if (options.mode == Mode::Info) return outputs;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const Job job = job_for(options, options.files[i]);
     if (names_standard_stream(job.output)) continue;
@@ -220,7 +219,7 @@ SameOutput outputs_of_the_run(const Options& options) {
       outputs[i].push_back(sounds == 1 ? job.output : numbered_path(job.output, sound));
     }
   }
-  return SameOutput(outputs);
+  return outputs;
 }
 
 [[noreturn]] void refuse_same_output(const std::string& input, const std::string& earlier,
@@ -318,7 +317,15 @@ int run_at_once(const Options& options, const SameOutput& outputs, int jobs) {
 }
 
 int run_files(const Options& options) {
-  const SameOutput outputs = outputs_of_the_run(options);
+  const std::vector<std::vector<std::string>> paths = outputs_of_the_run(options);
+  std::vector<std::string> all_paths;
+  for (const std::vector<std::string>& of_one : paths) {
+    all_paths.insert(all_paths.end(), of_one.begin(), of_one.end());
+  }
+  clear_leftovers_beside(all_paths);
+  // The later of two inputs that write one file is refused, so that the earlier's output is
+  // never overwritten by this same run.
+  const SameOutput outputs(paths);
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());

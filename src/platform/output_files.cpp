@@ -1,5 +1,6 @@
 #include "platform/output_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "platform/signals.h"
@@ -72,6 +74,29 @@ OpenResult open_waiting(const std::string& path, int access) {
   }
 }
 
+// The hidden names of this process's files that are not in place yet: ".sndconv-PID-". A
+// program killed at the wrong moment (SIGKILL, a power cut) leaves one behind, which the
+// next run in that folder clears.
+constexpr std::string_view kHiddenStart = ".sndconv-";
+std::string hidden_prefix() { return std::string(kHiddenStart) + std::to_string(::getpid()) + "-"; }
+
+// A hidden file of this program's that a process no longer running left: its name, its
+// owner this user, and no process of its number.
+bool is_leftover(const std::string& directory, std::string_view name) {
+  if (!name.starts_with(kHiddenStart)) return false;
+  const std::string_view rest = name.substr(kHiddenStart.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+      rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+  struct stat status {};
+  const std::string path = directory + "/" + std::string(name);
+  return pid != ::getpid() && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_uid == ::geteuid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 // As many links as the kernel follows in one path before it gives up with ELOOP.
 constexpr int kMostLinks = 40;
 
@@ -101,6 +126,17 @@ std::optional<Handle> descriptor_named(const std::string& path) {
 }
 
 }  // namespace
+
+void clear_leftovers_in(const std::string& directory) {
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (is_leftover(directory, entry->d_name)) leftovers.push_back(entry->d_name);
+  }
+  ::closedir(folder);
+  for (const std::string& name : leftovers) ::unlink((directory + "/" + name).c_str());
+}
 
 void read_creation_mask() {
   std::optional<mode_t> mask = mask_from_proc();
@@ -140,7 +176,7 @@ NewFile create_file_in(const std::string& directory) {
     return file;
   }
   if (!refuses_unnamed(errno)) return failing_with<NewFile>(status_from_errno(errno));
-  std::string pattern = directory + "/.sndconv-XXXXXX";
+  std::string pattern = directory + "/" + hidden_prefix() + "XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return failing_with<NewFile>(status_from_errno(errno));
   // mkstemp makes the file private; the finished output gets the mode of any created file.
@@ -255,8 +291,8 @@ HostStatus put_into_place(const NewFile& file, const std::string& final_path, bo
   if (errno != EEXIST || !replace) return status_from_errno(errno);
   // Replacing: linked under a hidden name first, then renamed over the old file in one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string hidden = directory_of(final_path) + "/.sndconv-" +
-                               std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const std::string hidden =
+        directory_of(final_path) + "/" + hidden_prefix() + std::to_string(attempt);
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return status_from_errno(errno);

@@ -26,7 +26,7 @@ OpenResult open_for_reading(const std::string& path);
 std::optional<std::uint64_t> regular_file_size(Handle handle);
 
 // A new empty file with no name in `directory` (O_TMPFILE), or, where the file system cannot
-// make one, a hidden named one (".sndconv-XXXXXX"), whose name is then in `hidden_path`.
+// make one, a hidden named one (".sndconv-PID-XXXXXX"), whose name is then in `hidden_path`.
 struct NewFile : HostStatus {
   Handle handle = kNoHandle;
   std::string hidden_path;  // empty for an unnamed file
@@ -73,8 +73,15 @@ OutputPlace examine_output(const std::string& path);
 void keep_mode_and_owner(Handle handle, const std::string& old_path);
 
 // Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
-// renaming it. Without `replace`, an existing file at `final_path` is refused (EEXIST).
+// renaming it. Without `replace`, an existing file at `final_path` is refused (EEXIST). With
+// it, an unnamed file is linked under a hidden name (".sndconv-PID-N") and renamed over the
+// old one in one step: no call puts an unnamed file in the place of a name.
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace);
+
+// Removes from `directory` the hidden files of this program's that a process which no longer
+// runs left there (killed between the hidden name and the rename, or while it wrote a hidden
+// file), so that nothing of an ended run stays past the next run in that folder.
+void clear_leftovers_in(const std::string& directory);
 
 // The two ways a hidden named file goes into place: a rename (that refuses an existing name
 // without `replace`), and, where a file system has no such rename, a hard link and the

@@ -3,6 +3,8 @@
 // would write one file, whatever the spelling, and --to-wav's numbered files among them.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "e2e/dialogue.h"
+#include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "support/snd_bytes.h"
 #include "support/snd_form_bytes.h"
@@ -152,6 +155,37 @@ TEST(OutputNames, EmptyNamesAndAVanishedWorkingDirectory) {
       dir, "in=$PWD/in.wav; mkdir gone && cd gone && rmdir ../gone && $SNDCONV -o out.snd $in");
   EXPECT_EQ(gone.status, 1);
   EXPECT_EQ(gone.err, "sndconv: out.snd: the working directory no longer exists\n");
+}
+
+// The number of a process that has ended.
+pid_t ended_process() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// -f's replacement has the new file under a hidden name for a moment before its rename; a run
+// killed just then leaves it. The next run in that folder clears what ended runs of this
+// program left, and nothing else: not a running one's, not a name of another's.
+TEST(OutputNames, LeftoversOfEndedRunsAreClearedByTheNext) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", kWav);
+  fs::create_directory(dir / "out");
+  const std::string dead = std::to_string(ended_process());
+  const std::string alive = std::to_string(::getpid());
+  for (const std::string& name :
+       {".sndconv-" + dead + "-0", ".sndconv-" + dead + "-Ab12Cd", ".sndconv-" + alive + "-0",
+        std::string(".sndconv-notes"), std::string(".sndconv-12x-0")}) {
+    write_file(dir / "out" / name, "complete");
+  }
+  fs::create_directory(dir / "out" / (".sndconv-" + dead + "-1"));
+  const RunResult run = run_program(dir.path(), "", {{"-d", "out", "in.wav"}, {}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> kept = {".sndconv-" + alive + "-0", ".sndconv-" + dead + "-1",
+                                   ".sndconv-12x-0", ".sndconv-notes", "in.snd"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(dir / "out"), kept);
 }
 
 // --to-wav's numbered outputs are among the run's files: a file of three sounds and another
