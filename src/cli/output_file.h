@@ -1,5 +1,5 @@
 #pragma once
-// An output of the command line as the core's byte sink. Only commit() makes it appear:
+// An output of the command line as the core's byte sink. Only commit(stop) makes it appear:
 //   - a regular file (or none yet) is made unnamed beside its final name and linked into place
 //     when complete, so no partial output is ever seen, an existing file is never damaged,
 //     and nothing is left behind even by SIGKILL (where the file system cannot make unnamed
@@ -10,7 +10,7 @@
 //   - "-" is standard output, and a name of one of the process's descriptors (/dev/stdout,
 //     /dev/fd/N) is that descriptor, written as it stands and never replaced.
 // What cannot be written in place (a device, a pipe) is gathered in an unnamed scratch file,
-// since the header is complete only at the end, and copied out by commit().
+// since the header is complete only at the end, and copied out by commit(stop).
 
 #include <cstdint>
 #include <optional>
@@ -36,9 +36,8 @@ class OutputFile final : public ByteSink {
   void write(std::string_view bytes) override;
   void write_at(std::uint64_t offset, std::string_view bytes) override;
   void close() override;
-  // Puts the complete output in place. A stop that has come (as `stop` tells, or the
-  // signals themselves) keeps it from appearing.
-  void commit();
+  // Puts the complete output in place. A stop that has come, as `stop` tells, keeps it from
+  // appearing.
   void commit(StopCheck& stop);
 
   // The output's length so far.

@@ -384,8 +384,10 @@ TEST(CommandLineEdges, ASignalEndsTheWaitForAFifosWriter) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
 }
 
+class CommandLineEdgesTerminal : public TerminalTest {};
+
 // A long name at 40 columns: the bar fits its line and leaves no copy in the scrollback.
-TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
+TEST_F(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   TempDirectory dir;
   const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide.wav";
   ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
@@ -403,7 +405,7 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
 
 // Three columns: room for a bar's scrap and nothing else, and the file is converted all the
 // same (a name with double-width characters, too long for any of it).
-TEST(CommandLineEdgesTerminal, TheProgressLineFitsThreeColumns) {
+TEST_F(CommandLineEdgesTerminal, TheProgressLineFitsThreeColumns) {
   TempDirectory dir;
   std::string name;
   for (int i = 0; i < 20; ++i) name += "\xE9\x8C\xB2\xE9\x9F\xB3";  // 録音
@@ -420,7 +422,7 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFitsThreeColumns) {
 
 // The terminal made narrower while the bar shows: the bar, spread over rows by the terminal's
 // rewrapping, is taken back whole and drawn again at the new width.
-TEST(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {
+TEST_F(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {
   TempDirectory dir;
   const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide_really.wav";
   ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
