@@ -69,6 +69,12 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
 void OutputFile::write_to_descriptor(platform::Handle descriptor) {
   descriptor_output_ = true;
   if (!platform::is_open_handle(descriptor)) fail(platform::closed_handle_status());
+  // A file's bytes are not for a terminal to show: they could be taken as its commands.
+  if (platform::is_terminal(descriptor)) {
+    throw FileFailure(path_, descriptor == platform::kStandardOutputHandle
+                                 ? "standard output is a terminal; give -o FILE"
+                                 : "is a terminal");
+  }
   const platform::DescriptorPlace place = platform::examine_descriptor(descriptor);
   if (place.seekable) {
     kind_ = Kind::DescriptorInPlace;

@@ -80,8 +80,15 @@ Job job_for(const Options& options, const std::string& input) {
   Job job;
   job.input = input;
   const std::string_view extension = options.mode == Mode::ToWav ? ".wav" : ".snd";
-  job.output =
-      options.output ? *options.output : output_path_for(input, options.directory, extension);
+  // Standard input's output is standard output, as for any filter: a "-.snd" would be a
+  // name that the shell's next "rm *.snd" takes for an option.
+  if (options.output) {
+    job.output = *options.output;
+  } else if (names_standard_stream(input)) {
+    job.output = "-";
+  } else {
+    job.output = output_path_for(input, options.directory, extension);
+  }
   // Standard input has no name of its own: the output's gives the header's, if it has one.
   std::string named_after = input;
   if (names_standard_stream(input)) {
@@ -233,6 +240,10 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
   try {
     stop.end_if_stopped();
     const Job job = job_for(options, input);
+    // What is typed is not a sound, and the lines after the first would go to the shell.
+    if (names_standard_stream(input) && platform::is_terminal(platform::kStandardInputHandle)) {
+      throw FileFailure(input, "standard input is a terminal");
+    }
     if (options.mode == Mode::Info) {
       show_info(input);
     } else if (const auto& clash = outputs.clash_of(index)) {
@@ -338,7 +349,10 @@ int run_files(const Options& options) {
 }
 
 bool writes_standard_output(const Options& options) {
-  return options.mode == Mode::Info || (options.output && names_standard_stream(*options.output));
+  if (options.mode == Mode::Info) return true;
+  if (options.output) return names_standard_stream(*options.output);
+  return std::any_of(options.files.begin(), options.files.end(),
+                     [](const std::string& file) { return names_standard_stream(file); });
 }
 
 }  // namespace

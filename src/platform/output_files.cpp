@@ -337,7 +337,9 @@ HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
-bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool is_terminal(Handle handle) { return ::isatty(handle) == 1; }
+
+bool standard_error_is_terminal() { return is_terminal(STDERR_FILENO); }
 
 std::optional<int> standard_error_columns() {
   winsize size{};

@@ -100,6 +100,7 @@ struct DescriptorPlace {
   std::int64_t start = 0;
 };
 DescriptorPlace examine_descriptor(Handle handle);
+constexpr Handle kStandardInputHandle = 0;
 constexpr Handle kStandardOutputHandle = 1;
 
 // The write failed because its reader has gone (EPIPE).
@@ -114,6 +115,9 @@ bool is_link_loop(const HostStatus& status);
 HostStatus closed_handle_status();
 
 void remove_file(const std::string& path);
+
+// The descriptor is a terminal.
+bool is_terminal(Handle handle);
 
 // Standard error is a terminal: progress lines are wanted there.
 bool standard_error_is_terminal();

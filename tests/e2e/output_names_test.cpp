@@ -16,6 +16,7 @@
 #include "e2e/dialogue.h"
 #include "e2e/output_files.h"
 #include "e2e/run_program.h"
+#include "e2e/tmux_session.h"
 #include "support/snd_bytes.h"
 #include "support/snd_form_bytes.h"
 
@@ -186,6 +187,58 @@ TEST(OutputNames, LeftoversOfEndedRunsAreClearedByTheNext) {
                                    ".sndconv-12x-0", ".sndconv-notes", "in.snd"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(names_in(dir / "out"), kept);
+}
+
+// Standard input's output, with no -o, is standard output (a "-.snd" would be a name the
+// shell's "rm *.snd" takes for an option): the bytes -o gives but for the header's name,
+// which standard input does not have; --to-wav's WAV the same way.
+TEST(OutputNames, StandardInputsOutputIsStandardOutput) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", kWav);
+  write_file(dir / "in.snd", test_support::snd_header("x", 11000, 4) + "abcd");
+  ASSERT_EQ(run_shell(dir, "$SNDCONV -o - in.wav >named.snd").status, 0);
+  std::string expected = read_file(dir / "named.snd");
+  expected.replace(4, 10, std::string(10, '\0'));
+  for (const std::string command :
+       {"cat in.wav | $SNDCONV -", "$SNDCONV -q -d out - <in.wav", "$SNDCONV -f - <in.wav"}) {
+    const RunResult run = run_shell(dir, command);
+    EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+    EXPECT_TRUE(run.out == expected) << command;
+  }
+  ASSERT_EQ(run_shell(dir, "$SNDCONV --to-wav -o named.wav in.snd").status, 0);
+  const RunResult wav = run_shell(dir, "$SNDCONV --to-wav - <in.snd");
+  EXPECT_EQ(wav.status, 0) << wav.err;
+  EXPECT_TRUE(wav.out == read_file(dir / "named.wav"));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"in.snd", "in.wav", "named.snd", "named.wav"}));
+  // A closed standard output is a failure, not the /dev/null put in its place.
+  const RunResult closed = run_shell(dir, "$SNDCONV - <in.wav >&-");
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "sndconv: write error: Bad file descriptor\n");
+}
+
+class OutputNamesTerminal : public TerminalTest {};
+
+// A terminal is never given a file's bytes, nor read as one: each way is refused at once.
+TEST_F(OutputNamesTerminal, TerminalsAreRefusedAsStandardInputAndOutput) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", kWav);
+  const std::pair<std::string, std::string> cases[] = {
+      {"- <in.wav", "sndconv: -: standard output is a terminal; give -o FILE"},
+      {"-o - in.wav", "sndconv: -: standard output is a terminal; give -o FILE"},
+      {"-f -o /dev/stdout in.wav",
+       "sndconv: /dev/stdout: standard output is a terminal; give -o FILE"},
+      {"-o out.snd -", "sndconv: -: standard input is a terminal"},
+      {"--info -", "sndconv: -: standard input is a terminal"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args);
+    TmuxSession session(program() + " " + args, {80, 10, dir.path()});
+    EXPECT_EQ(session.wait_for_exit(), 1);
+    EXPECT_EQ(session.rows()[0], message);
+    EXPECT_EQ(session.unread_input(), "");
+  }
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
 }
 
 // --to-wav's numbered outputs are among the run's files: a file of three sounds and another
