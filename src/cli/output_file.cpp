@@ -56,6 +56,7 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
   }
   file_ = kind_ == Kind::Spooled ? platform::create_scratch_file()
                                  : platform::create_file_beside(target_);
+  if (!file_.ok() && kind_ == Kind::Spooled) fail_scratch_file(path_, file_);
   if (!file_.ok()) {
     // A relative name in a working directory that was removed: the host's word for it
     // ("Operation not permitted", "No such file or directory") would not say why.
@@ -85,7 +86,7 @@ void OutputFile::write_to_descriptor(platform::Handle descriptor) {
   kind_ = Kind::Spooled;
   destination_ = descriptor;
   file_ = platform::create_scratch_file();
-  if (!file_.ok()) fail(file_);
+  if (!file_.ok()) fail_scratch_file(path_, file_);
 }
 
 OutputFile::~OutputFile() {

@@ -324,6 +324,18 @@ int run_at_once(const Options& options, const SameOutput& outputs, int jobs) {
   return status;
 }
 
+// Up to `wanted` jobs, fewer where the descriptors left would not go round: a job holds up to
+// four at once (its input, a pipe's scratch file, its output and a device's), and a few are
+// kept for the rest of the run. A file never fails for want of one because of the others.
+int jobs_the_descriptors_allow(std::size_t wanted) {
+  constexpr int kPerJob = 4;
+  constexpr int kKept = 8;
+  const std::optional<int> free = platform::free_handles();
+  if (!free) return static_cast<int>(wanted);
+  const auto fit = static_cast<std::size_t>(std::max(1, (*free - kKept) / kPerJob));
+  return static_cast<int>(std::min(wanted, fit));
+}
+
 int run_files(const Options& options) {
   const std::vector<std::vector<std::string>> paths = outputs_of_the_run(options);
   std::vector<std::string> all_paths;
@@ -337,7 +349,7 @@ int run_files(const Options& options) {
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
-  const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
+  const int jobs = jobs_the_descriptors_allow(std::min(wanted, options.files.size()));
   // --info prints on standard output as it goes: one file after the other.
   const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, outputs)
                                                              : run_at_once(options, outputs, jobs);

@@ -190,9 +190,14 @@ NewFile create_file_beside(const std::string& final_path) {
   return create_file_in(directory_of(final_path));
 }
 
-NewFile create_scratch_file() {
+ScratchDirectory scratch_directory() {
   const char* directory = ::getenv("TMPDIR");
-  NewFile file = create_file_in(directory != nullptr && *directory != '\0' ? directory : "/tmp");
+  if (directory != nullptr && *directory != '\0') return {directory, true};
+  return {"/tmp", false};
+}
+
+NewFile create_scratch_file() {
+  NewFile file = create_file_in(scratch_directory().path);
   // A scratch file is never put in place: a named one goes at once.
   if (file.ok() && !file.hidden_path.empty()) {
     ::unlink(file.hidden_path.c_str());

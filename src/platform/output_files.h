@@ -36,6 +36,12 @@ NewFile create_file_in(const std::string& directory);
 NewFile create_file_beside(const std::string& final_path);
 // An unnamed scratch file in the temporary directory ($TMPDIR, else /tmp).
 NewFile create_scratch_file();
+// Where scratch files are made, for messages.
+struct ScratchDirectory {
+  std::string path;
+  bool from_environment = false;  // $TMPDIR's
+};
+ScratchDirectory scratch_directory();
 
 // Copies everything from `from`'s position to `to`'s. The status names the side that failed.
 struct CopyStatus : HostStatus {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,16 @@ std::string tone_bytes(std::size_t frames, int channels) {
 // rate, the dither) has work to do.
 std::string stereo_wav(double seconds) {
   return wav_file(2, 44100, tone_bytes(static_cast<std::size_t>(seconds * 44100), 2));
+}
+
+// `count` short WAV files in `dir` ("0.wav", "1.wav"...), their names added to `args`.
+void add_small_inputs(const fs::path& dir, int count, std::vector<std::string>& args) {
+  const std::string wav = wav_file(1, 11025, tone_bytes(200, 1));
+  for (int i = 0; i < count; ++i) {
+    const std::string name = std::to_string(i) + ".wav";
+    write_file(dir / name, wav);
+    args.push_back(name);
+  }
 }
 
 // Every file of `dir` by name, with its bytes.
@@ -320,6 +331,21 @@ TEST(Batch, ASignalEndsEveryJobAndLeavesNoFileBehind) {
   }
 }
 
+// More jobs than the descriptors allow: fewer are run at once, and no file fails for it.
+TEST(Batch, FewerJobsWhenDescriptorsAreShort) {
+  TempDirectory dir;
+  fs::create_directory(dir / "out");
+  std::vector<std::string> args = {"-q", "-j", "100", "-d", "out"};
+  add_small_inputs(dir.path(), 200, args);
+  const RunResult run = run_program(dir.path(), "", {args, [] {
+                                                       const rlimit limit{32, 32};
+                                                       ::setrlimit(RLIMIT_NOFILE, &limit);
+                                                     }});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(names_in(dir / "out").size(), 200U);
+}
+
 // An output that is a FIFO no one reads: its job waits in the open, and each ending signal
 // still ends the run at once with its status, whichever thread the signal reaches, leaving
 // nothing but the files that were done.
@@ -374,14 +400,8 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
 // interleave: nothing of the process is changed while they run.
 TEST(Batch, EveryOutputHasTheUmasksMode) {
   TempDirectory dir;
-  fs::create_directory(dir / "src");
-  const std::string wav = wav_file(1, 11025, tone_bytes(200, 1));
   std::vector<std::string> args = {"-q", "-j", "8", "-d", "out"};
-  for (int i = 0; i < 300; ++i) {
-    const std::string name = "src/" + std::to_string(i) + ".wav";
-    write_file(dir / name, wav);
-    args.push_back(name);
-  }
+  add_small_inputs(dir.path(), 300, args);
   for (const auto& [mask, mode] : {std::pair{077, 0600}, std::pair{027, 0640}}) {
     SCOPED_TRACE(mask);
     fs::remove_all(dir / "out");

@@ -3,6 +3,8 @@
 // would write one file, whatever the spelling, and --to-wav's numbered files among them.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,6 +241,36 @@ TEST_F(OutputNamesTerminal, TerminalsAreRefusedAsStandardInputAndOutput) {
     EXPECT_EQ(session.unread_input(), "");
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
+}
+
+// Outputs the host cannot give as files: a socket is named as one, and a scratch file where
+// $TMPDIR names no folder says where it was to be, for the input's pipe and the output's.
+TEST(OutputNames, SocketsAndAMissingTmpdirAreNamed) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", kWav);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir / "sock").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  for (const std::string force : {"", "-f "}) {
+    const RunResult run = run_shell(dir, "$SNDCONV " + force + "-o sock in.wav");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sndconv: sock: is a socket\n");
+  }
+  ::close(listening);
+  const std::string missing =
+      "cannot make a scratch file in $TMPDIR (/no/such/tmp): No such file or directory\n";
+  const RunResult input = run_shell(dir, "cat in.wav | TMPDIR=/no/such/tmp $SNDCONV -o out.snd -");
+  EXPECT_EQ(input.status, 1);
+  EXPECT_EQ(input.err, "sndconv: -: " + missing);
+  const RunResult output = run_shell(dir, "TMPDIR=/no/such/tmp $SNDCONV -o - in.wav | cat");
+  EXPECT_EQ(output.err, "sndconv: -: " + missing);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.wav", "sock"}));
 }
 
 // --to-wav's numbered outputs are among the run's files: a file of three sounds and another
