@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/signals.h"
 
 namespace sndconv::platform {
@@ -57,11 +58,16 @@ bool refuses_unnamed(int error_number) {
 
 std::string descriptor_path(Handle handle) { return "/proc/self/fd/" + std::to_string(handle); }
 
+// Gives an unnamed file, reached by its descriptor's path, a name.
+int link_unnamed(const std::string& source, const std::string& name) {
+  return host_calls.linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 // An open that may wait (a FIFO's other end), taken up again after a signal, but given up
 // (Interrupted) once a termination signal has come: nothing else would end the wait.
 OpenResult open_waiting(const std::string& path, int access) {
   for (;;) {
-    const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
+    const int fd = host_calls.open(path.c_str(), access | O_CLOEXEC | O_NOCTTY, 0);
     if (fd >= 0) {
       OpenResult result;
       result.handle = fd;
@@ -78,7 +84,9 @@ OpenResult open_waiting(const std::string& path, int access) {
 // program killed at the wrong moment (SIGKILL, a power cut) leaves one behind, which the
 // next run in that folder clears.
 constexpr std::string_view kHiddenStart = ".sndconv-";
-std::string hidden_prefix() { return std::string(kHiddenStart) + std::to_string(::getpid()) + "-"; }
+std::string hidden_prefix() {
+  return std::string(kHiddenStart) + std::to_string(host_calls.getpid()) + "-";
+}
 
 // A hidden file of this program's that a process no longer running left: its name, its
 // owner this user, and no process of its number.
@@ -93,8 +101,9 @@ bool is_leftover(const std::string& directory, std::string_view name) {
   const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
   struct stat status {};
   const std::string path = directory + "/" + std::string(name);
-  return pid != ::getpid() && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         status.st_uid == ::geteuid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+  return pid != host_calls.getpid() && host_calls.lstat(path.c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && host_calls.kill(pid, 0) != 0 &&
+         errno == ESRCH;
 }
 
 // As many links as the kernel follows in one path before it gives up with ELOOP.
@@ -135,15 +144,15 @@ void clear_leftovers_in(const std::string& directory) {
     if (is_leftover(directory, entry->d_name)) leftovers.push_back(entry->d_name);
   }
   ::closedir(folder);
-  for (const std::string& name : leftovers) ::unlink((directory + "/" + name).c_str());
+  for (const std::string& name : leftovers) host_calls.unlink((directory + "/" + name).c_str());
 }
 
 void read_creation_mask() {
   std::optional<mode_t> mask = mask_from_proc();
   if (!mask) {
     // Without /proc: set and put back, which is safe here only because no job has started.
-    mask = ::umask(0);
-    ::umask(*mask);
+    mask = host_calls.umask(0);
+    host_calls.umask(*mask);
   }
   creation_mask.store(static_cast<int>(*mask));
 }
@@ -153,8 +162,8 @@ OpenResult open_for_reading(const std::string& path) {
   if (!opened.ok()) return opened;
   const int fd = opened.handle;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
+  if (host_calls.fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    host_calls.close(fd);
     return failing_with<OpenResult>(status_from_errno(EISDIR));
   }
   OpenResult result;
@@ -164,23 +173,23 @@ OpenResult open_for_reading(const std::string& path) {
 
 std::optional<std::uint64_t> regular_file_size(Handle handle) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (host_calls.fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(status.st_size);
 }
 
 NewFile create_file_in(const std::string& directory) {
   NewFile file;
-  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, created_file_mode());
+  int fd = host_calls.open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, created_file_mode());
   if (fd >= 0) {
     file.handle = fd;
     return file;
   }
   if (!refuses_unnamed(errno)) return failing_with<NewFile>(status_from_errno(errno));
   std::string pattern = directory + "/" + hidden_prefix() + "XXXXXX";
-  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  fd = host_calls.mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return failing_with<NewFile>(status_from_errno(errno));
   // mkstemp makes the file private; the finished output gets the mode of any created file.
-  ::fchmod(fd, created_file_mode());
+  host_calls.fchmod(fd, created_file_mode());
   file.handle = fd;
   file.hidden_path = pattern;
   return file;
@@ -200,7 +209,7 @@ NewFile create_scratch_file() {
   NewFile file = create_file_in(scratch_directory().path);
   // A scratch file is never put in place: a named one goes at once.
   if (file.ok() && !file.hidden_path.empty()) {
-    ::unlink(file.hidden_path.c_str());
+    host_calls.unlink(file.hidden_path.c_str());
     file.hidden_path.clear();
   }
   return file;
@@ -232,10 +241,12 @@ OutputPlace examine_output(const std::string& path) {
       return place;
     }
     struct stat link_status {};
-    if (::lstat(current.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) break;
+    if (host_calls.lstat(current.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) {
+      break;
+    }
     if (links == kMostLinks) return failing_with<OutputPlace>(status_from_errno(ELOOP));
     std::array<char, PATH_MAX> link{};
-    const ssize_t size = ::readlink(current.c_str(), link.data(), link.size() - 1);
+    const long size = host_calls.readlink(current.c_str(), link.data(), link.size() - 1);
     if (size <= 0) break;
     const std::string named(link.data(), static_cast<std::size_t>(size));
     current = named.front() == '/' ? named : directory_of(current) + "/" + named;
@@ -245,7 +256,7 @@ OutputPlace examine_output(const std::string& path) {
     place.key = OutputKey{*directory, name_of(current)};
   }
   struct stat status {};
-  if (::stat(current.c_str(), &status) != 0) return place;
+  if (host_calls.stat(current.c_str(), &status) != 0) return place;
   place.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                                 static_cast<std::uint64_t>(status.st_ino)};
   if (S_ISDIR(status.st_mode)) {
@@ -262,54 +273,83 @@ OutputPlace examine_output(const std::string& path) {
 
 void keep_mode_and_owner(Handle handle, const std::string& old_path) {
   struct stat status {};
-  if (::stat(old_path.c_str(), &status) != 0) return;
+  if (host_calls.stat(old_path.c_str(), &status) != 0) return;
   // The owner first: a change of owner may clear the set-id bits that the mode then restores.
-  if (::fchown(handle, status.st_uid, status.st_gid) != 0 &&
-      ::fchown(handle, static_cast<uid_t>(-1), status.st_gid) != 0) {
+  if (host_calls.fchown(handle, status.st_uid, status.st_gid) != 0 &&
+      host_calls.fchown(handle, static_cast<uid_t>(-1), status.st_gid) != 0) {
     // Neither: the file keeps this user's owner and group.
   }
-  ::fchmod(handle, status.st_mode & 07777);
+  host_calls.fchmod(handle, status.st_mode & 07777);
 }
 
 HostStatus link_named_into_place(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) return status_from_errno(errno);
-  ::unlink(from.c_str());
+  if (host_calls.link(from.c_str(), to.c_str()) != 0) return status_from_errno(errno);
+  host_calls.unlink(from.c_str());
   return {};
 }
 
 HostStatus rename_named_into_place(const std::string& from, const std::string& to, bool replace) {
   const unsigned int flags = replace ? 0U : RENAME_NOREPLACE;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
+  if (host_calls.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
   // Some file systems (NFS, many FUSE ones) know no rename that refuses to replace; a hard
   // link refuses an existing name just as well.
   if (!replace && (errno == EINVAL || errno == ENOSYS)) return link_named_into_place(from, to);
   return status_from_errno(errno);
 }
 
-HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
-  if (!file.hidden_path.empty())
-    return rename_named_into_place(file.hidden_path, final_path, replace);
+namespace {
+
+// Waits until the file's bytes are on the medium.
+HostStatus sync_data(Handle handle) {
+  int result = 0;
+  do {
+    result = host_calls.fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? HostStatus{} : status_from_errno(errno);
+}
+
+// Waits until the directory's names are on the medium. The new name is in place whatever
+// comes of it, and some file systems cannot sync a directory: failures are ignored.
+void sync_directory(const std::string& directory) {
+  const int fd = host_calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  static_cast<void>(host_calls.fsync(fd));
+  host_calls.close(fd);
+}
+
+HostStatus give_final_name(const NewFile& file, const std::string& final_path, bool replace) {
+  if (!file.hidden_path.empty()) return rename_named_into_place(file.hidden_path, final_path, replace);
   const std::string source = descriptor_path(file.handle);
-  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, final_path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    return {};
-  }
+  if (link_unnamed(source, final_path) == 0) return {};
   if (errno != EEXIST || !replace) return status_from_errno(errno);
   // Replacing: linked under a hidden name first, then renamed over the old file in one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string hidden =
         directory_of(final_path) + "/" + hidden_prefix() + std::to_string(attempt);
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (link_unnamed(source, hidden) != 0) {
       if (errno == EEXIST) continue;
       return status_from_errno(errno);
     }
-    if (::rename(hidden.c_str(), final_path.c_str()) != 0) {
+    if (host_calls.rename(hidden.c_str(), final_path.c_str()) != 0) {
       const HostStatus failure = status_from_errno(errno);
-      ::unlink(hidden.c_str());
+      host_calls.unlink(hidden.c_str());
       return failure;
     }
     return {};
   }
   return status_from_errno(EEXIST);
+}
+
+}  // namespace
+
+HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
+  // The bytes reach the medium before the name does: after a power loss the name is the old
+  // file's or the whole new one's, never an empty file's.
+  if (const HostStatus synced = sync_data(file.handle); !synced.ok()) return synced;
+  const HostStatus placed = give_final_name(file, final_path, replace);
+  // A replacement is kept only once the directory holds the new name.
+  if (placed.ok() && replace) sync_directory(directory_of(final_path));
+  return placed;
 }
 
 OpenResult open_special_for_writing(const std::string& path) {
@@ -319,11 +359,11 @@ OpenResult open_special_for_writing(const std::string& path) {
 DescriptorPlace examine_descriptor(Handle handle) {
   DescriptorPlace place;
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return place;
-  const int flags = ::fcntl(handle, F_GETFL);
+  if (host_calls.fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return place;
+  const int flags = host_calls.fcntl(handle, F_GETFL, 0);
   // Appending writes go to the end whatever the offset: the header could not be put back.
   if (flags < 0 || (flags & O_APPEND) != 0) return place;
-  const off_t start = ::lseek(handle, 0, SEEK_CUR);
+  const off_t start = host_calls.lseek(handle, 0, SEEK_CUR);
   if (start < 0) return place;
   place.seekable = true;
   place.start = static_cast<std::int64_t>(start);
@@ -340,18 +380,20 @@ bool is_link_loop(const HostStatus& status) { return status.error_number == ELOO
 
 HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 
-void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+void remove_file(const std::string& path) { host_calls.unlink(path.c_str()); }
 
-bool is_terminal(Handle handle) { return ::isatty(handle) == 1; }
+bool is_terminal(Handle handle) { return host_calls.isatty(handle) == 1; }
 
 bool standard_error_is_terminal() { return is_terminal(STDERR_FILENO); }
 
 std::optional<int> standard_error_columns() {
   winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  if (host_calls.ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
   return static_cast<int>(size.ws_col);
 }
 
-bool is_open_handle(Handle handle) { return ::fcntl(handle, F_GETFD) >= 0; }
+bool is_open_handle(Handle handle) { return host_calls.fcntl(handle, F_GETFD, 0) >= 0; }
 
 }  // namespace sndconv::platform

@@ -79,9 +79,10 @@ OutputPlace examine_output(const std::string& path);
 void keep_mode_and_owner(Handle handle, const std::string& old_path);
 
 // Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
-// renaming it. Without `replace`, an existing file at `final_path` is refused (EEXIST). With
-// it, an unnamed file is linked under a hidden name (".sndconv-PID-N") and renamed over the
-// old one in one step: no call puts an unnamed file in the place of a name.
+// renaming it, its bytes synced to the medium first (and the directory after a replacement).
+// Without `replace`, an existing file at `final_path` is refused (EEXIST). With it, an unnamed
+// file is linked under a hidden name (".sndconv-PID-N") and renamed over the old one in one
+// step: no call puts an unnamed file in the place of a name.
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace);
 
 // Removes from `directory` the hidden files of this program's that a process which no longer
