@@ -1,11 +1,14 @@
 #include "platform/host_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +21,7 @@ namespace sndconv::platform {
 static_assert(std::is_same_v<ssize_t, long> && std::is_same_v<off_t, long>);
 static_assert(std::is_same_v<mode_t, unsigned int> && std::is_same_v<uid_t, unsigned int> &&
               std::is_same_v<gid_t, unsigned int> && std::is_same_v<pid_t, int>);
-static_assert(std::is_same_v<nfds_t, unsigned long>);
+static_assert(std::is_same_v<nfds_t, unsigned long> && std::is_same_v<pthread_t, unsigned long>);
 
 namespace {
 
@@ -42,6 +45,18 @@ int processors_of(int pid, std::size_t size, void* cpu_mask) {
 }
 
 int process_id() { return ::getpid(); }
+
+unsigned int effective_user() { return ::geteuid(); }
+
+int limit_of(int resource, rlimit* limit) {
+  return ::getrlimit(static_cast<__rlimit_resource_t>(resource), limit);
+}
+
+void* open_listing(const char* path) { return ::opendir(path); }
+
+dirent* next_entry(void* directory) { return ::readdir(static_cast<DIR*>(directory)); }
+
+int close_listing(void* directory) { return ::closedir(static_cast<DIR*>(directory)); }
 
 int process_group() { return ::getpgrp(); }
 
@@ -74,6 +89,9 @@ constinit HostCalls host_calls{
     .realpath = ::realpath,
     .readlink = ::readlink,
     .getcwd = ::getcwd,
+    .opendir = open_listing,
+    .readdir = next_entry,
+    .closedir = close_listing,
     .isatty = ::isatty,
     .ttyname = ::ttyname,
     .tcgetattr = ::tcgetattr,
@@ -86,8 +104,11 @@ constinit HostCalls host_calls{
     .pipe2 = ::pipe2,
     .getpid = process_id,
     .getpgrp = process_group,
+    .geteuid = effective_user,
+    .getrlimit = limit_of,
     .kill = ::kill,
     .raise = ::raise,
+    .pthread_kill = ::pthread_kill,
     .sigaction = ::sigaction,
     .sched_getaffinity = processors_of,
 };

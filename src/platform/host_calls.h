@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <type_traits>
 
+struct dirent;
 struct pollfd;
+struct rlimit;
 struct sigaction;
 struct stat;
 struct termios;
@@ -80,6 +82,10 @@ struct HostCalls {
   HostCall<char*(const char* path, char* resolved)> realpath;
   HostCall<long(const char* path, char* buffer, std::size_t size)> readlink;
   HostCall<char*(char* buffer, std::size_t size)> getcwd;
+  // A directory's listing: `directory` is the host's open listing.
+  HostCall<void*(const char* path)> opendir;
+  HostCall<struct dirent*(void* directory)> readdir;
+  HostCall<int(void* directory)> closedir;
   // Terminals and devices. An ioctl's argument is a pointer for most requests and a number
   // for a few (the speaker's tone): one entry for each form.
   HostCall<int(int fd)> isatty;
@@ -95,8 +101,11 @@ struct HostCalls {
   // The process and its signals.
   HostCall<int()> getpid;
   HostCall<int()> getpgrp;
+  HostCall<unsigned int()> geteuid;
+  HostCall<int(int resource, struct rlimit* limit)> getrlimit;
   HostCall<int(int pid, int signal_number)> kill;
   HostCall<int(int signal_number)> raise;
+  HostCall<int(unsigned long thread, int signal_number)> pthread_kill;
   HostCall<int(int signal_number, const struct sigaction* action, struct sigaction* old)> sigaction;
   HostCall<int(int pid, std::size_t size, void* cpu_mask)> sched_getaffinity;
 };

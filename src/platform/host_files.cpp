@@ -1,5 +1,6 @@
 #include "platform/host_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -276,6 +277,18 @@ std::optional<FileIdentity> identity_of_path(const std::string& path) {
   if (host_calls.stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<std::vector<std::string>> names_in_directory(const std::string& directory) {
+  void* listing = host_calls.opendir(directory.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = host_calls.readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  host_calls.closedir(listing);
+  return names;
 }
 
 std::optional<std::string> working_directory() {

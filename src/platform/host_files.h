@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sndconv::platform {
 
@@ -120,6 +121,9 @@ std::optional<FileIdentity> identity_of_path(const std::string& path);
 
 // The directory a path's last component lives in: "." for a bare name, "/" at the root.
 std::string directory_of(const std::string& path);
+
+// The names in a directory, "." and ".." left out; nothing when it cannot be listed.
+std::optional<std::vector<std::string>> names_in_directory(const std::string& directory);
 
 // The process's working directory, or nothing when the host cannot give it (it was removed).
 std::optional<std::string> working_directory();
