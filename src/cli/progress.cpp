@@ -55,8 +55,8 @@ std::string fitted_to(const std::string& text, int columns) {
   return text.substr(0, head_end) + std::string(kEllipsis) + text.substr(tail_start);
 }
 
-Progress::Progress(bool wanted, std::string label)
-    : enabled_(progress_lines_wanted(wanted)), label_(std::move(label)) {}
+Progress::Progress(bool wanted, bool verbose, std::string label)
+    : enabled_(progress_lines_wanted(wanted)), verbose_(verbose), label_(std::move(label)) {}
 
 Progress::~Progress() { take_away(); }
 
@@ -91,7 +91,7 @@ std::string summary_of(const JobResult& result) {
 void Progress::finish(const std::string& summary) { finish(label_, summary); }
 
 void Progress::finish(const std::string& label, const std::string& summary) {
-  if (!enabled_) return;
+  if (!enabled_ && !verbose_) return;
   put_on_terminal(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
 }
 

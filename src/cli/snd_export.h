@@ -15,8 +15,9 @@ struct FileReport;
 // The sounds of `job.input` as WAV files: one at `job.output`, or for several the outputs
 // numbered from 1 ("drums-1.wav", "drums-2.wav"...). Each appears only once complete, and
 // its line goes into `report`; one that fails stops the file there (those before it stay).
-// `replace` lets an existing file be replaced; `progress`, if any, is told how far each is.
-void export_sounds(const Job& job, bool replace, StopCheck& stop, ProgressListener* progress,
-                   FileReport& report);
+// `replace` lets an existing file be replaced; `progress`, if any, is told how far each is;
+// `with_peak` puts each sound's peak in its line (-v).
+void export_sounds(const Job& job, bool replace, bool with_peak, StopCheck& stop,
+                   ProgressListener* progress, FileReport& report);
 
 }  // namespace sndconv::cli

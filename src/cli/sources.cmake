@@ -6,11 +6,13 @@ set(CLI_SOURCES
   src/cli/failure_message.cpp
   src/cli/file_failure.cpp
   src/cli/files_at_once.cpp
+  src/cli/info_json.cpp
   src/cli/info_line.cpp
   src/cli/input_file.cpp
   src/cli/names.cpp
   src/cli/options.cpp
   src/cli/output_file.cpp
+  src/cli/peak_meter.cpp
   src/cli/progress.cpp
   src/cli/run_command_line.cpp
   src/cli/shared_stop.cpp
@@ -20,3 +22,6 @@ set(CLI_SOURCES
 )
 add_library(sndconv_cli STATIC ${CLI_SOURCES})
 target_link_libraries(sndconv_cli PUBLIC sndconv_core)
+# --info --format=json writes with nlohmann-json (header only).
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(sndconv_cli PRIVATE nlohmann_json::nlohmann_json)

@@ -140,7 +140,7 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
     const RunResult run = run_args(dir, args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_TRUE(run.err.starts_with("sndconv: ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with("\nTry 'sndconv --help'.\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'sndconv --help' for more information.\n")) << run.err;
     EXPECT_EQ(run.out, "");
   }
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -221,7 +221,7 @@ TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
                   std::string::npos);
 }
 
-TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesNoMadeUpAddress) {
   TempDirectory dir;
   const RunResult help = run_args(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -231,7 +231,8 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
     EXPECT_LE(end - start, 80U) << help.out.substr(start, end - start);
     start = end + 1;
   }
-  EXPECT_TRUE(help.out.ends_with("Report problems to <sorvo@example.org>.\n"));
+  EXPECT_EQ(help.out.find('@'), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  -v, --verbose "), std::string::npos) << help.out;
   const RunResult version = run_args(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("sndconv 1.1.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
