@@ -252,7 +252,8 @@ int run_one_at_a_time(const Options& options, const std::vector<std::string>& cl
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
-    Progress progress(!options.quiet, options.verbose, label_of(job_for(options, options.files[i])));
+    Progress progress(!options.quiet, options.verbose,
+                      label_of(job_for(options, options.files[i])));
     FileReport report = do_file(options, i, clashes[i], stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {

@@ -28,8 +28,8 @@ std::string peak_of(InputFile& input, const SampleRange& sound) {
   std::string block(1 << 16, '\0');
   input.seek(sound.offset);
   for (std::uint64_t left = sound.bytes; left > 0;) {
-    const std::size_t count =
-        input.read(std::span(block).first(static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()))));
+    const std::size_t count = input.read(std::span(block).first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()))));
     if (count == 0) break;
     peak.measure(std::string_view(block).substr(0, count));
     left -= count;
