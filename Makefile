@@ -25,9 +25,9 @@ LDFLAGS  ?=
 # The time stamps in the .deb: the date of the changelog's latest entry, which is the same in
 # a clone, a tarball or anywhere else the sources are, so that two packages of the same
 # sources have the same bytes.
-SOURCE_DATE_EPOCH ?= $(shell date -d "$$(awk '/^ -- / { sub(/^ -- .*>  /, ""); print; exit }' \
-  packaging/changelog)" +%s 2>/dev/null)
-VERSION := $(shell sed -n 's/^project(sndconv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+CHANGELOG_DATE    := $(shell sed -n '/^ -- /{s/^ -- .*>  //p;q}' packaging/changelog)
+SOURCE_DATE_EPOCH ?= $(if $(CHANGELOG_DATE),$(shell date -d '$(CHANGELOG_DATE)' +%s 2>/dev/null))
+VERSION := $(shell sed -n 's/^project.sndconv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DIST    := sndconv-$(VERSION)
 
 # What the program needs to build, and what the tests need on top (the fuzz build's clang++
