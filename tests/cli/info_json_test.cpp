@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/memory_streams.h"
 #include "cli/snd_examples.h"
+#include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"
 
 namespace sndconv::cli {
