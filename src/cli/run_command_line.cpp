@@ -233,11 +233,10 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     } else {
       make_output(options, job, stop, progress, report);
     }
-  } catch (const FileFailure& failure) {
-    message(report, failure.subject(), failure.what());
-    report.failed = true;
   } catch (const Failure& failure) {
-    message(report, input, failure_text(failure, task_of(options)));
+    const auto* file = dynamic_cast<const FileFailure*>(&failure);
+    message(report, file != nullptr ? file->subject() : input,
+            failure_text(failure, task_of(options)));
     report.failed = true;
   } catch (const ProgramEnd& end) {
     report.stop_status = end.exit_status;

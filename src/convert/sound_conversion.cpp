@@ -47,7 +47,7 @@ std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& sto
   std::string error;
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
   file.rethrow_failure();
-  if (!reader) raise_failure_with(ErrorCode::BadFileMode, error);
+  if (!reader) raise_failure_with(FailureKind::NotDecodable, error);
   return reader;
 }
 
@@ -86,7 +86,7 @@ void count_block(std::size_t count, const codec::SoundReader& reader, SoundResul
 }
 
 void check_length(std::uint64_t sample_bytes) {
-  if (sample_bytes > kMostSampleBytes) raise_failure(ErrorCode::Overflow);
+  if (sample_bytes > kMostSampleBytes) raise_failure(FailureKind::TooLong);
 }
 
 // The input open for decoding, from its start.
@@ -118,12 +118,12 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
   if (input.known_length() &&
       expected_output(result.expected_frames, info.rate, result.rate) >
           static_cast<double>(kMostSampleBytes)) {
-    raise_failure(ErrorCode::Overflow);
+    raise_failure(FailureKind::TooLong);
   }
   std::string error;
   std::unique_ptr<codec::Resampler> resampler =
       codec::Resampler::create(info.rate, result.rate, error);
-  if (!resampler) raise_failure_with(ErrorCode::IllegalFunctionCall, error);
+  if (!resampler) raise_failure_with(FailureKind::RateRefused, error);
 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
@@ -140,12 +140,12 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
     file.rethrow_failure();
     resampled.clear();
     if (count == 0) {
-      if (!resampler->finish(resampled, error)) raise_failure_with(ErrorCode::DeviceIoError, error);
+      if (!resampler->finish(resampled, error)) raise_failure_with(FailureKind::CodecFailed, error);
     } else {
       guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
       mix_down.mix(frames.data(), count, mono);
       if (!resampler->process(mono.data(), count, resampled, error)) {
-        raise_failure_with(ErrorCode::DeviceIoError, error);
+        raise_failure_with(FailureKind::CodecFailed, error);
       }
     }
     result.sample_bytes += resampled.size();
@@ -231,7 +231,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   if (is_copy(opened->reader->info(), job, settings)) {
     const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
     if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
-      raise_failure(ErrorCode::Overflow);
+      raise_failure(FailureKind::TooLong);
     }
     output.write(std::string(SndHeader::kSize, '\0'));
     PassProgress whole(progress, 0, 1);

@@ -174,7 +174,7 @@ TEST(SoundConversion, AFileTheCodecCannotReadFailsBeforeAnyOutput) {
     convert_sound(source, sink, Job{"text.raw", "", "x", std::nullopt}, go_on);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::BadFileMode);
+    EXPECT_EQ(failure.kind(), FailureKind::NotDecodable);
     EXPECT_FALSE(failure.detail().empty());  // the library's reason
   }
   EXPECT_TRUE(sink.bytes.empty());
