@@ -71,13 +71,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of sound files to DeskMate .snd
 # Each line within 80 columns: CPack puts them into the control file as they are.
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Makes the .snd files (8-bit unsigned mono samples behind a 44-byte header)
-that a vintage machine's sound program plays, for the machine or an emulator.
-Run without arguments, it asks for the input file, the .snd file and the name
-to store in it on a character screen of its own in the terminal, or reads the
-answers from a redirected standard input. A RIFF WAVE file has its header
-dropped; any other file is taken whole as raw samples at a rate picked from a
-menu. On the command line it converts modern sound files, in any format and
-rate the sound libraries read, to .snd files in one step.]=])
+that a vintage machine's sound program plays, for the machine or an emulator,
+and reads them back. On the command line it converts modern sound files, in
+any format and rate the sound libraries read, to .snd files in one step, with
+a line per file and JSON for scripts. Run without arguments, it asks for the
+input file, the .snd file and the name to store in it on a character screen
+of its own in the terminal, or reads the answers from a redirected standard
+input, and copies the samples unchanged.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
