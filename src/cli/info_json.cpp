@@ -3,20 +3,14 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "cli/glyphs.h"
 #include "cli/info_line.h"
-#include "platform/cp437.h"
 
 namespace sndconv::cli {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string utf8_glyphs(std::string_view codes) {
-  std::string shown;
-  for (const char code : codes) shown += platform::cp437_to_utf8(static_cast<unsigned char>(code));
-  return shown;
-}
 
 // Seconds at the file's rate; a rate of 0 gives no duration, so the field is left out.
 void put_duration(Json& object, std::uint64_t samples, int rate) {
@@ -60,7 +54,8 @@ std::string snd_json(std::string_view path, const SndContents& contents) {
     object["kind"] = instrument_file ? "instrument file" : "sound file";
     object["instrument"] = contents.instrument;
   }
-  object["name"] = utf8_glyphs(contents.name);
+  // JSON is UTF-8 whatever the locale.
+  object["name"] = pc_glyphs(contents.name, Glyphs::Unicode);
   object["rate"] = contents.rate;
   object["compression"] = compression_name(contents.compression);
   if (newer) {

@@ -168,6 +168,15 @@ double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job, St
   return peak;
 }
 
+// The peak --norm brings a file to: the level asked, but never above the highest the dither
+// leaves room for (a hair below it, for the rounding of the gain).
+double norm_target(double peak_db) {
+  constexpr double kBelowTheHighest = 1 - 0x1.0p-20;
+  return std::min(std::pow(10.0, peak_db / 20.0), Quantiser::kHighestUnclipped * kBelowTheHighest);
+}
+
+const double kMostNormGain = std::pow(10.0, kMostGainDb / 20.0);
+
 // An 8-bit mono input already at the output's rate: its samples are the output's bytes as
 // they are (a signed one's with the top bit flipped). Nothing is gained by resampling or
 // dithering them, and the dither would add half a step of noise.
@@ -240,11 +249,16 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
     return result;
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
+  bool gain_limited = false;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
     const double peak = measure_peak(input, *opened, job, stop, first);
     // Silence stays as it is: no gain makes a level of it.
-    if (peak > 0) gain = std::pow(10.0, *settings.peak_db / 20.0) / peak;
+    if (peak > 0) {
+      gain = norm_target(*settings.peak_db) / peak;
+      gain_limited = gain > kMostNormGain;
+      if (gain_limited) gain = kMostNormGain;
+    }
     opened.reset();
     opened = std::make_unique<OpenInput>(input, stop);
   }
@@ -256,29 +270,30 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   SilenceGate gate;
   SampleGuard guard;
   std::vector<float> ready;
-  std::vector<std::uint8_t> silent;
+  std::vector<std::uint8_t> exact;
   std::string bytes;
   const auto write_ready = [&] {
     bytes.clear();
-    quantiser.quantise(ready.data(), silent.data(), ready.size(), bytes);
+    quantiser.quantise(ready.data(), exact.data(), ready.size(), bytes);
     output.write(bytes);
     ready.clear();
-    silent.clear();
+    exact.clear();
   };
   SoundResult result =
       resample_input(input, *opened, job, guard, stop, second, [&](std::vector<float>& samples) {
         if (gain != 1.0) {
           for (float& sample : samples) sample = static_cast<float>(sample * gain);
         }
-        gate.take(samples.data(), samples.size(), ready, silent);
+        gate.take(samples.data(), samples.size(), ready, exact);
         write_ready();
       });
-  gate.finish(ready, silent);
+  gate.finish(ready, exact);
   write_ready();
   result.clipped = quantiser.clipped();
   result.not_numbers = guard.not_numbers();
-  result.clamped = guard.clamped();
+  result.infinite = guard.infinite();
   result.gain_db = 20 * std::log10(gain);
+  result.gain_limited = gain_limited;
   finish_output(output, job, result, stop);
   return result;
 }

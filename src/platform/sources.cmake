@@ -1,4 +1,5 @@
 set(PLATFORM_SOURCES
+  src/platform/character_set.cpp
   src/platform/cp437.cpp
   src/platform/utf8.cpp
   src/platform/host_calls.cpp
