@@ -21,9 +21,10 @@ struct FileReport;
 // its line goes into `report`; one that fails stops the file there (those before it stay).
 // `placing` says whether an existing file may be replaced and whether each is synced; `check`
 // may refuse (FileFailure) each path before its file is begun; `progress`, if any, is told how
-// far each is.
+// far each is; `with_peak` puts each sound's peak in its line (-v).
 using OutputCheck = std::function<void(const std::string& path)>;
-void export_sounds(const Job& job, platform::Placing placing, const OutputCheck& check,
-                   StopCheck& stop, ProgressListener* progress, FileReport& report);
+void export_sounds(const Job& job, platform::Placing placing, bool with_peak,
+                   const OutputCheck& check, StopCheck& stop, ProgressListener* progress,
+                   FileReport& report);
 
 }  // namespace sndconv::cli
