@@ -44,16 +44,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsageStatus = 2;
 
-// A file's messages are kept in its report, and shown with it.
-void message(FileReport& report, std::string_view subject, std::string_view text) {
-  report.entries.push_back(
-      {false, "sndconv: " + shown_name(subject) + ": " + std::string(text) + "\n", {}});
-}
-
-void warn(FileReport& report, std::string_view subject, std::string_view text) {
-  message(report, subject, "warning: " + std::string(text));
-}
-
 void put_message(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // Standard output could not take what was written: the usual one line, and a failure.
@@ -198,10 +188,10 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
   }
 }
 
-void show_info(const std::string& input_path) {
+void show_info(const std::string& input_path, Glyphs glyphs) {
   InputFile input(input_path, nullptr);
   std::string lines;
-  for (const std::string& line : describe_snd(input_path, read_snd_contents(input))) {
+  for (const std::string& line : describe_snd(input_path, read_snd_contents(input), glyphs)) {
     lines += line + "\n";
   }
   std::fwrite(lines.data(), 1, lines.size(), stdout);
@@ -234,7 +224,7 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     stop.end_if_stopped();
     const Job job = job_for(options, input);
     if (options.mode == Mode::Info) {
-      show_info(input);
+      show_info(input, options.glyphs);
     } else if (!clash.empty()) {
       throw FileFailure(input,
                         "same output as " + shown_name(clash) + ": " + shown_name(job.output));
