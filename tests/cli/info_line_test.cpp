@@ -126,12 +126,12 @@ TEST(InfoLine, EachFormSaysWhichAndListsItsSounds) {
         "f.snd: sample 2: 120 bytes, 120 samples, 0.01 s",
         "f.snd: sample 3: pitch C2, 11,000 bytes, 11,000 samples, 1.00 s"}},
       {half_range.bytes(),
-       {"f.snd: name \"drums\", 11000 Hz, length field 5501, 5,500 sample bytes, 0.50 s, "
-        "pitch A2, range A1\u2013code 0xFF"}},
+       {"f.snd: name \"drums\", 11000 Hz, 5,500 sample bytes, 0.50 s, pitch A2, "
+        "range codes 0x01\u20130xFF"}},
       {one_note_instrument.bytes(),
        {"f.snd: older form, instrument file, instrument 3, name \"drums\", 11000 Hz, "
         "no compression, 1 note",
-        "f.snd: note 1: pitch A2, length field 5501, 5,500 bytes, 0.50 s"}},
+        "f.snd: note 1: pitch A2, 5,500 bytes, 0.50 s"}},
       {fast.bytes(),
        {"f.snd: newer form, sound 7, name \"drums\", 44000 Hz, no compression, 3 samples",
         "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 0.01 s",
