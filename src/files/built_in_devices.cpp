@@ -84,9 +84,9 @@ platform::Handle open_port(DeviceCode device, OpenMode mode,
   switch (opened.condition) {
     case platform::HostCondition::None:
       break;
-    case platform::HostCondition::FileNotFound:
-    case platform::HostCondition::PathNotFound:
-    case platform::HostCondition::UnknownUnit:
+    case platform::HostCondition::NoSuchFile:
+    case platform::HostCondition::NoSuchDirectory:
+    case platform::HostCondition::NoDevice:
       raise_failure(ErrorCode::DeviceUnavailable);
     default:
       raise_failure(ErrorCode::DeviceTimeout);

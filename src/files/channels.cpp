@@ -249,7 +249,7 @@ std::optional<FileChannels::FlushFailure> FileChannels::flush(FileChannel& recor
   // The program is ending by a signal: what would have waited is dropped, not a failure.
   if (put.condition == HostCondition::Interrupted) return std::nullopt;
   if (put.count < asked &&
-      (put.condition == HostCondition::None || put.condition == HostCondition::MediumFull)) {
+      (put.condition == HostCondition::None || put.condition == HostCondition::NoRoom)) {
     return FlushFailure{device ? ErrorCode::DeviceIoError : ErrorCode::DiskFull, true};
   }
   if (put.condition != HostCondition::None) {

@@ -22,13 +22,13 @@ Access first_access(OpenMode mode) {
 // What the host can refuse a file for without anything being wrong with the hardware: 70 for
 // a file in use, 75 otherwise.
 ErrorCode refusal_code(HostCondition condition) {
-  return condition == HostCondition::AccessDenied ? ErrorCode::PathFileAccessError
+  return condition == HostCondition::NotPermitted ? ErrorCode::PathFileAccessError
                                                   : ErrorCode::PermissionDenied;
 }
 
 bool is_refusal(HostCondition condition) {
-  return condition == HostCondition::AccessDenied || condition == HostCondition::SharingViolation ||
-         condition == HostCondition::WriteProtected;
+  return condition == HostCondition::NotPermitted || condition == HostCondition::Busy ||
+         condition == HostCondition::ReadOnlyFileSystem;
 }
 
 // Any other reason, such as no free handle.
@@ -53,11 +53,11 @@ void create_missing_file(const std::string& path, OpenMode mode) {
       if (closed != HostCondition::None) raise_failure(transfer_failure_code(closed, false));
       return;
     }
-    case HostCondition::AccessDenied:
+    case HostCondition::NotPermitted:
       raise_failure(ErrorCode::PathFileAccessError);
-    case HostCondition::FileNotFound:
+    case HostCondition::NoSuchFile:
       raise_failure(ErrorCode::FileNotFound);
-    case HostCondition::NoDirectoryEntry:
+    case HostCondition::NoRoomForName:
       // No directory entry can be made: the medium (or the quota) is full.
       raise_failure(ErrorCode::DiskFull);
     default:
@@ -71,18 +71,18 @@ void create_missing_file(const std::string& path, OpenMode mode) {
 
 std::optional<ErrorCode> hardware_failure_code(HostCondition condition) {
   switch (condition) {
-    case HostCondition::SharingViolation:
-    case HostCondition::WriteProtected:
+    case HostCondition::Busy:
+    case HostCondition::ReadOnlyFileSystem:
       return ErrorCode::PermissionDenied;
-    case HostCondition::UnknownUnit:
+    case HostCondition::NoDevice:
       return ErrorCode::DeviceUnavailable;
-    case HostCondition::DriveNotReady:
+    case HostCondition::NoMedium:
       return ErrorCode::DiskNotReady;
-    case HostCondition::UnknownMedium:
+    case HostCondition::WrongMedium:
       return ErrorCode::DiskMediaError;
-    case HostCondition::DiskFailure:
+    case HostCondition::InputOutputError:
       return ErrorCode::DeviceIoError;
-    case HostCondition::BadName:
+    case HostCondition::NameUnusable:
       return ErrorCode::BadFileName;
     default:
       return std::nullopt;
@@ -102,8 +102,8 @@ platform::Handle open_host_file(const std::string& path, OpenMode mode) {
     const platform::OpenResult opened = platform::open_file(path, access);
     const HostCondition condition = opened.condition;
     if (condition == HostCondition::None) return opened.handle;
-    if (condition == HostCondition::PathNotFound) raise_failure(ErrorCode::PathNotFound);
-    if (condition == HostCondition::FileNotFound) {
+    if (condition == HostCondition::NoSuchDirectory) raise_failure(ErrorCode::PathNotFound);
+    if (condition == HostCondition::NoSuchFile) {
       if (mode == OpenMode::SequentialRead || created) raise_failure(ErrorCode::FileNotFound);
       create_missing_file(path, mode);
       created = true;

@@ -25,37 +25,37 @@ HostCondition condition_from_errno(int error) {
     case 0:
       return HostCondition::None;
     case ENOENT:
-      return HostCondition::FileNotFound;
+      return HostCondition::NoSuchFile;
     case ENOTDIR:
-      return HostCondition::PathNotFound;
+      return HostCondition::NoSuchDirectory;
     case EACCES:
     case EPERM:
     case EISDIR:
-      return HostCondition::AccessDenied;
+      return HostCondition::NotPermitted;
     case ETXTBSY:
     case EBUSY:
-      return HostCondition::SharingViolation;
+      return HostCondition::Busy;
     case EROFS:
-      return HostCondition::WriteProtected;
+      return HostCondition::ReadOnlyFileSystem;
     case EMFILE:
     case ENFILE:
-      return HostCondition::NoFreeHandle;
+      return HostCondition::NoDescriptorLeft;
     case ENAMETOOLONG:
     case ELOOP:
-      return HostCondition::BadName;
+      return HostCondition::NameUnusable;
     case ENXIO:
     case ENODEV:
-      return HostCondition::UnknownUnit;
+      return HostCondition::NoDevice;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return HostCondition::MediumFull;
+      return HostCondition::NoRoom;
     case ENOMEDIUM:
-      return HostCondition::DriveNotReady;
+      return HostCondition::NoMedium;
     case EMEDIUMTYPE:
-      return HostCondition::UnknownMedium;
+      return HostCondition::WrongMedium;
     case EIO:
-      return HostCondition::DiskFailure;
+      return HostCondition::InputOutputError;
     case ESPIPE:
       return HostCondition::NotSeekable;
     default:
@@ -67,14 +67,14 @@ HostCondition condition_from_errno(int error) {
 HostCondition missing_file_or_path(const std::string& path) {
   struct stat status {};
   if (host_calls.stat(directory_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    return HostCondition::PathNotFound;
+    return HostCondition::NoSuchDirectory;
   }
-  return HostCondition::FileNotFound;
+  return HostCondition::NoSuchFile;
 }
 
 HostStatus open_status(int error, const std::string& path) {
   HostStatus status = status_from_errno(error);
-  if (status.condition == HostCondition::FileNotFound) status.condition = missing_file_or_path(path);
+  if (status.condition == HostCondition::NoSuchFile) status.condition = missing_file_or_path(path);
   return status;
 }
 
@@ -133,7 +133,7 @@ std::string host_text(const HostStatus& status) {
   switch (status.condition) {
     case HostCondition::None:
       return "Success";
-    case HostCondition::MediumFull:
+    case HostCondition::NoRoom:
       return std::strerror(ENOSPC);
     case HostCondition::Interrupted:
       return std::strerror(EINTR);
@@ -169,7 +169,7 @@ OpenResult create_file(const std::string& path) {
   const int error = errno;
   // No room for a new directory entry.
   if (error == ENOSPC || error == EDQUOT) {
-    return failing_with<OpenResult>(HostStatus{HostCondition::NoDirectoryEntry, error});
+    return failing_with<OpenResult>(HostStatus{HostCondition::NoRoomForName, error});
   }
   return failing_with<OpenResult>(open_status(error, path));
 }
@@ -220,7 +220,7 @@ TransferResult write_everything(Handle handle, std::int64_t offset, std::string_
       if (errno == EINTR) continue;
       return transferred(done, status_from_errno(errno));
     }
-    if (put == 0) return transferred(done, HostStatus{HostCondition::MediumFull, ENOSPC});
+    if (put == 0) return transferred(done, HostStatus{HostCondition::NoRoom, ENOSPC});
     done += static_cast<std::size_t>(put);
   }
   return transferred(done);

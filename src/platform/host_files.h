@@ -12,24 +12,25 @@
 
 namespace sndconv::platform {
 
-// What went wrong, in the terms the file channels map onto failure codes.
+// What happened, in the host's own terms (the file channels map these onto their failure codes
+// in files/, the command line shows the host's text).
 enum class HostCondition {
   None,
-  FileNotFound,      // the last component does not exist
-  PathNotFound,      // a directory on the way does not exist, or is not a directory
-  AccessDenied,      // permissions, or a directory where a file was wanted
-  SharingViolation,  // the file is busy (a running program, a busy device)
-  WriteProtected,    // a read-only file system
-  NoFreeHandle,      // the process or the system has no descriptor left
-  BadName,           // a name or path too long, or too many symbolic links
-  UnknownUnit,       // no device behind the node
-  NoDirectoryEntry,  // a create refused because the medium or the quota is full
-  MediumFull,        // a write that could not store every byte: no room, quota, size limit
-  DriveNotReady,     // no medium in the drive
-  UnknownMedium,     // a medium of the wrong type
-  DiskFailure,       // an input/output error
-  NotSeekable,       // the handle has no file position
-  Interrupted,       // a read or write that would wait, given up because the program is ending
+  NoSuchFile,          // the last component does not exist
+  NoSuchDirectory,     // a directory on the way does not exist, or is not a directory
+  NotPermitted,        // permissions, or a directory where a file was wanted
+  Busy,                // the file is in use (a running program, a busy device)
+  ReadOnlyFileSystem,  // the file system is mounted read-only
+  NoDescriptorLeft,    // the process or the system has no descriptor left
+  NameUnusable,        // a name or path too long, or too many symbolic links
+  NoDevice,            // no device behind the node
+  NoRoomForName,       // a create refused because the medium or the quota is full
+  NoRoom,              // a write that could not store every byte: no room, quota, size limit
+  NoMedium,            // no medium in the drive
+  WrongMedium,         // a medium of the wrong type
+  InputOutputError,    // the device reported an input/output error
+  NotSeekable,         // the handle has no file position
+  Interrupted,         // a read or write that would wait, given up because the program is ending
   Other,
 };
 
@@ -82,7 +83,7 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Opens an existing file. A directory is refused with AccessDenied, as the file channels
+// Opens an existing file. A directory is refused with NotPermitted, as the file channels
 // cannot use one. Never blocks waiting for a device or a pipe's other end.
 OpenResult open_file(const std::string& path, Access access);
 
@@ -102,7 +103,7 @@ TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
 
 // The program's one write-everything loop: writes every byte at the handle's position (or at
 // `offset`, leaving the position alone), on through short writes and interruptions. A count
-// below `bytes.size()` with MediumFull means the medium took no more; with Interrupted, that
+// below `bytes.size()` with NoRoom means the medium took no more; with Interrupted, that
 // a termination signal has arrived and the rest would have waited.
 TransferResult write_file(Handle handle, std::string_view bytes);
 TransferResult write_file_at(Handle handle, std::int64_t offset, std::string_view bytes);

@@ -27,7 +27,7 @@ TEST(HostCalls, JobsSeeAReplacementWholeWhileItComesAndGoes) {
       while (!done.load()) {
         const TransferResult put = write_file(null.handle, block);
         const bool whole = put.ok() && put.count == block.size();
-        if (!whole && put.condition != HostCondition::MediumFull) ++unexpected;
+        if (!whole && put.condition != HostCondition::NoRoom) ++unexpected;
       }
     });
   }

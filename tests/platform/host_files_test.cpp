@@ -32,15 +32,15 @@ TEST(HostFiles, OpenConditions) {
     HostCondition condition;
   };
   const Case cases[] = {
-      {"missing.txt", Access::ReadOnly, HostCondition::FileNotFound},
-      {"sub/missing.txt", Access::ReadWrite, HostCondition::FileNotFound},
-      {"nodir/missing.txt", Access::ReadOnly, HostCondition::PathNotFound},
-      {"file.txt/missing.txt", Access::WriteOnly, HostCondition::PathNotFound},
-      {"sub", Access::ReadOnly, HostCondition::AccessDenied},
-      {"sub", Access::WriteOnly, HostCondition::AccessDenied},
-      {"loop", Access::ReadOnly, HostCondition::BadName},
+      {"missing.txt", Access::ReadOnly, HostCondition::NoSuchFile},
+      {"sub/missing.txt", Access::ReadWrite, HostCondition::NoSuchFile},
+      {"nodir/missing.txt", Access::ReadOnly, HostCondition::NoSuchDirectory},
+      {"file.txt/missing.txt", Access::WriteOnly, HostCondition::NoSuchDirectory},
+      {"sub", Access::ReadOnly, HostCondition::NotPermitted},
+      {"sub", Access::WriteOnly, HostCondition::NotPermitted},
+      {"loop", Access::ReadOnly, HostCondition::NameUnusable},
       // Nobody reads the pipe: writing it cannot start, and the open does not wait.
-      {"fifo", Access::WriteOnly, HostCondition::UnknownUnit},
+      {"fifo", Access::WriteOnly, HostCondition::NoDevice},
       {"file.txt", Access::ReadWrite, HostCondition::None},
   };
   for (const Case& c : cases) {
@@ -52,7 +52,7 @@ TEST(HostFiles, OpenConditions) {
       EXPECT_EQ(close_file(opened.handle), HostCondition::None);
     }
   }
-  EXPECT_EQ(create_file("nodir/new.txt").condition, HostCondition::PathNotFound);
+  EXPECT_EQ(create_file("nodir/new.txt").condition, HostCondition::NoSuchDirectory);
 }
 
 TEST(HostFiles, CreateKeepsAnExistingFile) {
@@ -109,8 +109,8 @@ TEST(HostFiles, WritePastTheSizeLimitStoresWhatFits) {
     const TransferResult second = write_file(created.handle, std::string(60, 'b'));
     const TransferResult third = write_file(created.handle, "c");
     if (first.count != 60 || first.condition != HostCondition::None) return 2;
-    if (second.count != 40 || second.condition != HostCondition::MediumFull) return 3;
-    if (third.count != 0 || third.condition != HostCondition::MediumFull) return 4;
+    if (second.count != 40 || second.condition != HostCondition::NoRoom) return 3;
+    if (third.count != 0 || third.condition != HostCondition::NoRoom) return 4;
     return 0;
   });
   EXPECT_EQ(result, 0);

@@ -185,7 +185,7 @@ TEST(OutputFiles, NoDescriptorLeft) {
   const HostStatus statuses[] = {open_for_reading("in.wav"), create_file_beside("out.snd"),
                                  create_scratch_file(), open_special_for_writing("/dev/null")};
   for (const HostStatus& status : statuses) {
-    EXPECT_EQ(status.condition, HostCondition::NoFreeHandle);
+    EXPECT_EQ(status.condition, HostCondition::NoDescriptorLeft);
     EXPECT_EQ(host_text(status), "Too many open files");
   }
   EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"in.wav"});
