@@ -21,7 +21,8 @@ SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
 # and its runtime, the terminal tests' tmux, the .deb's and the manual page's checks). Each
 # Debian package is installed with apt-get when it is missing and make runs as root
 # (scripts/require_packages).
-PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev
+PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev \
+                    libavutil-dev
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git $(PACKAGE_PACKAGES)
 REQUIRE          := scripts/require_packages

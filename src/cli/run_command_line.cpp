@@ -162,7 +162,7 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
                  ProgressListener* progress, FileReport& report) {
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
-  InputFile input(job.input, converts ? nullptr : progress);
+  InputFile input(job.input, converts ? nullptr : progress, stop);
   OutputFile output(job.output, input.identity(), options.force);
   JobResult result;
   std::optional<SoundResult> converted;
@@ -183,8 +183,8 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
   }
 }
 
-void show_info(const std::string& input_path) {
-  InputFile input(input_path, nullptr);
+void show_info(const std::string& input_path, StopCheck& stop) {
+  InputFile input(input_path, nullptr, stop);
   std::string lines;
   for (const std::string& line : describe_snd(input_path, read_snd_contents(input))) {
     lines += line + "\n";
@@ -219,7 +219,7 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     stop.end_if_stopped();
     const Job job = job_for(options, input);
     if (options.mode == Mode::Info) {
-      show_info(input);
+      show_info(input, stop);
     } else if (!clash.empty()) {
       throw FileFailure(input,
                         "same output as " + shown_name(clash) + ": " + shown_name(job.output));

@@ -17,7 +17,7 @@ namespace sndconv::cli {
 
 void export_sounds(const Job& job, bool replace, StopCheck& stop, ProgressListener* progress,
                    FileReport& report) {
-  InputFile input(job.input, nullptr);
+  InputFile input(job.input, nullptr, stop);
   const std::vector<SampleRange> sounds = exportable_sounds(read_snd_contents(input));
   if (sounds.size() > 1 && names_standard_stream(job.output)) {
     throw FileFailure(job.input, "holds " + std::to_string(sounds.size()) +
