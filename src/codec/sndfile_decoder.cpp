@@ -82,8 +82,9 @@ struct Handle {
   }
 };
 
-// The library's open, done again while it reads past what a pipe has given so far: the
-// lock is never held over a wait.
+// The library's open, done again while it needs more than a pipe has given so far: the lock
+// is never held over a wait. An open that went well with only a look past the bytes there
+// (for chunks after the sound) stands: the pipe is then read as the samples are.
 SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) {
   for (;;) {
     sf_info = SF_INFO{};
@@ -95,7 +96,11 @@ SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) 
       if (file == nullptr) error = sf_strerror(nullptr);
     }
     bytes.set_waiting(true);
-    if (!bytes.starved()) return file;
+    const VirtualFile::Starving starving = bytes.starving();
+    if (starving == VirtualFile::Starving::None ||
+        (file != nullptr && starving == VirtualFile::Starving::LookedPast)) {
+      return file;
+    }
     if (file != nullptr) sf_close(file);
     if (!bytes.wait_for_more()) {
       error = "the input could not be read";

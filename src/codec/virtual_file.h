@@ -25,12 +25,20 @@ class VirtualFile {
   virtual std::int64_t read(void* buffer, std::int64_t count) = 0;
   virtual std::int64_t write(const void* buffer, std::int64_t count) = 0;
 
-  // Reading only what is there (a pipe's bytes so far) while `waiting` is off: a read or a
-  // look at the end that would wait gives what there is and leaves starved() true. What the
-  // library did then is of no use: it is done again after wait_for_more().
+  // Reading only what is there (a pipe's bytes so far) while `waiting` is off: a read that
+  // would wait gives what there is, and starving() says how it went.
   virtual void set_waiting(bool /*waiting*/) {}
-  virtual bool starved() const { return false; }
-  // Waits for more than the starved read wanted (false, the failure kept, if that fails).
+  enum class Starving {
+    None,
+    // Only reads that began past the bytes there (looking for more after the sound, as a
+    // decoder does at the end of a chunk it has found whole).
+    LookedPast,
+    // A read cut short inside the bytes there, or a look for the end: what the library made
+    // of it is of no use, and it is done again after wait_for_more().
+    CutShort,
+  };
+  virtual Starving starving() const { return Starving::None; }
+  // Waits for more than the starved reads wanted (false, the failure kept, if that fails).
   virtual bool wait_for_more() { return true; }
 };
 

@@ -34,6 +34,7 @@ std::int64_t SourceFile::length() {
 std::int64_t SourceFile::full_length() {
   if (!waiting_ && !source_.known_length()) {
     wanted_ = std::numeric_limits<std::uint64_t>::max();
+    starving_ = Starving::CutShort;
     return -1;
   }
   try {
@@ -66,7 +67,12 @@ std::int64_t SourceFile::ready_count(std::uint64_t position, std::int64_t count)
   const auto end = position + static_cast<std::uint64_t>(count);
   if (end <= ready || source_.known_length()) return count;
   wanted_ = std::max(wanted_, end);
-  return position >= ready ? 0 : static_cast<std::int64_t>(ready - position);
+  if (position >= ready) {
+    if (starving_ == Starving::None) starving_ = Starving::LookedPast;
+    return 0;
+  }
+  starving_ = Starving::CutShort;
+  return static_cast<std::int64_t>(ready - position);
 }
 
 std::int64_t SourceFile::read(void* buffer, std::int64_t count) {
@@ -86,12 +92,16 @@ std::int64_t SourceFile::write(const void*, std::int64_t) { return -1; }
 
 void SourceFile::set_waiting(bool waiting) {
   waiting_ = waiting;
-  if (!waiting) wanted_ = 0;
+  if (!waiting) {
+    wanted_ = 0;
+    starving_ = Starving::None;
+  }
 }
 
 bool SourceFile::wait_for_more() {
   // Twice as far as wanted: a decoder that reads on in steps is not opened again for each.
   const std::uint64_t wanted = std::exchange(wanted_, 0);
+  starving_ = Starving::None;
   const std::uint64_t enough = wanted > std::numeric_limits<std::uint64_t>::max() / 2
                                    ? std::numeric_limits<std::uint64_t>::max()
                                    : std::max<std::uint64_t>(2 * wanted, 1 << 16);

@@ -22,7 +22,7 @@ class SourceFile final : public codec::VirtualFile {
   std::int64_t read(void* buffer, std::int64_t count) override;
   std::int64_t write(const void* buffer, std::int64_t count) override;
   void set_waiting(bool waiting) override;
-  bool starved() const override { return wanted_ > 0; }
+  Starving starving() const override { return starving_; }
   bool wait_for_more() override;
   // Raises the source's failure, if one came while the library worked.
   void rethrow_failure();
@@ -38,7 +38,8 @@ class SourceFile final : public codec::VirtualFile {
   SeekableSource& source_;
   std::exception_ptr failure_;
   bool waiting_ = true;
-  std::uint64_t wanted_ = 0;  // how far a read that was not to wait wanted to go (0: none)
+  std::uint64_t wanted_ = 0;  // how far a read that was not to wait wanted to go
+  Starving starving_ = Starving::None;
 };
 
 // Written from the start: a position of its own, and bytes written again at a position the
