@@ -2,6 +2,7 @@
 
 #include "cli/info_line.h"
 #include "cli/names.h"
+#include "convert/decode_failure.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 
@@ -18,7 +19,23 @@ std::string too_long() {
   return "too long for a .snd file (at most " + with_thousands(kMostSampleBytes) + " samples)";
 }
 
+std::string decode_text(const DecodeFailure& failure) {
+  switch (failure.kind()) {
+    case DecodeFailure::Kind::NothingDecoded:
+      return "no sample of it could be decoded (" + failure.detail() + ")";
+    case DecodeFailure::Kind::KnownFormat:
+      return "no decoder here reads this file (" + failure.detail() + ")";
+    case DecodeFailure::Kind::UnknownFormat:
+      break;
+  }
+  return "no decoder here reads this file (" + failure.detail() +
+         ")\nto take its bytes as 8-bit samples, use --copy -r RATE";
+}
+
 std::string conversion_text(const Failure& failure) {
+  if (const auto* decoding = dynamic_cast<const DecodeFailure*>(&failure)) {
+    return decode_text(*decoding);
+  }
   switch (failure.code()) {
     case ErrorCode::BadFileMode:
       return "not a sound file it can decode; raw 8-bit samples: --copy -r RATE";
@@ -70,11 +87,11 @@ std::string form_text(const SndFormFailure& failure) {
       return "its links loop: " + sample + " links back to the sample at offset " +
              number(failure.value());
     case SndFault::LinkIntoDescriptor:
-      return sample + " links into another sample's descriptor (offset " +
-             number(failure.value()) + ")";
+      return sample + " links into another sample's descriptor (offset " + number(failure.value()) +
+             ")";
     case SndFault::CountDisagrees:
-      return "its count of samples (" + number(failure.limit()) +
-             ") is not the number linked (" + number(failure.value()) + ")";
+      return "its count of samples (" + number(failure.limit()) + ") is not the number linked (" +
+             number(failure.value()) + ")";
     case SndFault::DataOutside:
       return sample + "'s data (" + number(failure.limit()) + " bytes at offset " +
              number(failure.value()) + ") goes past the file's end";

@@ -53,7 +53,7 @@ class InputFile final : public SeekableSource {
   ProgressListener* progress_;
   StopCheck& stop_;
   platform::Handle handle_ = platform::kNoHandle;  // what is read by position
-  bool owns_handle_ = true;  // standard input is not closed
+  bool owns_handle_ = true;                        // standard input is not closed
   platform::Handle pipe_ = platform::kNoHandle;    // a pipe not yet read to its end
   bool owns_pipe_ = true;
   std::uint64_t length_ = 0;  // of a pipe: what the scratch file holds so far

@@ -37,7 +37,8 @@ std::vector<bool> low_frequency_channels(const AVChannelLayout& layout) {
   std::vector<bool> low_frequency(static_cast<std::size_t>(layout.nb_channels), false);
   bool any = false;
   for (int c = 0; c < layout.nb_channels; ++c) {
-    const AVChannel channel = av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c));
+    const AVChannel channel =
+        av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c));
     if (channel == AV_CHAN_LOW_FREQUENCY || channel == AV_CHAN_LOW_FREQUENCY_2) {
       low_frequency[static_cast<std::size_t>(c)] = true;
       any = true;
@@ -82,6 +83,15 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   }
   format_ = open_container(bytes, refusal.reason, refusal.recognised);
   if (!format_) return false;
+  // A container that makes its streams as it meets them (VOC) is read on a little for them,
+  // within the probing's bounds.
+  if (format_->nb_streams == 0 && (format_->ctx_flags & AVFMTCTX_NOHEADER) != 0) {
+    const int found = avformat_find_stream_info(format_.get(), nullptr);
+    if (found < 0) {
+      refusal.reason = ffmpeg_text(found);
+      return false;
+    }
+  }
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* stream = format_->streams[i];
     if (stream_ < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
@@ -97,8 +107,8 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
-    refusal.reason = std::string("no decoder for its sound (") +
-                     avcodec_get_name(parameters->codec_id) + ")";
+    refusal.reason =
+        std::string("no decoder for its sound (") + avcodec_get_name(parameters->codec_id) + ")";
     return false;
   }
   codec_.reset(avcodec_alloc_context3(codec));

@@ -93,19 +93,27 @@ std::string ffmpeg_text(int error) {
   return text.data();
 }
 
-FormatContext open_container(VirtualFile& bytes, std::string& reason, bool& recognised) {
-  set_up_once();
+namespace {
+
+// The container opened with the I/O `seekable` or not: a demuxer that looks for the length at
+// the end of a file cut short fails where one reading on from the start would not.
+FormatContext open_with_io(VirtualFile& bytes, bool seekable, std::string& reason,
+                           bool& recognised) {
   recognised = false;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBlock));
   if (buffer == nullptr) {
     reason = ffmpeg_text(AVERROR(ENOMEM));
     return nullptr;
   }
-  std::unique_ptr<AVIOContext, IoDeleter> io(
-      avio_alloc_context(buffer, kIoBlock, 0, &bytes, read_packet, nullptr, seek_in));
+  std::unique_ptr<AVIOContext, IoDeleter> io(avio_alloc_context(
+      buffer, kIoBlock, 0, &bytes, read_packet, nullptr, seekable ? seek_in : nullptr));
   if (!io) {
     av_free(buffer);
     reason = ffmpeg_text(AVERROR(ENOMEM));
+    return nullptr;
+  }
+  if (bytes.seek(0, SeekOrigin::Start) != 0) {
+    reason = ffmpeg_text(AVERROR(EIO));
     return nullptr;
   }
   const AVInputFormat* format = nullptr;
@@ -142,6 +150,15 @@ FormatContext open_container(VirtualFile& bytes, std::string& reason, bool& reco
     return nullptr;
   }
   return FormatContext(context);
+}
+
+}  // namespace
+
+FormatContext open_container(VirtualFile& bytes, std::string& reason, bool& recognised) {
+  set_up_once();
+  FormatContext context = open_with_io(bytes, true, reason, recognised);
+  if (!context && recognised) context = open_with_io(bytes, false, reason, recognised);
+  return context;
 }
 
 }  // namespace sndconv::codec

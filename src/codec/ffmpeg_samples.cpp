@@ -31,7 +31,8 @@ bool sample_at(AVSampleFormat format, const std::uint8_t* at, float& value) {
       value = static_cast<float>(static_cast<double>(load<std::int32_t>(at)) / 2147483648.0);
       return true;
     case AV_SAMPLE_FMT_S64:
-      value = static_cast<float>(static_cast<double>(load<std::int64_t>(at)) / 9223372036854775808.0);
+      value =
+          static_cast<float>(static_cast<double>(load<std::int64_t>(at)) / 9223372036854775808.0);
       return true;
     case AV_SAMPLE_FMT_FLT:
       value = load<float>(at);
@@ -55,9 +56,9 @@ bool append_frame(const AVFrame& frame, int channels, std::vector<float>& out) {
   std::vector<float> one(static_cast<std::size_t>(given));
   for (int i = 0; i < frame.nb_samples; ++i) {
     for (int c = 0; c < given; ++c) {
-      const std::uint8_t* at = planar ? frame.extended_data[c] + static_cast<std::ptrdiff_t>(i) * width
-                                      : frame.extended_data[0] +
-                                            (static_cast<std::ptrdiff_t>(i) * given + c) * width;
+      const std::uint8_t* at =
+          planar ? frame.extended_data[c] + static_cast<std::ptrdiff_t>(i) * width
+                 : frame.extended_data[0] + (static_cast<std::ptrdiff_t>(i) * given + c) * width;
       if (!sample_at(format, at, one[static_cast<std::size_t>(c)])) return false;
     }
     if (given == channels) {

@@ -55,7 +55,6 @@ SampleFormat format_of(int format) {
   }
 }
 
-
 // The file's own channel map, else the order its format fixes.
 std::vector<bool> low_frequency_channels(SNDFILE* handle, const SF_INFO& info) {
   std::vector<int> map(static_cast<std::size_t>(info.channels));
@@ -155,8 +154,12 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
   const bool known = frames != SF_COUNT_MAX && (bytes.length() != kUnknownLength ||
                                                 frames < kMostSamplesOfAPipe / sf_info.channels);
   if (!known) frames = 0;
-  SoundInfo info{sf_info.samplerate, sf_info.channels, frames, known,
-                 known ? declared_frames(handle.file, frames) : 0, format_of(sf_info.format),
+  SoundInfo info{sf_info.samplerate,
+                 sf_info.channels,
+                 frames,
+                 known,
+                 known ? declared_frames(handle.file, frames) : 0,
+                 format_of(sf_info.format),
                  low_frequency_channels(handle.file, sf_info)};
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info));
 }

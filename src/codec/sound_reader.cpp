@@ -30,8 +30,7 @@ bool decodes_nothing(Decoder& decoder) {
 }
 
 std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal,
-                                         std::unique_ptr<Decoder> (*open)(VirtualFile&,
-                                                                          Refusal&)) {
+                                         std::unique_ptr<Decoder> (*open)(VirtualFile&, Refusal&)) {
   if (bytes.seek(0, SeekOrigin::Start) != 0) {
     refusal.reason = "the input could not be read";
     return nullptr;

@@ -67,7 +67,10 @@ std::int64_t SourceFile::ready_count(std::uint64_t position, std::int64_t count)
   const auto end = position + static_cast<std::uint64_t>(count);
   if (end <= ready || source_.known_length()) return count;
   wanted_ = std::max(wanted_, end);
-  if (position >= ready) {
+  // A look far past the bytes there is a look for the end of a length the pipe was given
+  // only for want of its own: that needs the whole pipe.
+  constexpr std::uint64_t kFarPast = std::uint64_t{1} << 62;
+  if (position > ready && position < kFarPast) {
     if (starving_ == Starving::None) starving_ = Starving::LookedPast;
     return 0;
   }

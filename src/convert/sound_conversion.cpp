@@ -55,9 +55,9 @@ void check_something_decoded(const codec::SoundInfo& info, const SoundResult& re
                                   info.declared_frames == 0 && result.decode_error.empty())) {
     return;
   }
-  throw DecodeFailure(DecodeFailure::Kind::NothingDecoded,
-                      result.decode_error.empty() ? "the decoder gave no samples"
-                                                  : result.decode_error);
+  throw DecodeFailure(DecodeFailure::Kind::NothingDecoded, result.decode_error.empty()
+                                                               ? "the decoder gave no samples"
+                                                               : result.decode_error);
 }
 
 // The output's length for a whole input, as the resampler makes it.
@@ -123,9 +123,8 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
   result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.rate = job.rate.value_or(default_rate_for(info.rate));
   // A pipe's frame count is a guess of the decoder's until its end.
-  if (input.known_length() &&
-      expected_output(result.expected_frames, info.rate, result.rate) >
-          static_cast<double>(kMostSampleBytes)) {
+  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
+                                  static_cast<double>(kMostSampleBytes)) {
     raise_failure(ErrorCode::Overflow);
   }
   std::string error;
@@ -218,8 +217,8 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
 }
 
 void finish_output(ByteSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
-  output.write_at(0, snd_header_bytes(job.header_name, result.rate,
-                                      static_cast<double>(result.sample_bytes)));
+  output.write_at(
+      0, snd_header_bytes(job.header_name, result.rate, static_cast<double>(result.sample_bytes)));
   output.close();
   stop.end_if_stopped();
 }

@@ -1,8 +1,8 @@
 #include "platform/output_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -33,9 +33,7 @@ bool refuses_unnamed(int error_number) {
          error_number == ENOSYS;
 }
 
-std::string descriptor_path(Handle handle) {
-  return "/proc/self/fd/" + std::to_string(handle);
-}
+std::string descriptor_path(Handle handle) { return "/proc/self/fd/" + std::to_string(handle); }
 
 // An open that may wait (a FIFO's other end), taken up again after a signal, but given up
 // (Interrupted) once a termination signal has come: nothing else would end the wait.
@@ -181,8 +179,7 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
   return {};
 }
 
-HostStatus rename_named_into_place(const std::string& from, const std::string& to,
-                                   bool replace) {
+HostStatus rename_named_into_place(const std::string& from, const std::string& to, bool replace) {
   const unsigned int flags = replace ? 0U : RENAME_NOREPLACE;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
   // Some file systems (NFS, many FUSE ones) know no rename that refuses to replace; a hard
@@ -192,7 +189,8 @@ HostStatus rename_named_into_place(const std::string& from, const std::string& t
 }
 
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace) {
-  if (!file.hidden_path.empty()) return rename_named_into_place(file.hidden_path, final_path, replace);
+  if (!file.hidden_path.empty())
+    return rename_named_into_place(file.hidden_path, final_path, replace);
   const std::string source = descriptor_path(file.handle);
   if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, final_path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return {};
@@ -200,9 +198,8 @@ HostStatus put_into_place(const NewFile& file, const std::string& final_path, bo
   if (errno != EEXIST || !replace) return status_from_errno(errno);
   // Replacing: linked under a hidden name first, then renamed over the old file in one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string hidden =
-        directory_of(final_path) + "/.sndconv-" + std::to_string(::getpid()) + "-" +
-        std::to_string(attempt);
+    const std::string hidden = directory_of(final_path) + "/.sndconv-" +
+                               std::to_string(::getpid()) + "-" + std::to_string(attempt);
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return status_from_errno(errno);

@@ -31,8 +31,7 @@ class MemorySource final : public SeekableSource {
  protected:
   std::size_t read_some(std::span<char> buffer) override {
     if (position_ >= bytes_.size()) return 0;
-    const std::size_t count =
-        std::min({buffer.size(), bytes_.size() - position_, most_at_once_});
+    const std::size_t count = std::min({buffer.size(), bytes_.size() - position_, most_at_once_});
     std::copy_n(bytes_.data() + position_, count, buffer.data());
     position_ += count;
     return count;
@@ -49,7 +48,8 @@ class MemorySink final : public ByteSink {
   void write(std::string_view bytes) override { this->bytes.append(bytes); }
   void write_at(std::uint64_t offset, std::string_view bytes) override {
     if (this->bytes.size() < offset + bytes.size()) this->bytes.resize(offset + bytes.size());
-    std::copy(bytes.begin(), bytes.end(), this->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(bytes.begin(), bytes.end(),
+              this->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   }
   void close() override { closed = true; }
 
