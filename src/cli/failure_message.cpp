@@ -1,7 +1,7 @@
 #include "cli/failure_message.h"
 
 #include "cli/info_line.h"
-#include "cli/names.h"
+#include "cli/shown_numbers.h"
 #include "convert/decode_failure.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"

@@ -21,11 +21,13 @@
 #include "cli/progress.h"
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
+#include "cli/shown_numbers.h"
 #include "cli/snd_export.h"
 #include "cli/usage.h"
-#include "convert/conversions.h"
 #include "convert/float_fields.h"
 #include "convert/probe.h"
+#include "convert/raw_sample_conversion.h"
+#include "convert/riff_wave_conversion.h"
 #include "convert/snd_format.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
@@ -89,10 +91,6 @@ Job job_for(const Options& options, const std::string& input) {
   job.header_name = options.name ? *options.name : default_header_name(named_after);
   job.rate = options.rate;
   return job;
-}
-
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
-  return with_thousands(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // --copy: the dialogue's own conversion of the same input and answers.

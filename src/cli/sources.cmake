@@ -15,8 +15,10 @@ set(CLI_SOURCES
   src/cli/run_command_line.cpp
   src/cli/shared_stop.cpp
   src/cli/shown_name.cpp
+  src/cli/shown_numbers.cpp
   src/cli/snd_export.cpp
   src/cli/usage.cpp
 )
 add_library(sndconv_cli STATIC ${CLI_SOURCES})
-target_link_libraries(sndconv_cli PUBLIC sndconv_core)
+# The command line stands on the core and the host, never on the dialogue's floors.
+target_link_libraries(sndconv_cli PUBLIC sndconv_convert sndconv_platform sndconv_ending)

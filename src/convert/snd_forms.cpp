@@ -5,6 +5,7 @@
 
 #include "convert/byte_stream.h"
 #include "convert/float_fields.h"
+#include "convert/snd_format.h"
 
 namespace sndconv {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr std::size_t kOlderFixedSize = 16;
 constexpr std::size_t kNoteRecordSize = 28;
 constexpr std::size_t kMostNotes = 16;
-constexpr std::size_t kNameSize = 10;
 constexpr std::uint64_t kNewerFixedSize = 0x72;
 constexpr std::uint64_t kDescriptorSize = 46;
 constexpr std::size_t kNewerIdOffset = 0x2C;
@@ -55,7 +55,7 @@ std::uint32_t field(std::string_view bytes, std::size_t offset, std::size_t widt
 }
 
 std::string name_field(std::string_view bytes, std::size_t offset) {
-  const std::string_view name = bytes.substr(offset, kNameSize);
+  const std::string_view name = bytes.substr(offset, SndHeader::kNameSize);
   return std::string(name.substr(0, name.find('\0')));
 }
 
@@ -98,8 +98,9 @@ SndContents read_older(SeekableSource& input, std::uint64_t length) {
   }
   contents.compression = compression_of(field(head, 1, 1));
   contents.instrument = static_cast<int>(field(head, 3, 1));
-  contents.name = name_field(head, 4);
-  contents.rate = static_cast<int>(int16_from_bytes(head, 14));
+  // The older form's first bytes are the header the copy writes: its name and rate fields.
+  contents.name = name_field(head, SndHeader::kNameOffset);
+  contents.rate = static_cast<int>(int16_from_bytes(head, SndHeader::kRateOffset));
   SndNote note;
   note.pitch = pitch_code(head, kOlderFixedSize);
   read_range(head, kOlderFixedSize + 2, note);

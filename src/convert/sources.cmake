@@ -8,11 +8,15 @@ set(CONVERT_SOURCES
   src/convert/quantiser.cpp
   src/convert/raw_sample_conversion.cpp
   src/convert/riff_wave_conversion.cpp
+  src/convert/sample_copy.cpp
   src/convert/sample_guard.cpp
   src/convert/silence_gate.cpp
   src/convert/snd_format.cpp
   src/convert/snd_forms.cpp
-  src/convert/snd_reading.cpp
   src/convert/sound_conversion.cpp
+  src/convert/wav_export.cpp
   src/convert/wave_sample_form.cpp
 )
+# The core reaches the host and the codec, never a screen or a front end.
+add_library(sndconv_convert STATIC ${CONVERT_SOURCES})
+target_link_libraries(sndconv_convert PUBLIC sndconv_codec sndconv_platform sndconv_ending)

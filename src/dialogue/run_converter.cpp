@@ -69,11 +69,6 @@ void main_flow(Console& console, FileChannels& channels, std::string& note) {
 
 }  // namespace
 
-int run_converter(Console& console, FileChannels& channels) {
-  std::string note;
-  return run_converter(console, channels, note);
-}
-
 int run_converter(Console& console, FileChannels& channels, std::string& note) {
   ErrorReporter reporter(console, channels);
   try {

@@ -1,4 +1,5 @@
 #include "convert/snd_format.h"
+#include "convert/sample_copy.h"
 
 #include <gtest/gtest.h>
 

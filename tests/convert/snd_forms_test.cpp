@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/snd_format.h"
-#include "convert/snd_reading.h"
+#include "convert/wav_export.h"
 #include "ending/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"

@@ -1,4 +1,4 @@
-#include "convert/snd_reading.h"
+#include "convert/wav_export.h"
 
 #include <algorithm>
 #include <memory>
