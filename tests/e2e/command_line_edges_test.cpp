@@ -293,7 +293,8 @@ TEST(CommandLineEdges, FailuresAreTheCommandLinesOwnWords) {
       {{"--copy", "-r", "22000", "-o", "b.snd", "big.raw"},
        "its length or rate does not fit a .snd header (at most 2,147,483,646 bytes)"},
       {{"-o", "c.snd", "text.txt"},
-       "not a sound file it can decode; raw 8-bit samples: --copy -r RATE"},
+       "no decoder here reads this file (libsndfile: Format not recognised.; FFmpeg: not a "
+       "format it knows)\nto take its bytes as 8-bit samples, use --copy -r RATE"},
       {{"--info", "text.txt"}, "not a DeskMate sound file"},
   };
   const std::string dialogue_texts[] = {"Illegal function call", "Overflow", "Bad record number",
