@@ -86,6 +86,11 @@ struct Handle {
 // (for chunks after the sound) stands: the pipe is then read as the samples are.
 SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) {
   for (;;) {
+    // Each try reads from the start, as the first did.
+    if (bytes.seek(0, SeekOrigin::Start) != 0) {
+      error = "the input could not be read";
+      return nullptr;
+    }
     sf_info = SF_INFO{};
     SNDFILE* file = nullptr;
     bytes.set_waiting(false);

@@ -122,6 +122,7 @@ TEST(InputRoads, EveryFormatGivesTheSameSamplesOnEveryRoad) {
       {"AU", SF_FORMAT_AU | SF_FORMAT_PCM_16, {}},
       {"VOC", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, {}},
       {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {}},
+      {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {}},
       {"Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, {}},
       {"MP3", 0, {"mp3", "libmp3lame", 44100, 2}},
       {"M4A", 0, {"ipod", "aac", 44100, 2}},
@@ -162,7 +163,7 @@ TEST(InputRoads, EveryByteOfEverySizeOnEveryRoad) {
     write_file(dir / "in.x", wav);
     expect_every_road_alike(dir.path(), "--copy", "RIFF " + std::to_string(size));
     EXPECT_EQ(read_file(dir / "named.snd").substr(44), wav.substr(40)) << size;
-    if (size > 1) {
+    if (size > 0) {
       // The same file converted, whose samples are 8-bit mono at a player's rate: copied.
       expect_every_road_alike(dir.path(), "-r 11k", "WAV " + std::to_string(size));
     }
