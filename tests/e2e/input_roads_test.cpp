@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -212,9 +213,40 @@ TEST(InputRoads, AFifoThatWaitsHoldsUpNoOtherFileAndASignalEndsIt) {
   }
 }
 
-// An input that does not say how long it is converts to its end, with no warning.
+// Inputs that give less than they say, or do not say, convert to their end.
 TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   TempDirectory dir;
+  // Half of an Ogg Vorbis file (of noise, so that the half holds sound, not only headers).
+  std::vector<float> noise = sine_frames(22050, 1, 4);
+  unsigned seed = 1;
+  for (float& sample : noise) {
+    seed = seed * 1103515245U + 12345U;
+    sample += static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0F * 0.4F - 0.2F;
+  }
+  write_with_sndfile(dir / "whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, noise);
+  const std::string whole = read_file(dir / "whole.ogg");
+  write_file(dir / "half.ogg", whole.substr(0, whole.size() / 2));
+  for (const char* command : {"$P -q -o half.snd half.ogg", "cat half.ogg | $P -q -o half.snd -"}) {
+    const ShellRun run = shell(dir.path(), command);
+    EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+    // Well over a second of the 4 s at 22,050 Hz.
+    EXPECT_GT(read_file(dir / "half.snd").size(), 44U + 25000U) << command;
+    fs::remove(dir / "half.snd");
+  }
+  // A FLAC file whose header does not give its length: the whole of it.
+  write_with_sndfile(dir / "known.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1,
+                     sine_frames(22050, 1, 2));
+  std::string flac = read_file(dir / "known.flac");
+  // The 36 bits of the count of samples, after the rate, the channels and the depth.
+  flac[21] = static_cast<char>(flac[21] & 0xF0);
+  for (std::size_t at = 22; at < 26; ++at) flac[at] = 0;
+  write_file(dir / "unknown.flac", flac);
+  const ShellRun known = shell(dir.path(), "$P -q -n same known.flac");
+  const ShellRun unknown = shell(dir.path(), "$P -q -n same unknown.flac");
+  EXPECT_EQ(known.status, 0) << known.err;
+  EXPECT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_TRUE(read_file(dir / "unknown.snd") == read_file(dir / "known.snd"));
+  EXPECT_GT(read_file(dir / "unknown.snd").size(), 44U + 40000U);
   // A WAV from a pipe whose writer did not know the data's size.
   std::string wav = wav_file(1, 22000, std::string(30000, '\x90'));
   wav.replace(40, 4, "\xFF\xFF\xFF\xFF");
@@ -225,19 +257,42 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   EXPECT_EQ(read_file(dir / "out.snd").size(), 44U + 30000U);
 }
 
-// Only the LFE of a 5.1 FLAC file sounds: the output is silence.
+// Only the LFE of a 5.1 file sounds: the output is silence, for each format whose channel
+// order is its own (and so carries no map), whichever decoder reads it.
 TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
-  TempDirectory dir;
-  std::vector<float> samples = sine_frames(22050, 6, 1, 60, 0.9);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (i % 6 != 3) samples[i] = 0;
+  struct Case {
+    const char* name;
+    Encoding encoding;  // muxer 0: FLAC by libsndfile
+  };
+  const Case cases[] = {
+      {"FLAC", {nullptr, nullptr, 22050, 6}},
+      {"Ogg Vorbis", {"ogg", "libvorbis", 44100, 6}},
+      {"Ogg Opus", {"ogg", "libopus", 48000, 6}},
+      {"Matroska Vorbis", {"matroska", "libvorbis", 44100, 6}},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    // FFmpeg's own order, as libsndfile's FLAC: the LFE fourth.
+    std::vector<float> samples = sine_frames(c.encoding.rate, 6, 1, 60, 0.9);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (i % 6 != 3) samples[i] = 0;
+    }
+    if (c.encoding.muxer == nullptr) {
+      write_with_sndfile(dir / "lfe.x", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 6, samples);
+    } else {
+      write_encoded((dir / "lfe.x").string(), c.encoding, samples);
+    }
+    const ShellRun run = shell(dir.path(), "$P -q -o lfe.snd lfe.x");
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const std::string output = read_file(dir / "lfe.snd");
+    ASSERT_GT(output.size(), 44U) << c.name;
+    // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
+    int loudest = 0;
+    for (std::size_t i = 44; i < output.size(); ++i) {
+      loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
+    }
+    EXPECT_LE(loudest, c.encoding.muxer == nullptr ? 0 : 2) << c.name;
   }
-  write_with_sndfile(dir / "lfe.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 6, samples);
-  const ShellRun run = shell(dir.path(), "$P -q -o lfe.snd lfe.flac");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string output = read_file(dir / "lfe.snd");
-  ASSERT_GT(output.size(), 44U);
-  EXPECT_EQ(output.substr(44), std::string(output.size() - 44, '\x80'));
 }
 
 // Files no decoder reads, or of which none decodes a sample: status 1 and no output.
