@@ -24,7 +24,7 @@ constexpr const char* kReadableFormats =
 // its time.
 constexpr int kProbeBytes = 1 << 20;
 constexpr std::int64_t kProbeMicroseconds = 5'000'000;
-constexpr int kIoBlock = 1 << 16;
+constexpr int kIoBlock = 1 << 15;
 // No one allocation of FFmpeg's may be larger: a crafted size field asks for no more.
 constexpr std::size_t kLargestAllocation = std::size_t{1} << 28;
 
@@ -157,7 +157,9 @@ FormatContext open_with_io(VirtualFile& bytes, bool seekable, std::string& reaso
 FormatContext open_container(VirtualFile& bytes, std::string& reason, bool& recognised) {
   set_up_once();
   FormatContext context = open_with_io(bytes, true, reason, recognised);
-  if (!context && recognised) context = open_with_io(bytes, false, reason, recognised);
+  if (!context && recognised && reason == ffmpeg_text(AVERROR_EOF)) {
+    context = open_with_io(bytes, false, reason, recognised);
+  }
   return context;
 }
 

@@ -81,7 +81,7 @@ std::int64_t SourceFile::ready_count(std::uint64_t position, std::int64_t count)
 std::int64_t SourceFile::read(void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
   try {
-    if (!waiting_) count = ready_count(source_.position(), count);
+    if (!waiting_ && !whole_) count = ready_count(source_.position(), count);
     const std::size_t got =
         source_.read(std::span<char>(static_cast<char*>(buffer), static_cast<std::size_t>(count)));
     return static_cast<std::int64_t>(got);
@@ -95,6 +95,7 @@ std::int64_t SourceFile::write(const void*, std::int64_t) { return -1; }
 
 void SourceFile::set_waiting(bool waiting) {
   waiting_ = waiting;
+  whole_ = source_.known_length().has_value();
   if (!waiting) {
     wanted_ = 0;
     starving_ = Starving::None;

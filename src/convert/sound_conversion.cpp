@@ -135,12 +135,13 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
   // channels no buffer of a full block of them).
-  std::size_t block_frames = frames_per_block(info.rate, result.rate);
-  if (info.frames_known) {
-    block_frames = std::min<std::size_t>(
-        block_frames,
-        static_cast<std::size_t>(std::max<std::int64_t>(result.expected_frames, 1024)));
-  }
+  // A file whose length is not known is read in short blocks all the same.
+  constexpr std::int64_t kShortBlock = 1024;
+  const std::size_t block_frames = std::min<std::size_t>(
+      frames_per_block(info.rate, result.rate),
+      static_cast<std::size_t>(info.frames_known
+                                   ? std::max<std::int64_t>(result.expected_frames, kShortBlock)
+                                   : kShortBlock));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   std::vector<float> resampled;
@@ -216,6 +217,35 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   return result;
 }
 
+// The output, the header's place kept before the first samples (its length is known only at
+// the end, and written last): an input that turns out to give none leaves nothing written.
+class SamplesAfterHeader final : public ByteSink {
+ public:
+  explicit SamplesAfterHeader(ByteSink& output) : output_(output) {}
+  void write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    begin();
+    output_.write(bytes);
+  }
+  void write_at(std::uint64_t offset, std::string_view bytes) override {
+    begin();
+    output_.write_at(offset, bytes);
+  }
+  void close() override {
+    begin();
+    output_.close();
+  }
+
+ private:
+  void begin() {
+    if (!begun_) output_.write(std::string(SndHeader::kSize, '\0'));
+    begun_ = true;
+  }
+
+  ByteSink& output_;
+  bool begun_ = false;
+};
+
 void finish_output(ByteSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
   output.write_at(
       0, snd_header_bytes(job.header_name, result.rate, static_cast<double>(result.sample_bytes)));
@@ -230,9 +260,10 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   return convert_sound(input, output, job, SoundSettings{}, stop, progress);
 }
 
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
                           ProgressListener* progress) {
+  SamplesAfterHeader output(given_output);
   // --norm reads the input twice: a pipe is first read whole into its scratch file, so that
   // the decoder is never handed the pipe itself, which it could read only once.
   const bool measures = settings.peak_db.has_value();
@@ -243,7 +274,6 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
     if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
       raise_failure(ErrorCode::Overflow);
     }
-    output.write(std::string(SndHeader::kSize, '\0'));
     PassProgress whole(progress, 0, 1);
     const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
     check_something_decoded(opened->reader->info(), result);
@@ -261,8 +291,6 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   }
   PassProgress second(progress, measures ? 0.5 : 0, measures ? 0.5 : 1);
 
-  // The header's length is known only at the end: its place is kept and written last.
-  output.write(std::string(SndHeader::kSize, '\0'));
   Quantiser quantiser;
   SilenceGate gate;
   SampleGuard guard;

@@ -80,6 +80,7 @@ inline void drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stre
 inline void write_encoded(const std::string& path, const Encoding& encoding,
                           const std::vector<float>& samples) {
   using namespace encoded_detail;
+  av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* output = nullptr;
   check(avformat_alloc_output_context2(&output, nullptr, encoding.muxer, path.c_str()), "muxer");
   AVCodecContext* picture = nullptr;
