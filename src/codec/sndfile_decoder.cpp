@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -24,9 +25,26 @@ constexpr long long kPlaceholderSize = 0x7FFF0000;
 // file's: the decoder took the pipe for a file longer than any (or a placeholder for real).
 constexpr std::int64_t kMostSamplesOfAPipe = std::int64_t{1} << 27;
 
+// The bytes of one sample of a PCM or float format; 1 for the others.
+int sf_info_sample_bytes(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+      return 2;
+    case SF_FORMAT_PCM_24:
+      return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+      return 4;
+    case SF_FORMAT_DOUBLE:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
 // A WAV file cut short: the library clips its data chunk to what is there and notes the
 // chunk's declared size in its log ("data : 44000 (should be 19956)").
-std::int64_t declared_frames(SNDFILE* handle, std::int64_t frames) {
+std::int64_t declared_frames(SNDFILE* handle, const SF_INFO& info, std::int64_t frames) {
   std::array<char, 8192> log{};
   sf_command(handle, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
   const std::string_view text(log.data());
@@ -35,13 +53,17 @@ std::int64_t declared_frames(SNDFILE* handle, std::int64_t frames) {
   long long declared = 0;
   long long present = 0;
   if (std::sscanf(log.data() + at + 1, "data : %lld (should be %lld)", &declared, &present) != 2 ||
-      present <= 0 || declared <= present || declared >= kPlaceholderSize) {
+      present < 0 || declared <= present || declared >= kPlaceholderSize) {
     return 0;
   }
-  if (frames <= 0) return 0;
-  // The bytes a frame takes: the chunk present is whole frames and at most a part of one.
-  const long long frame_bytes = present / frames;
-  return frame_bytes > 0 ? static_cast<std::int64_t>(declared / frame_bytes) : 0;
+  // The bytes a frame takes: the chunk present is whole frames and at most a part of one;
+  // where none is present, the sample's size as the format gives it (at least a byte).
+  long long frame_bytes = frames > 0 ? present / frames : 0;
+  if (frames <= 0) {
+    const int width = sf_info_sample_bytes(info.format);
+    frame_bytes = static_cast<long long>(info.channels) * width;
+  }
+  return frame_bytes > 0 ? std::max<std::int64_t>(1, declared / frame_bytes) : 0;
 }
 
 SampleFormat format_of(int format) {
@@ -163,7 +185,7 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  sf_info.channels,
                  frames,
                  known,
-                 known ? declared_frames(handle.file, frames) : 0,
+                 known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
                  low_frequency_channels(handle.file, sf_info)};
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info));

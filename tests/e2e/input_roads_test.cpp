@@ -186,7 +186,8 @@ TEST(InputRoads, AFifoThatWaitsHoldsUpNoOtherFileAndASignalEndsIt) {
     if (any_writer) {
       opener = std::thread([&] {
         feed = open((dir / "slow.wav").c_str(), O_WRONLY | O_CLOEXEC);
-        const std::string head = wav_file(1, 22050, std::string(2000, '\x80')).substr(0, 100);
+        // Part of a header: the decoder's open waits for the rest.
+        const std::string head = wav_file(1, 22050, std::string(2000, '\x80')).substr(0, 20);
         if (write(feed, head.data(), head.size()) < 0) feed = -1;
       });
     }
@@ -300,9 +301,11 @@ TEST(InputRoads, WhatNoDecoderReadsFailsInItsOwnWords) {
   TempDirectory dir;
   write_file(dir / "notes.txt", std::string(4000, 'x'));
   write_file(dir / "bad.flac", "fLaC" + std::string(4000, '\x01'));
+  // A header of 1,000 samples and not one of them.
+  write_file(dir / "cut.wav", wav_file(1, 22050, std::string(2000, '\0')).substr(0, 44));
   write_with_sndfile(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
                      sine_frames(22050, 1, 0.2));
-  const ShellRun run = shell(dir.path(), "$P notes.txt bad.flac good.wav");
+  const ShellRun run = shell(dir.path(), "$P notes.txt bad.flac cut.wav good.wav");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("sndconv: notes.txt: no decoder here reads this file (libsndfile: "),
             std::string::npos)
@@ -312,8 +315,11 @@ TEST(InputRoads, WhatNoDecoderReadsFailsInItsOwnWords) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("sndconv: bad.flac: "), std::string::npos) << run.err;
-  EXPECT_EQ(names_in(dir.path()),
-            (std::vector<std::string>{"bad.flac", "good.snd", "good.wav", "notes.txt"}));
+  EXPECT_NE(run.err.find("sndconv: cut.wav: no sample of it could be decoded ("),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"bad.flac", "cut.wav", "good.snd",
+                                                            "good.wav", "notes.txt"}));
 }
 
 // Playlists and lists of files name other inputs: refused without opening any. The file they
