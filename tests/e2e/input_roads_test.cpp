@@ -105,6 +105,40 @@ void expect_every_road_alike(const fs::path& dir, const std::string& options,
   }
 }
 
+// The ways in for the modes that read a .snd file back, `in.snd`: --info's line without the
+// name it begins with, and --to-wav's WAV file, alike on each road.
+void expect_every_reading_alike(const fs::path& dir, const std::string& what) {
+  const auto info_of = [&](const std::string& input) {
+    const ShellRun run = shell(dir, "$P --info " + input + " >info.txt");
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    const std::string line = read_file(dir / "info.txt");
+    return line.substr(std::min(line.size(), line.find(": ")));
+  };
+  const std::string expected_info = info_of("in.snd");
+  EXPECT_NE(expected_info.find("Hz"), std::string::npos) << what << ": " << expected_info;
+  const ShellRun named = shell(dir, "$P --to-wav -f -o named.wav in.snd");
+  ASSERT_EQ(named.status, 0) << what << ": " << named.err;
+  const std::string expected_wav = read_file(dir / "named.wav");
+  for (const char* input : {"- <in.snd", "/dev/stdin <in.snd"}) {
+    EXPECT_EQ(info_of(input), expected_info) << what << " from " << input;
+  }
+  const char* pipes[] = {
+      "cat in.snd | $P --to-wav -f -o out.wav -",
+      "cat in.snd | $P --to-wav -f -o out.wav /dev/stdin",
+      "mkfifo f && { cat in.snd >f & } && $P --to-wav -f -o out.wav f; s=$?; rm -f f; exit $s",
+  };
+  for (const char* command : pipes) {
+    const ShellRun run = shell(dir, command);
+    EXPECT_EQ(run.status, 0) << what << ": " << command << ": " << run.err;
+    EXPECT_TRUE(read_file(dir / "out.wav") == expected_wav) << what << ": " << command;
+    fs::remove(dir / "out.wav");
+  }
+  const ShellRun piped_info = shell(dir, "cat in.snd | $P --info - >info.txt");
+  EXPECT_EQ(piped_info.status, 0) << what;
+  const std::string line = read_file(dir / "info.txt");
+  EXPECT_EQ(line.substr(std::min(line.size(), line.find(": "))), expected_info) << what;
+}
+
 struct SoundFormat {
   const char* name;
   int sndfile_format;  // 0: written by FFmpeg
@@ -168,6 +202,9 @@ TEST(InputRoads, EveryByteOfEverySizeOnEveryRoad) {
       // The same file converted, whose samples are 8-bit mono at a player's rate: copied.
       expect_every_road_alike(dir.path(), "-r 11k", "WAV " + std::to_string(size));
     }
+    // The .snd file read back: --info's line (but for the name) and --to-wav's bytes.
+    fs::rename(dir / "named.snd", dir / "in.snd");
+    expect_every_reading_alike(dir.path(), "size " + std::to_string(size));
   }
 }
 
