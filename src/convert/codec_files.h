@@ -38,7 +38,7 @@ class SourceFile final : public codec::VirtualFile {
   SeekableSource& source_;
   std::exception_ptr failure_;
   bool waiting_ = true;
-  bool whole_ = false;  // the source's length is known: every byte of it is there to read
+  bool whole_ = false;        // the source's length is known: every byte of it is there to read
   std::uint64_t wanted_ = 0;  // how far a read that was not to wait wanted to go
   Starving starving_ = Starving::None;
 };

@@ -352,11 +352,10 @@ TEST(InputRoads, WhatNoDecoderReadsFailsInItsOwnWords) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("sndconv: bad.flac: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("sndconv: cut.wav: no sample of it could be decoded ("),
-            std::string::npos)
+  EXPECT_NE(run.err.find("sndconv: cut.wav: no sample of it could be decoded ("), std::string::npos)
       << run.err;
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"bad.flac", "cut.wav", "good.snd",
-                                                            "good.wav", "notes.txt"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"bad.flac", "cut.wav", "good.snd", "good.wav", "notes.txt"}));
 }
 
 // Playlists and lists of files name other inputs: refused without opening any. The file they
