@@ -19,45 +19,34 @@ std::string too_long() {
   return "too long for a .snd file (at most " + with_thousands(kMostSampleBytes) + " samples)";
 }
 
-std::string decode_text(const DecodeFailure& failure) {
-  switch (failure.kind()) {
-    case DecodeFailure::Kind::NothingDecoded:
+// A file no decoder reads, or none decodes a sample of.
+std::string decode_text(const Failure& failure) {
+  const auto* decoding = dynamic_cast<const DecodeFailure*>(&failure);
+  if (decoding == nullptr) return with_detail("not a sound file it can decode", failure);
+  switch (decoding->fault()) {
+    case DecodeFault::NothingDecoded:
       return "no sample of it could be decoded (" + failure.detail() + ")";
-    case DecodeFailure::Kind::KnownFormat:
+    case DecodeFault::KnownFormat:
       return "no decoder here reads this file (" + failure.detail() + ")";
-    case DecodeFailure::Kind::UnknownFormat:
+    case DecodeFault::UnknownFormat:
       break;
   }
   return "no decoder here reads this file (" + failure.detail() +
          ")\nto take its bytes as 8-bit samples, use --copy -r RATE";
 }
 
-std::string conversion_text(const Failure& failure) {
-  if (const auto* decoding = dynamic_cast<const DecodeFailure*>(&failure)) {
-    return decode_text(*decoding);
-  }
-  switch (failure.code()) {
-    case ErrorCode::BadFileMode:
-      return "not a sound file it can decode; raw 8-bit samples: --copy -r RATE";
-    case ErrorCode::IllegalFunctionCall:
-      return with_detail("its rate cannot be converted", failure);
-    case ErrorCode::Overflow:
-      return too_long();
-    default:
+// What failed when the kind has no words of its own.
+std::string task_text(const Failure& failure, Task task) {
+  switch (task) {
+    case Task::Convert:
       return with_detail("the conversion failed", failure);
-  }
-}
-
-std::string copy_text(const Failure& failure) {
-  switch (failure.code()) {
-    case ErrorCode::IllegalFunctionCall:
-      return "its RIFF WAVE header is cut short";
-    case ErrorCode::Overflow:
-      return "its length or rate does not fit a .snd header (at most " +
-             with_thousands(kMostSampleBytes) + " bytes)";
-    default:
+    case Task::Copy:
       return with_detail("the copy failed", failure);
+    case Task::Info:
+    case Task::ToWav:
+      break;
   }
+  return with_detail("cannot be read back", failure);
 }
 
 std::string sample_text(std::size_t sample) { return "sample " + std::to_string(sample); }
@@ -107,31 +96,31 @@ std::string form_text(const SndFormFailure& failure) {
   return with_detail("cannot be read back", failure);
 }
 
-std::string reading_text(const Failure& failure) {
-  if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
-  switch (failure.code()) {
-    case ErrorCode::BadFileMode:
-      return "not a DeskMate sound file";
-    case ErrorCode::IllegalFunctionCall:
-      return "its rate field (" + failure.detail() + ") is no rate a WAV file can have";
-    default:
-      return with_detail("cannot be read back", failure);
-  }
-}
-
 }  // namespace
 
 std::string failure_text(const Failure& failure, Task task) {
-  switch (task) {
-    case Task::Convert:
-      return conversion_text(failure);
-    case Task::Copy:
-      return copy_text(failure);
-    case Task::Info:
-    case Task::ToWav:
-      return reading_text(failure);
+  if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
+  switch (failure.kind()) {
+    case FailureKind::NotDecodable:
+      return decode_text(failure);
+    case FailureKind::RateRefused:
+      return with_detail("its rate cannot be converted", failure);
+    case FailureKind::TooLong:
+      return too_long();
+    case FailureKind::FieldCutShort:
+      return "its RIFF WAVE header is cut short";
+    case FailureKind::FieldOverflow:
+      return "its length or rate does not fit a .snd header (at most " +
+             with_thousands(kMostSampleBytes) + " bytes)";
+    case FailureKind::NotSnd:
+      return "not a DeskMate sound file";
+    case FailureKind::RateFieldInvalid:
+      return "its rate field (" + failure.detail() + ") is no rate a WAV file can have";
+    case FailureKind::File:
+      return failure.detail();
+    default:
+      return task_text(failure, task);
   }
-  return with_detail("failed", failure);
 }
 
 }  // namespace sndconv::cli

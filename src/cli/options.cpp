@@ -7,6 +7,7 @@
 
 #include "cli/names.h"
 #include "convert/player_rates.h"
+#include "convert/sound_settings.h"
 
 namespace sndconv::cli {
 
@@ -29,11 +30,9 @@ enum class Id {
   Version
 };
 
-// A value of --norm when none is given: a peak just below full scale, so that the dither on
-// it seldom reaches the top step.
+// A value of --norm when none is given: a peak just below full scale, at the highest the
+// dither leaves room for.
 constexpr double kDefaultNormDb = -0.1;
-// The levels a gain or a peak may be given: beyond these a file is silence or all clipping.
-constexpr double kMostGainDb = 60;
 
 struct OptionSpec {
   Id id;

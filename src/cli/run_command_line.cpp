@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -128,17 +129,33 @@ std::string samples_were(std::uint64_t count) {
   return counted(count, "sample was", "samples were");
 }
 
-void report_conversion(const Job& job, const SoundResult& result, FileReport& report) {
+// "-0.1", "-3": a level of --norm as given, with the locale's minus.
+std::string level_text(double db, Glyphs glyphs) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", std::fabs(db));
+  std::string shown = text;
+  shown.erase(shown.find_last_not_of('0') + 1);
+  if (shown.back() == '.') shown.pop_back();
+  return (db < 0 && shown != "0" ? std::string(minus(glyphs)) : "") + shown;
+}
+
+void report_conversion(const Options& options, const Job& job, const SoundResult& result,
+                       FileReport& report) {
   std::string unusual;
   if (result.not_numbers > 0) {
     unusual = samples_were(result.not_numbers) +
               (result.not_numbers == 1 ? " not a number" : " not numbers") + " and became silence";
   }
-  if (result.clamped > 0) {
+  if (result.infinite > 0) {
     if (!unusual.empty()) unusual += "; ";
-    unusual += samples_were(result.clamped) + " beyond full scale and became full scale";
+    unusual += samples_were(result.infinite) + " infinite or beyond +120 dBFS and became silence";
   }
   if (!unusual.empty()) warn(report, job.input, unusual);
+  if (result.gain_limited && options.norm_db) {
+    warn(report, job.input,
+         "nearly silent: raised by " + std::to_string(static_cast<int>(kMostGainDb)) +
+             " dB, not to " + level_text(*options.norm_db, options.glyphs) + " dBFS");
+  }
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
@@ -175,7 +192,7 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
   }
   output.commit(stop);
   report.entries.push_back({true, summary_of(result), label_of(job)});
-  if (converted) report_conversion(job, *converted, report);
+  if (converted) report_conversion(options, job, *converted, report);
   if (result.clipped > 0) {
     warn(report, job.input, counted(result.clipped, "sample clipped", "samples clipped"));
   }
@@ -226,11 +243,10 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     } else {
       make_output(options, job, stop, progress, report);
     }
-  } catch (const FileFailure& failure) {
-    message(report, failure.subject(), failure.what());
-    report.failed = true;
   } catch (const Failure& failure) {
-    message(report, input, failure_text(failure, task_of(options)));
+    const auto* file = dynamic_cast<const FileFailure*>(&failure);
+    message(report, file != nullptr ? file->subject() : input,
+            failure_text(failure, task_of(options)));
     report.failed = true;
   } catch (const ProgramEnd& end) {
     report.stop_status = end.exit_status;
@@ -320,7 +336,9 @@ int run_command_line(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "sndconv: %s\nTry 'sndconv --help'.\n", error->message.c_str());
     return kUsageStatus;
   }
-  const Options& options = std::get<Options>(parsed);
+  Options options = std::get<Options>(parsed);
+  // Asked here, before any job's thread starts: the question sets the locale for a moment.
+  options.glyphs = glyphs_of_locale();
   if (options.mode == Mode::Help) return print_and_flush(help_text());
   if (options.mode == Mode::Version) return print_and_flush(version_text());
 

@@ -1,5 +1,5 @@
 #pragma once
-// An input no decoder can take (BadFileMode): either none reads it at all, or one opens it
+// An input no decoder can take (NotDecodable): either none reads it at all, or one opens it
 // and not one sample comes out. The detail holds each decoder's own reason.
 
 #include <string>
@@ -9,19 +9,20 @@
 
 namespace sndconv {
 
+enum class DecodeFault {
+  KnownFormat,     // no decoder reads it, though it looks like a format one knows
+  UnknownFormat,   // no decoder reads it, and it looks like no format at all
+  NothingDecoded,  // a decoder opened it, and no sample came out
+};
+
 class DecodeFailure : public Failure {
  public:
-  enum class Kind {
-    KnownFormat,     // no decoder reads it, though it looks like a format one knows
-    UnknownFormat,   // no decoder reads it, and it looks like no format at all
-    NothingDecoded,  // a decoder opened it, and no sample came out
-  };
-  DecodeFailure(Kind kind, std::string reasons)
-      : Failure(ErrorCode::BadFileMode, std::move(reasons)), kind_(kind) {}
-  Kind kind() const { return kind_; }
+  DecodeFailure(DecodeFault fault, std::string reasons)
+      : Failure(FailureKind::NotDecodable, std::move(reasons)), fault_(fault) {}
+  DecodeFault fault() const { return fault_; }
 
  private:
-  Kind kind_;
+  DecodeFault fault_;
 };
 
 }  // namespace sndconv

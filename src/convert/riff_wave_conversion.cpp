@@ -23,7 +23,7 @@ constexpr double kHighestRate = kPlayerRates.back();
 
 // Reads and drops `count` bytes; a negative count is no count.
 void skip_bytes(ByteSource& input, int count) {
-  if (count < 0) raise_failure(ErrorCode::IllegalFunctionCall);
+  if (count < 0) raise_failure(FailureKind::FieldCutShort);
   std::string skipped(static_cast<std::size_t>(count), '\0');
   input.read(skipped);
 }

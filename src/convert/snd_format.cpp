@@ -33,7 +33,7 @@ FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double
   }
   const std::optional<std::int16_t> rate_field = fit_int16(rate);
   if (!rate_field) {
-    header.overflow = ErrorCode::Overflow;
+    header.overflow = true;
     return header;
   }
   bytes.append(little_endian(static_cast<std::uint16_t>(*rate_field), 2));
@@ -43,7 +43,7 @@ FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double
   const std::optional<std::int32_t> length_field =
       fit_int32(length_value + 1.0);
   if (!length_field) {
-    header.overflow = ErrorCode::Overflow;
+    header.overflow = true;
     return header;
   }
   bytes.append(little_endian(static_cast<std::uint32_t>(*length_field), 4));
@@ -53,7 +53,7 @@ FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double
 
 std::string snd_header_bytes(std::string_view embed_name, double rate, double length_value) {
   FormedSndHeader header = form_snd_header(embed_name, rate, length_value);
-  if (header.overflow) raise_failure(*header.overflow);
+  if (header.overflow) raise_failure(FailureKind::FieldOverflow);
   return std::move(header.bytes);
 }
 
@@ -61,7 +61,7 @@ void write_snd_header(ByteSink& output, std::string_view embed_name, float rate,
                       float length_value) {
   const FormedSndHeader header = form_snd_header(embed_name, rate, length_value);
   output.write(header.bytes);
-  if (header.overflow) raise_failure(*header.overflow);
+  if (header.overflow) raise_failure(FailureKind::FieldOverflow);
 }
 
 }  // namespace sndconv

@@ -47,16 +47,16 @@ struct SndHeader {
 // and `overflow` is set.
 struct FormedSndHeader {
   std::string bytes;
-  std::optional<ErrorCode> overflow;
+  bool overflow = false;
 };
 FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double length_value);
 
 // The 44 header bytes for a name of at most 10 bytes; the length field is one more than
-// `length_value`. A rate outside 16 bits or a length + 1 outside 32 bits: Overflow (6).
+// `length_value`. A rate outside 16 bits or a length + 1 outside 32 bits: FieldOverflow.
 std::string snd_header_bytes(std::string_view embed_name, double rate, double length_value);
 
 // Writes the header to the output, each field when its turn comes: a rate that does not fit
-// 16 bits fails (Overflow) with 14 bytes written, a length + 1 that does not fit 32 bits with
+// 16 bits fails (FieldOverflow) with 14 bytes written, a length + 1 that does not fit 32 bits with
 // 32 bytes written.
 void write_snd_header(ByteSink& output, std::string_view embed_name, float rate,
                       float length_value);

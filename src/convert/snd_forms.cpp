@@ -21,18 +21,18 @@ constexpr std::string_view kNewerId{"\x1A\x80", 2};
 constexpr char kOlderId = '\x1A';
 constexpr int kNotSet = 0xFF;
 
-ErrorCode code_of(SndFault fault) {
+FailureKind kind_of(SndFault fault) {
   switch (fault) {
     case SndFault::CutShort:
     case SndFault::LinkOutside:
     case SndFault::DataOutside:
-      return ErrorCode::InputPastEndOfFile;
+      return FailureKind::SndCutShort;
     case SndFault::Compressed:
     case SndFault::NotesNotKnown:
     case SndFault::UnknownCompression:
-      return ErrorCode::BadFileMode;
+      return FailureKind::SndNotHandled;
     default:
-      return ErrorCode::BadRecordNumber;
+      return FailureKind::SndLayout;
   }
 }
 
@@ -189,7 +189,7 @@ SndContents read_newer(SeekableSource& input, std::uint64_t length) {
 
 SndFormFailure::SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t value,
                                std::uint64_t limit)
-    : Failure(code_of(fault), std::to_string(value)),
+    : Failure(kind_of(fault), std::to_string(value)),
       fault_(fault),
       sample_(sample),
       value_(value),
@@ -205,7 +205,7 @@ SndContents read_snd_contents(SeekableSource& input) {
       std::string_view(head).substr(kNewerIdOffset) == kNewerId) {
     return read_newer(input, length);
   }
-  raise_failure(ErrorCode::BadFileMode);
+  raise_failure(FailureKind::NotSnd);
 }
 
 bool is_plain_sound_file(const SndContents& contents) {
@@ -221,7 +221,7 @@ std::vector<SampleRange> exportable_sounds(const SndContents& contents) {
     throw SndFormFailure(SndFault::NotesNotKnown, 0, contents.note_count);
   }
   if (contents.rate <= 0) {
-    raise_failure_with(ErrorCode::IllegalFunctionCall, std::to_string(contents.rate));
+    raise_failure_with(FailureKind::RateFieldInvalid, std::to_string(contents.rate));
   }
   std::vector<SampleRange> ranges;
   for (const SndNote& note : contents.notes) {

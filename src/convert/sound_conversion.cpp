@@ -42,8 +42,7 @@ std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
   file.rethrow_failure();
   if (!reader) {
-    throw DecodeFailure(refusal.known_format ? DecodeFailure::Kind::KnownFormat
-                                             : DecodeFailure::Kind::UnknownFormat,
+    throw DecodeFailure(refusal.known_format ? DecodeFault::KnownFormat : DecodeFault::UnknownFormat,
                         refusal.reasons);
   }
   return reader;
@@ -55,7 +54,7 @@ void check_something_decoded(const codec::SoundInfo& info, const SoundResult& re
                                   info.declared_frames == 0 && result.decode_error.empty())) {
     return;
   }
-  throw DecodeFailure(DecodeFailure::Kind::NothingDecoded, result.decode_error.empty()
+  throw DecodeFailure(DecodeFault::NothingDecoded, result.decode_error.empty()
                                                                ? "the decoder gave no samples"
                                                                : result.decode_error);
 }
@@ -95,7 +94,7 @@ void count_block(std::size_t count, const codec::SoundReader& reader, SoundResul
 }
 
 void check_length(std::uint64_t sample_bytes) {
-  if (sample_bytes > kMostSampleBytes) raise_failure(ErrorCode::Overflow);
+  if (sample_bytes > kMostSampleBytes) raise_failure(FailureKind::TooLong);
 }
 
 // The input open for decoding, from its start.
@@ -123,14 +122,15 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
   result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.rate = job.rate.value_or(default_rate_for(info.rate));
   // A pipe's frame count is a guess of the decoder's until its end.
-  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
-                                  static_cast<double>(kMostSampleBytes)) {
-    raise_failure(ErrorCode::Overflow);
+  if (input.known_length() &&
+      expected_output(result.expected_frames, info.rate, result.rate) >
+          static_cast<double>(kMostSampleBytes)) {
+    raise_failure(FailureKind::TooLong);
   }
   std::string error;
   std::unique_ptr<codec::Resampler> resampler =
       codec::Resampler::create(info.rate, result.rate, error);
-  if (!resampler) raise_failure_with(ErrorCode::IllegalFunctionCall, error);
+  if (!resampler) raise_failure_with(FailureKind::RateRefused, error);
 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
@@ -151,12 +151,12 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
     file.rethrow_failure();
     resampled.clear();
     if (count == 0) {
-      if (!resampler->finish(resampled, error)) raise_failure_with(ErrorCode::DeviceIoError, error);
+      if (!resampler->finish(resampled, error)) raise_failure_with(FailureKind::CodecFailed, error);
     } else {
       guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
       mix_down.mix(frames.data(), count, mono);
       if (!resampler->process(mono.data(), count, resampled, error)) {
-        raise_failure_with(ErrorCode::DeviceIoError, error);
+        raise_failure_with(FailureKind::CodecFailed, error);
       }
     }
     result.sample_bytes += resampled.size();
@@ -178,6 +178,15 @@ double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job, St
   });
   return peak;
 }
+
+// The peak --norm brings a file to: the level asked, but never above the highest the dither
+// leaves room for (a hair below it, for the rounding of the gain).
+double norm_target(double peak_db) {
+  constexpr double kBelowTheHighest = 1 - 0x1.0p-20;
+  return std::min(std::pow(10.0, peak_db / 20.0), Quantiser::kHighestUnclipped * kBelowTheHighest);
+}
+
+const double kMostNormGain = std::pow(10.0, kMostGainDb / 20.0);
 
 // An 8-bit mono input already at the output's rate: its samples are the output's bytes as
 // they are (a signed one's with the top bit flipped). Nothing is gained by resampling or
@@ -272,7 +281,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   if (is_copy(opened->reader->info(), job, settings)) {
     const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
     if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
-      raise_failure(ErrorCode::Overflow);
+      raise_failure(FailureKind::TooLong);
     }
     PassProgress whole(progress, 0, 1);
     const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
@@ -281,11 +290,16 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
     return result;
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
+  bool gain_limited = false;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
     const double peak = measure_peak(input, *opened, job, stop, first);
     // Silence stays as it is: no gain makes a level of it.
-    if (peak > 0) gain = std::pow(10.0, *settings.peak_db / 20.0) / peak;
+    if (peak > 0) {
+      gain = norm_target(*settings.peak_db) / peak;
+      gain_limited = gain > kMostNormGain;
+      if (gain_limited) gain = kMostNormGain;
+    }
     opened.reset();
     opened = std::make_unique<OpenInput>(input);
   }
@@ -295,30 +309,31 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   SilenceGate gate;
   SampleGuard guard;
   std::vector<float> ready;
-  std::vector<std::uint8_t> silent;
+  std::vector<std::uint8_t> exact;
   std::string bytes;
   const auto write_ready = [&] {
     bytes.clear();
-    quantiser.quantise(ready.data(), silent.data(), ready.size(), bytes);
+    quantiser.quantise(ready.data(), exact.data(), ready.size(), bytes);
     output.write(bytes);
     ready.clear();
-    silent.clear();
+    exact.clear();
   };
   SoundResult result =
       resample_input(input, *opened, job, guard, stop, second, [&](std::vector<float>& samples) {
         if (gain != 1.0) {
           for (float& sample : samples) sample = static_cast<float>(sample * gain);
         }
-        gate.take(samples.data(), samples.size(), ready, silent);
+        gate.take(samples.data(), samples.size(), ready, exact);
         write_ready();
       });
   check_something_decoded(opened->reader->info(), result);
-  gate.finish(ready, silent);
+  gate.finish(ready, exact);
   write_ready();
   result.clipped = quantiser.clipped();
   result.not_numbers = guard.not_numbers();
-  result.clamped = guard.clamped();
+  result.infinite = guard.infinite();
   result.gain_db = 20 * std::log10(gain);
+  result.gain_limited = gain_limited;
   finish_output(output, job, result, stop);
   return result;
 }

@@ -24,23 +24,24 @@ struct SoundResult : JobResult {
   std::int64_t expected_frames = 0;  // the frames the input's header gives (0: not given)
   std::string decode_error;          // the decoder's reason for ending early, if it did
   std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
-  std::uint64_t clamped = 0;         // input samples beyond full scale, clamped before mixing
+  std::uint64_t infinite = 0;        // input samples infinite or beyond +120 dBFS, made silence
   double gain_db = 0;                // the gain applied (of --norm or --gain)
+  bool gain_limited = false;         // --norm raised a nearly silent file by its most only
   bool copied = false;               // 8-bit samples at the output's rate, taken as they are
 };
 
 // Reads `input` from its start and writes the .snd file to `output` (the header's place is
 // kept and written last, at offset 0; `output` is closed at the end). Failures:
-//   BadFileMode          no decoder reads the input, or not one sample of it decodes
+//   NotDecodable         no decoder reads the input, or not one sample of it decodes
 //                        (DecodeFailure: the detail holds the decoders' reasons); nothing
 //                        is written then
-//   IllegalFunctionCall  the resampler refuses the rates
-//   Overflow             the output would be too long for a .snd file: raised before any
+//   RateRefused          the resampler refuses the rates
+//   TooLong              the output would be too long for a .snd file: raised before any
 //                        decoding when the header of an input of known length shows it
-//   DeviceIoError        the resampler failed part way
+//   CodecFailed          the resampler failed part way
 // An input that ends early or fails to decode part way is not a failure: what was decoded is
 // converted, and the result says so. An input whose length is not known (a pipe's, a stream
-// that does not give it) is converted to its end, and fails with Overflow only once the output
+// that does not give it) is converted to its end, and fails with TooLong only once the output
 // passes the limit.
 // `progress`, if any, is told the share of the input's frames done.
 // `settings` sets the level; a peak to normalise to makes two passes over the input (a pipe
@@ -49,8 +50,8 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
                           const SoundSettings& settings, StopCheck& stop,
                           ProgressListener* progress = nullptr);
 // At the input's own level.
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
-                          StopCheck& stop, ProgressListener* progress = nullptr);
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
+                          ProgressListener* progress = nullptr);
 
 // The most sample bytes a .snd file holds: its length field is one more, in 32 signed bits.
 inline constexpr std::uint64_t kMostSampleBytes = 2147483646;

@@ -1,10 +1,10 @@
 #include "platform/pipe_wait.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/host_calls.h"
 #include "platform/signal_wakeup.h"
 
 namespace sndconv::platform {
@@ -34,7 +34,7 @@ TransferResult read_when_ready(Handle handle, char* buffer, std::size_t count,
     }
     const int wakeup = signal_wakeup_fd();
     pollfd waits[2] = {{handle, POLLIN, 0}, {wakeup, POLLIN, 0}};
-    const int ready = ::poll(waits, wakeup >= 0 ? 2 : 1, kLookAgainMs);
+    const int ready = host_calls.poll(waits, wakeup >= 0 ? 2 : 1, kLookAgainMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return read_result(0, errno);
@@ -43,7 +43,7 @@ TransferResult read_when_ready(Handle handle, char* buffer, std::size_t count,
     if (wakeup >= 0 && waits[1].revents != 0) drain_signal_wakeup();
     if (waits[0].revents == 0) continue;
     // Readable (bytes, the end, or an error the read gives): this read does not wait.
-    const ssize_t got = ::read(handle, buffer, count);
+    const long got = host_calls.read(handle, buffer, count);
     if (got >= 0) return read_result(static_cast<std::size_t>(got));
     if (errno != EINTR && errno != EAGAIN) return read_result(0, errno);
   }

@@ -196,7 +196,7 @@ TEST(SndForms, ARateOfZeroIsShownButNotExported) {
     exportable_sounds(contents);
     ADD_FAILURE() << "exported";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(failure.kind(), FailureKind::RateFieldInvalid);
     EXPECT_EQ(failure.detail(), "0");
   }
 }
@@ -222,7 +222,7 @@ TEST(SndForms, BytesOfNeitherFormAreNoSoundFile) {
       contents_of(bytes);
       ADD_FAILURE() << "read: " << bytes.size() << " bytes";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), ErrorCode::BadFileMode) << bytes.size() << " bytes";
+      EXPECT_EQ(failure.kind(), FailureKind::NotSnd) << bytes.size() << " bytes";
       EXPECT_EQ(dynamic_cast<const SndFormFailure*>(&failure), nullptr);
     }
   }

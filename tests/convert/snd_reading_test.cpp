@@ -54,7 +54,7 @@ TEST(SndReading, OtherBytesAreNotASndFile) {
     read_snd_contents(other);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::BadFileMode);
+    EXPECT_EQ(failure.kind(), FailureKind::NotSnd);
   }
 
   // A header cut short is a sound file that cannot be read.
@@ -63,7 +63,7 @@ TEST(SndReading, OtherBytesAreNotASndFile) {
     read_snd_contents(short_one);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(failure.kind(), FailureKind::SndCutShort);
   }
 }
 
@@ -112,18 +112,18 @@ TEST(SndReading, ExportedWavHoldsTheSameSamplesAndRate) {
 }
 
 TEST(SndReading, ExportRefusesWhatIsNoSndFileOrHasNoRate) {
-  const std::pair<std::string, ErrorCode> cases[] = {
-      {"not a header at all, but long enough to be one......", ErrorCode::BadFileMode},
-      {snd_header_bytes("z", 0, 0), ErrorCode::IllegalFunctionCall},
-      {snd_header_bytes("n", -11000, 0), ErrorCode::IllegalFunctionCall},
+  const std::pair<std::string, FailureKind> cases[] = {
+      {"not a header at all, but long enough to be one......", FailureKind::NotSnd},
+      {snd_header_bytes("z", 0, 0), FailureKind::RateFieldInvalid},
+      {snd_header_bytes("n", -11000, 0), FailureKind::RateFieldInvalid},
   };
-  for (const auto& [bytes, code] : cases) {
+  for (const auto& [bytes, kind] : cases) {
     MemorySource source(bytes);
     try {
       exportable_sounds(read_snd_contents(source));
       ADD_FAILURE() << bytes;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), code);
+      EXPECT_EQ(failure.kind(), kind);
     }
   }
   // Given a rate of 0 all the same, the export writes nothing.

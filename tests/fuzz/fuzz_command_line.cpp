@@ -87,11 +87,11 @@ void check_conversion(std::string_view data) {
           "the length field is not one more than the samples");
     check(sink.closed, "the output was not closed");
   } catch (const Failure& failure) {
-    const ErrorCode code = failure.code();
-    check(code == ErrorCode::BadFileMode || code == ErrorCode::Overflow ||
-              code == ErrorCode::IllegalFunctionCall || code == ErrorCode::DeviceIoError,
-          "a conversion failed with a code it does not give");
-    if (code == ErrorCode::BadFileMode) check(sink.bytes.empty(), "an undecodable input wrote");
+    const FailureKind kind = failure.kind();
+    check(kind == FailureKind::NotDecodable || kind == FailureKind::TooLong ||
+              kind == FailureKind::RateRefused || kind == FailureKind::CodecFailed,
+          "a conversion failed with a kind it does not give");
+    if (kind == FailureKind::NotDecodable) check(sink.bytes.empty(), "an undecodable input wrote");
   }
 }
 
@@ -162,7 +162,7 @@ void check_reading(std::string_view data) {
   } catch (const SndFormFailure&) {
     check(!header, "a file with this program's header was refused");
   } catch (const Failure& failure) {
-    check(failure.code() == ErrorCode::BadFileMode && !header,
+    check(failure.kind() == FailureKind::NotSnd && !header,
           "a file of neither form failed otherwise");
     check(data.size() < 3 || data[0] != '\x1A' || static_cast<unsigned char>(data[1]) > 2 ||
               data[2] == 0 || static_cast<unsigned char>(data[2]) > 16,
