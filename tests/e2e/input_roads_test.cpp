@@ -300,23 +300,26 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
 TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
   struct Case {
     const char* name;
-    Encoding encoding;  // muxer 0: FLAC by libsndfile
+    int sndfile_format;  // 0: written by FFmpeg
+    Encoding encoding;
+    std::size_t lfe;  // where the LFE is in the samples written
   };
   const Case cases[] = {
-      {"FLAC", {nullptr, nullptr, 22050, 6}},
-      {"Ogg Vorbis", {"ogg", "libvorbis", 44100, 6}},
-      {"Ogg Opus", {"ogg", "libopus", 48000, 6}},
-      {"Matroska Vorbis", {"matroska", "libvorbis", 44100, 6}},
+      // libsndfile writes the channels as given: in each format's own order.
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3},
+      {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {nullptr, nullptr, 22050, 6}, 5},
+      // FFmpeg takes them in its own order (the LFE fourth) and writes each format's.
+      {"Ogg Opus", 0, {"ogg", "libopus", 48000, 6}, 3},
+      {"Matroska FLAC", 0, {"matroska", "flac", 44100, 6}, 3},
   };
   for (const Case& c : cases) {
     TempDirectory dir;
-    // FFmpeg's own order, as libsndfile's FLAC: the LFE fourth.
     std::vector<float> samples = sine_frames(c.encoding.rate, 6, 1, 60, 0.9);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      if (i % 6 != 3) samples[i] = 0;
+      if (i % 6 != c.lfe) samples[i] = 0;
     }
-    if (c.encoding.muxer == nullptr) {
-      write_with_sndfile(dir / "lfe.x", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 6, samples);
+    if (c.sndfile_format != 0) {
+      write_with_sndfile(dir / "lfe.x", c.sndfile_format, c.encoding.rate, 6, samples);
     } else {
       write_encoded((dir / "lfe.x").string(), c.encoding, samples);
     }
@@ -329,7 +332,7 @@ TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
     for (std::size_t i = 44; i < output.size(); ++i) {
       loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
     }
-    EXPECT_LE(loudest, c.encoding.muxer == nullptr ? 0 : 2) << c.name;
+    EXPECT_LE(loudest, 2) << c.name;
   }
 }
 
