@@ -15,6 +15,12 @@ namespace {
 constexpr platform::Handle kStandardInput = 0;
 constexpr std::size_t kReadAhead = 1 << 18;
 
+class NothingStops final : public StopCheck {
+ public:
+  int stop_status() override { return 0; }
+};
+NothingStops nothing_stops;
+
 }  // namespace
 
 bool names_standard_stream(const std::string& path) { return path == "-"; }
@@ -39,9 +45,12 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress, StopCh
   pipe_ = opened_handle;
   owns_pipe_ = owned;
   platform::NewFile scratch = platform::create_scratch_file();
-  if (!scratch.ok()) fail_file(path, scratch);
+  if (!scratch.ok()) fail_scratch_file(path, scratch);
   handle_ = scratch.handle;
 }
+
+InputFile::InputFile(const std::string& path, ProgressListener* progress)
+    : InputFile(path, progress, nothing_stops) {}
 
 InputFile::~InputFile() {
   close();

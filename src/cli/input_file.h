@@ -23,6 +23,8 @@ class InputFile final : public SeekableSource {
   // FileFailure (the host's reason) when the input cannot be opened or read; ProgramEnd when
   // `stop` ends a wait for a pipe's bytes.
   InputFile(const std::string& path, ProgressListener* progress, StopCheck& stop);
+  // A regular file, which no read waits for: nothing stops it.
+  InputFile(const std::string& path, ProgressListener* progress);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

@@ -14,6 +14,7 @@ set(CLI_SOURCES
   src/cli/output_file.cpp
   src/cli/progress.cpp
   src/cli/run_command_line.cpp
+  src/cli/same_output.cpp
   src/cli/shared_stop.cpp
   src/cli/shown_name.cpp
   src/cli/shown_numbers.cpp

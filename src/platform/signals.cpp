@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,7 +23,9 @@ namespace {
 std::atomic<int> break_requested{0};
 std::atomic<int> resize_requested{0};
 std::atomic<int> termination_signal{0};
+std::atomic<bool> interrupt_ends{false};  // SIGINT is one of the ending signals
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The pipe that wakes poll(); written by the handlers.
 int wakeup_read = -1;
@@ -51,7 +54,12 @@ extern "C" void on_recorded_signal(int signal_number) {
   const int saved_errno = errno;
   switch (signal_number) {
     case SIGINT:
-      break_requested = 1;
+      if (interrupt_ends.load()) {
+        int none = 0;
+        termination_signal.compare_exchange_strong(none, signal_number);
+      } else {
+        break_requested = 1;
+      }
       break;
     case SIGWINCH:
       resize_requested = 1;
@@ -112,6 +120,17 @@ void install_signal_handlers() {
   for (const int ignored : {SIGPIPE, SIGXFSZ}) handle(ignored, SIG_IGN, 0);
   for (const int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     handle(fatal, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+  }
+}
+
+void end_on_interrupt() {
+  interrupt_ends.store(true);
+  handle(SIGINT, on_recorded_signal, 0);
+}
+
+void relay_termination_to(std::thread::native_handle_type thread) {
+  if (const int signal_number = termination_signal.load(); signal_number != 0) {
+    ::pthread_kill(thread, signal_number);
   }
 }
 
