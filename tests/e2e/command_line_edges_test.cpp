@@ -404,7 +404,11 @@ TEST(CommandLineEdges, ASignalEndsTheWaitForAFifosWriter) {
   TempDirectory dir;
   ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
   const pid_t pid = start_program_quietly(dir.path(), {"in.wav"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The FIFO open: the program is past its start (its handlers in place) and at its wait.
+  for (int tries = 0; tries < 500 && !holds_file(pid, dir / "in.wav"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   kill(pid, SIGTERM);
   int raw = 0;
   const auto start = std::chrono::steady_clock::now();
