@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/output_files.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 #include "platform/text_columns.h"
 
 namespace sndconv::cli {

@@ -7,6 +7,7 @@
 #include "cli/file_failure.h"
 #include "platform/output_files.h"
 #include "platform/pipe_wait.h"
+#include "platform/standard_streams.h"
 
 namespace sndconv::cli {
 
@@ -30,7 +31,7 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress, StopCh
   platform::Handle opened_handle = kStandardInput;
   bool owned = false;
   if (!names_standard_stream(path)) {
-    const platform::OpenResult opened = platform::open_for_reading(path);
+    const platform::OpenResult opened = platform::open_file(path, platform::Access::ReadOnly);
     if (!opened.ok()) fail_file(path, opened);
     opened_handle = opened.handle;
     owned = true;

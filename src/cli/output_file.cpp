@@ -8,6 +8,7 @@
 #include "cli/input_file.h"
 #include "ending/program_end.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 
 namespace sndconv::cli {
 

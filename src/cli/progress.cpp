@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/shown_numbers.h"
-#include "platform/output_files.h"
+#include "platform/standard_streams.h"
 #include "platform/text_columns.h"
 
 namespace sndconv::cli {

@@ -37,6 +37,7 @@
 #include "platform/output_files.h"
 #include "platform/processors.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 
 namespace sndconv::cli {
 

@@ -265,6 +265,12 @@ bool is_character_device(Handle handle) {
   return host_calls.fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+std::optional<std::uint64_t> regular_file_size(Handle handle) {
+  struct stat status {};
+  if (host_calls.fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 std::optional<FileIdentity> identity_of(Handle handle) {
   struct stat status {};
   if (host_calls.fstat(handle, &status) != 0) return std::nullopt;

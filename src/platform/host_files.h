@@ -83,8 +83,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Opens an existing file. A directory is refused with NotPermitted, as the file channels
-// cannot use one. Never blocks waiting for a device or a pipe's other end.
+// Opens an existing file. A directory is refused (EISDIR, NotPermitted): neither the file
+// channels nor an input can use one. Never blocks waiting for a device or a pipe's other end.
 OpenResult open_file(const std::string& path, Access access);
 
 // Makes the file if it is missing (an existing file keeps its bytes), write-only access.
@@ -115,6 +115,9 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from);
 
 // The host says the handle is a device (a terminal, /dev/null), not a file.
 bool is_character_device(Handle handle);
+
+// A regular file's size, or nothing for a pipe, a terminal, a device.
+std::optional<std::uint64_t> regular_file_size(Handle handle);
 
 std::optional<FileIdentity> identity_of(Handle handle);
 // The file a path reaches, following symbolic links; nothing if it does not exist.

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,33 +151,6 @@ void read_creation_mask() {
     host_calls.umask(*mask);
   }
   creation_mask.store(static_cast<int>(*mask));
-}
-
-OpenResult open_for_reading(const std::string& path) {
-  // Not waiting in the open for a FIFO's writer: the wait is the first read's, which a stop
-  // ends (read_when_ready). The descriptor is made blocking again, as any reader has it.
-  int fd = -1;
-  do {
-    fd = host_calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failing_with<OpenResult>(status_from_errno(errno));
-  struct stat status {};
-  const int flags = host_calls.fcntl(fd, F_GETFL, 0);
-  const bool directory = host_calls.fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
-  if (directory || flags < 0 || host_calls.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const HostStatus refusal = status_from_errno(directory ? EISDIR : errno);
-    host_calls.close(fd);
-    return failing_with<OpenResult>(refusal);
-  }
-  OpenResult result;
-  result.handle = fd;
-  return result;
-}
-
-std::optional<std::uint64_t> regular_file_size(Handle handle) {
-  struct stat status {};
-  if (host_calls.fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size);
 }
 
 NewFile create_file_in(const std::string& directory) {
@@ -362,20 +334,6 @@ OpenResult open_special_for_writing(const std::string& path) {
   return open_waiting(path, O_WRONLY);
 }
 
-DescriptorPlace examine_descriptor(Handle handle) {
-  DescriptorPlace place;
-  struct stat status {};
-  if (host_calls.fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return place;
-  const int flags = host_calls.fcntl(handle, F_GETFL, 0);
-  // Appending writes go to the end whatever the offset: the header could not be put back.
-  if (flags < 0 || (flags & O_APPEND) != 0) return place;
-  const off_t start = host_calls.lseek(handle, 0, SEEK_CUR);
-  if (start < 0) return place;
-  place.seekable = true;
-  place.start = static_cast<std::int64_t>(start);
-  return place;
-}
-
 bool is_broken_pipe(const HostStatus& status) { return status.error_number == EPIPE; }
 
 int broken_pipe_exit_status() { return signal_exit_status(SIGPIPE); }
@@ -387,19 +345,5 @@ bool is_link_loop(const HostStatus& status) { return status.error_number == ELOO
 HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 
 void remove_file(const std::string& path) { host_calls.unlink(path.c_str()); }
-
-bool is_terminal(Handle handle) { return host_calls.isatty(handle) == 1; }
-
-bool standard_error_is_terminal() { return is_terminal(STDERR_FILENO); }
-
-std::optional<int> standard_error_columns() {
-  winsize size{};
-  if (host_calls.ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
-    return std::nullopt;
-  }
-  return static_cast<int>(size.ws_col);
-}
-
-bool is_open_handle(Handle handle) { return host_calls.fcntl(handle, F_GETFD, 0) >= 0; }
 
 }  // namespace sndconv::platform

@@ -1,8 +1,9 @@
 #pragma once
-// Files reached by path, whole: an input opened read-only as any reader opens it (waiting for a
-// FIFO's writer), a new file made unnamed beside its final name and put in place once complete,
-// a device or FIFO opened to be written as it is, and what standard output and standard error
-// are. Every call gives a HostStatus: the condition and the host's own text for messages.
+// Outputs by path: what is at an output's path (its links followed), a new file made unnamed
+// beside its final name (or hidden, where the file system cannot) and put in place once
+// complete, a device or FIFO opened to be written as it is, scratch files, and the host's
+// words for what can go wrong on the way. Every call gives a HostStatus: the condition and
+// the host's own text for messages.
 
 #include <cstdint>
 #include <optional>
@@ -17,13 +18,6 @@ namespace sndconv::platform {
 // output: the jobs then change nothing of the process (the mask is set to learn it only where
 // /proc cannot tell it, and only here).
 void read_creation_mask();
-
-// Opens an existing file read-only, never waiting: a FIFO's writer is waited for by the first
-// read (read_when_ready). A directory is refused (EISDIR).
-OpenResult open_for_reading(const std::string& path);
-
-// A regular file's size, or nothing for a pipe, a terminal, a device.
-std::optional<std::uint64_t> regular_file_size(Handle handle);
 
 // A new empty file with no name in `directory` (O_TMPFILE), or, where the file system cannot
 // make one, a hidden named one (".sndconv-PID-XXXXXX"), whose name is then in `hidden_path`.
@@ -104,17 +98,6 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
 // Opens a device, FIFO or socket for writing, as it is.
 OpenResult open_special_for_writing(const std::string& path);
 
-// An open descriptor (standard output) as a place to write a file: a regular file it can
-// write anywhere in (then `start` is where the output begins), or only one after the other (a
-// pipe, a terminal, a file it appends to).
-struct DescriptorPlace {
-  bool seekable = false;
-  std::int64_t start = 0;
-};
-DescriptorPlace examine_descriptor(Handle handle);
-constexpr Handle kStandardInputHandle = 0;
-constexpr Handle kStandardOutputHandle = 1;
-
 // The write failed because its reader has gone (EPIPE).
 bool is_broken_pipe(const HostStatus& status);
 // The exit status of a program whose output's reader has gone: as if SIGPIPE had ended it.
@@ -127,17 +110,5 @@ bool is_link_loop(const HostStatus& status);
 HostStatus closed_handle_status();
 
 void remove_file(const std::string& path);
-
-// The descriptor is a terminal.
-bool is_terminal(Handle handle);
-
-// Standard error is a terminal: progress lines are wanted there.
-bool standard_error_is_terminal();
-
-// The terminal's width in columns on standard error, or nothing when it is no terminal.
-std::optional<int> standard_error_columns();
-
-// The descriptor is open (a closed standard output is a failure for the modes that write it).
-bool is_open_handle(Handle handle);
 
 }  // namespace sndconv::platform

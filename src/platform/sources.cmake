@@ -12,6 +12,7 @@ set(PLATFORM_SOURCES
   src/platform/signals.cpp
   src/platform/speaker.cpp
   src/platform/standard_descriptors.cpp
+  src/platform/standard_streams.cpp
   src/platform/stdout_stream.cpp
   src/platform/terminal_display.cpp
   src/platform/tone_timing.cpp

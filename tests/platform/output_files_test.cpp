@@ -182,8 +182,9 @@ TEST(OutputFiles, NoDescriptorLeft) {
   TempDirectory directory(test_support::WorkingDirectory::Inside);
   write_file("in.wav", "x");
   const test_support::AlwaysFails<&HostCalls::open> no_descriptor(EMFILE);
-  const HostStatus statuses[] = {open_for_reading("in.wav"), create_file_beside("out.snd"),
-                                 create_scratch_file(), open_special_for_writing("/dev/null")};
+  const HostStatus statuses[] = {open_file("in.wav", Access::ReadOnly),
+                                 create_file_beside("out.snd"), create_scratch_file(),
+                                 open_special_for_writing("/dev/null")};
   for (const HostStatus& status : statuses) {
     EXPECT_EQ(status.condition, HostCondition::NoDescriptorLeft);
     EXPECT_EQ(host_text(status), "Too many open files");
