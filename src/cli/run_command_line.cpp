@@ -29,6 +29,7 @@
 #include "convert/snd_format.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
+#include "convert/work_pool.h"
 #include "ending/program_end.h"
 #include "platform/output_files.h"
 #include "platform/processors.h"
@@ -157,8 +158,9 @@ std::string label_of(const Job& job) {
   return shown_name(job.input) + " -> " + shown_name(job.output);
 }
 
-// One file of a conversion or a copy. `progress`, if any, is told how far it is.
-void make_output(const Options& options, const Job& job, StopCheck& stop,
+// One file of a conversion or a copy. `progress`, if any, is told how far it is; a long
+// file's segments are spread over `pool`'s threads.
+void make_output(const Options& options, const Job& job, WorkPool& pool, StopCheck& stop,
                  ProgressListener* progress, FileReport& report) {
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
@@ -171,7 +173,8 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
       result = copy_file(input, output, job, stop, report);
       break;
     default:
-      converted = convert_sound(input, output, job, settings_for(options), stop, progress);
+      converted = convert_sound(input, output, job, settings_for(options), stop, progress,
+                                SegmentSpread{&pool});
       result = *converted;
       break;
   }
@@ -212,7 +215,7 @@ std::vector<std::string> earlier_inputs_of_the_same_output(const Options& option
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
 FileReport do_file(const Options& options, std::size_t index, const std::string& clash,
-                   StopCheck& stop, ProgressListener* progress) {
+                   WorkPool& pool, StopCheck& stop, ProgressListener* progress) {
   FileReport report;
   const std::string& input = options.files[index];
   try {
@@ -226,7 +229,7 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     } else if (options.mode == Mode::ToWav) {
       export_sounds(job, options.force, stop, progress, report);
     } else {
-      make_output(options, job, stop, progress, report);
+      make_output(options, job, pool, stop, progress, report);
     }
   } catch (const FileFailure& failure) {
     message(report, failure.subject(), failure.what());
@@ -241,12 +244,13 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
 }
 
 // Every file in turn, each with its own progress bar.
-int run_one_at_a_time(const Options& options, const std::vector<std::string>& clashes) {
+int run_one_at_a_time(const Options& options, const std::vector<std::string>& clashes,
+                      WorkPool& pool) {
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     Progress progress(!options.quiet, label_of(job_for(options, options.files[i])));
-    FileReport report = do_file(options, i, clashes[i], stop, &progress);
+    FileReport report = do_file(options, i, clashes[i], pool, stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
       if (entry.file_line) {
@@ -262,7 +266,8 @@ int run_one_at_a_time(const Options& options, const std::vector<std::string>& cl
 }
 
 // Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
-int run_at_once(const Options& options, const std::vector<std::string>& clashes, int jobs) {
+int run_at_once(const Options& options, const std::vector<std::string>& clashes, int jobs,
+                WorkPool& pool) {
   SharedStop stop;
   BatchProgress progress(!options.quiet, options.files.size());
   int status = 0;
@@ -271,7 +276,7 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
   batch.jobs = jobs;
   batch.work = [&](std::size_t index) {
     BatchProgress::FileShare share(progress, index);
-    FileReport report = do_file(options, index, clashes[index], stop, &share);
+    FileReport report = do_file(options, index, clashes[index], pool, stop, &share);
     // A stop one job met on its own way ends the others too.
     if (report.stop_status != 0) stop.hold(report.stop_status);
     share.ended();
@@ -300,9 +305,14 @@ int run_files(const Options& options) {
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
   const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
+  // The threads beside the files' own take the segments of long files: one file alone has
+  // every processor.
+  const bool converts = options.mode == Mode::Convert && !options.copy;
+  WorkPool pool(converts ? static_cast<int>(wanted) - 1 : 0);
   // --info prints on standard output as it goes: one file after the other.
-  const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, clashes)
-                                                             : run_at_once(options, clashes, jobs);
+  const int status = options.mode == Mode::Info || jobs <= 1
+                         ? run_one_at_a_time(options, clashes, pool)
+                         : run_at_once(options, clashes, jobs, pool);
   if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;

@@ -2,10 +2,20 @@
 
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace sndconv::codec {
+
+namespace {
+
+// The filter's half length, in samples of the lower of the two rates: the impulse response
+// measured at many rate pairs reaches at most 780 (tests/codec/resampler_test.cpp).
+constexpr double kHalfFilter = 1024;
+constexpr std::int64_t kMargin = 64;
+
+}  // namespace
 
 struct Resampler::State {
   soxr_t soxr = nullptr;
@@ -18,6 +28,12 @@ Resampler::Resampler(std::unique_ptr<State> state, double ratio)
     : state_(std::move(state)), ratio_(ratio) {}
 
 Resampler::~Resampler() = default;
+
+std::int64_t Resampler::reach(double input_rate, double output_rate) {
+  return static_cast<std::int64_t>(
+             std::ceil(kHalfFilter * std::max(1.0, input_rate / output_rate))) +
+         kMargin;
+}
 
 std::unique_ptr<Resampler> Resampler::create(double input_rate, double output_rate,
                                              std::string& error) {

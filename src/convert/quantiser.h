@@ -18,6 +18,10 @@ class Quantiser {
   explicit Quantiser(std::uint64_t seed = 0x9E3779B97F4A7C15ULL)
       : seed_(static_cast<std::uint32_t>(seed ^ (seed >> 32))) {}
 
+  // The next sample quantised is the stream's sample `number` (from 0): a segment of a long
+  // sound is quantised as it would be in one piece.
+  void start_at(std::uint32_t number) { drawn_ = number; }
+
   // Appends one byte per sample to `bytes`.
   void quantise(const float* samples, std::size_t count, std::string& bytes);
   // The same, where a sample whose `silent` flag is set (one a sample) becomes the midpoint

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "convert/mix_down.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
-#include "convert/quantiser.h"
 #include "convert/sample_guard.h"
+#include "convert/segment_plan.h"
+#include "convert/segment_work.h"
+#include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
@@ -27,8 +31,8 @@ namespace sndconv {
 namespace {
 
 constexpr std::size_t kBlockFrames = 8192;
-// A block's output is held whole before it is written: an input at a few Hz reads fewer
-// frames at a time, so that a block never makes more than this.
+// An uncut sound's output is held a block at a time: an input at a few Hz reads fewer frames
+// at a time, so that a block never makes more than this.
 constexpr double kMostBlockOutput = 65536;
 
 std::size_t frames_per_block(int input_rate, int output_rate) {
@@ -36,6 +40,9 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   const auto frames = static_cast<std::size_t>(kMostBlockOutput / ratio);
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
+// The segments in flight at once, for each thread that works on them: one being worked on,
+// one waiting, so that no thread waits for the reader while the reader keeps up.
+constexpr std::size_t kSegmentsPerThread = 2;
 
 std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& stop) {
   // A pipe's first bytes are waited for here, where a stop ends the wait, and not inside the
@@ -102,11 +109,23 @@ struct OpenInput {
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
 
-// One pass over the open input: decoded, made safe, mixed down and resampled, each block of
-// output handed to `use`. The result holds what the input turned out to be.
-SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& job,
-                           SampleGuard& guard, StopCheck& stop, ProgressListener& progress,
-                           const std::function<void(std::vector<float>&)>& use) {
+// The output samples on each side that the gate's decision at a sample looks at.
+constexpr std::int64_t kGateReach = SilenceGate::kShortestSilence;
+
+// A segment whose input is being read.
+struct OpenSegment {
+  SegmentPlan::Segment place;
+  std::shared_ptr<std::vector<float>> input;  // from place.first_input on
+};
+
+// One pass over the open input: decoded, made safe and mixed down here, in order; cut into
+// segments that the pool's threads work on; each segment's result handed to `use` in order.
+// A sound of one segment is worked on here as it is decoded. The result holds what the
+// input turned out to be.
+SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
+                     const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
+                     StopCheck& stop, ProgressListener& progress,
+                     const std::function<void(SegmentResult&)>& use) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
@@ -120,10 +139,21 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
           static_cast<double>(kMostSampleBytes)) {
     raise_failure(ErrorCode::Overflow);
   }
-  std::string error;
-  std::unique_ptr<codec::Resampler> resampler =
-      codec::Resampler::create(info.rate, result.rate, error);
-  if (!resampler) raise_failure_with(ErrorCode::IllegalFunctionCall, error);
+  stages.input_rate = info.rate;
+  stages.output_rate = result.rate;
+  const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
+                         codec::Resampler::reach(info.rate, result.rate));
+  const auto shared_stages = std::make_shared<const SegmentStages>(stages);
+  const auto used = [&](SegmentResult& done) {
+    result.sample_bytes += done.bytes.size();
+    check_length(result.sample_bytes);
+    use(done);
+  };
+  const std::size_t threads = spread.pool == nullptr ? 1 : spread.pool->helpers() + 1;
+  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * threads, used);
+  // Uncut, the one segment's work goes on as the input comes.
+  std::optional<SegmentWork> whole;
+  if (!plan.cuts()) whole.emplace(plan.segment(0), true, stages);
 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
@@ -133,38 +163,77 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
       static_cast<std::size_t>(std::max<std::int64_t>(result.expected_frames, 1024)));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
-  std::vector<float> resampled;
+  // The segments whose input is being read (their inputs overlap: a frame may go to two),
+  // the next one to be opened, and the segments handed on.
+  std::deque<OpenSegment> open;
+  SegmentPlan::Segment next = plan.segment(0);
+  std::int64_t opened_count = 0;
+  std::int64_t handed_on = 0;
+  std::int64_t read_to = 0;  // the input frames read
+  const auto hand_on = [&](OpenSegment& segment, bool last) {
+    if (last && handed_on == 0) {
+      // A short sound: its one segment is this thread's, as a short file of a batch's is.
+      SegmentResult done = work_on_segment(segment.place, true, *segment.input, stages);
+      used(done);
+    } else {
+      segments.add([place = segment.place, last, input = std::move(segment.input), shared_stages] {
+        return work_on_segment(place, last, *input, *shared_stages);
+      });
+    }
+    ++handed_on;
+  };
   for (;;) {
     stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
     file.rethrow_failure();
-    resampled.clear();
-    if (count == 0) {
-      if (!resampler->finish(resampled, error)) raise_failure_with(ErrorCode::DeviceIoError, error);
-    } else {
-      guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
-      mix_down.mix(frames.data(), count, mono);
-      if (!resampler->process(mono.data(), count, resampled, error)) {
-        raise_failure_with(ErrorCode::DeviceIoError, error);
-      }
-    }
-    result.sample_bytes += resampled.size();
-    check_length(result.sample_bytes);
-    use(resampled);
     count_block(count, *reader, result, progress);
     if (count == 0) break;
+    guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
+    mix_down.mix(frames.data(), count, mono);
+    if (whole) {
+      SegmentResult done;
+      whole->take(mono.data(), count, done);
+      used(done);
+      continue;
+    }
+    const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
+    while (next.first_input < block_end) {
+      open.push_back({next, std::make_shared<std::vector<float>>()});
+      open.back().input->reserve(static_cast<std::size_t>(next.end_input - next.first_input));
+      next = plan.segment(++opened_count);
+    }
+    for (OpenSegment& segment : open) {
+      const std::int64_t from = std::max(segment.place.first_input, read_to) - read_to;
+      const std::int64_t to = std::min(segment.place.end_input, block_end) - read_to;
+      segment.input->insert(segment.input->end(), mono.begin() + from, mono.begin() + to);
+    }
+    read_to = block_end;
+    while (!open.empty() && open.front().place.end_input <= read_to) {
+      hand_on(open.front(), false);
+      open.pop_front();
+    }
   }
+  if (whole) {
+    SegmentResult done;
+    whole->finish(done);
+    used(done);
+  } else {
+    // The input ends inside the oldest open segment: it takes the sound to its end, and the
+    // one opened after it is not needed.
+    if (open.empty()) open.push_back({next, std::make_shared<std::vector<float>>()});
+    hand_on(open.front(), true);
+  }
+  segments.finish();
   return result;
 }
 
 // The largest magnitude of the input's samples as the conversion makes them.
-double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job, StopCheck& stop,
-                    ProgressListener& progress) {
+double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
+                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress) {
   SampleGuard guard;
   double peak = 0;
-  resample_input(input, opened, job, guard, stop, progress, [&](std::vector<float>& samples) {
-    for (const float sample : samples) peak = std::max(peak, std::fabs(double{sample}));
-  });
+  run_pass(input, opened, job, spread, SegmentStages{0, 0, 1.0, true}, guard, stop, progress,
+           [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
   return peak;
 }
 
@@ -222,7 +291,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
 
 SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
-                          ProgressListener* progress) {
+                          ProgressListener* progress, const SegmentSpread& spread) {
   // --norm reads the input twice: a pipe is first read whole into its scratch file, so that
   // the decoder is never handed the pipe itself, which it could read only once.
   const bool measures = settings.peak_db.has_value();
@@ -242,7 +311,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const double peak = measure_peak(input, *opened, job, stop, first);
+    const double peak = measure_peak(input, *opened, job, spread, stop, first);
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) gain = std::pow(10.0, *settings.peak_db / 20.0) / peak;
     opened.reset();
@@ -252,30 +321,14 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
 
   // The header's length is known only at the end: its place is kept and written last.
   output.write(std::string(SndHeader::kSize, '\0'));
-  Quantiser quantiser;
-  SilenceGate gate;
   SampleGuard guard;
-  std::vector<float> ready;
-  std::vector<std::uint8_t> silent;
-  std::string bytes;
-  const auto write_ready = [&] {
-    bytes.clear();
-    quantiser.quantise(ready.data(), silent.data(), ready.size(), bytes);
-    output.write(bytes);
-    ready.clear();
-    silent.clear();
-  };
-  SoundResult result =
-      resample_input(input, *opened, job, guard, stop, second, [&](std::vector<float>& samples) {
-        if (gain != 1.0) {
-          for (float& sample : samples) sample = static_cast<float>(sample * gain);
-        }
-        gate.take(samples.data(), samples.size(), ready, silent);
-        write_ready();
-      });
-  gate.finish(ready, silent);
-  write_ready();
-  result.clipped = quantiser.clipped();
+  std::uint64_t clipped = 0;
+  SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
+                                guard, stop, second, [&](SegmentResult& done) {
+                                  output.write(done.bytes);
+                                  clipped += done.clipped;
+                                });
+  result.clipped = clipped;
   result.not_numbers = guard.not_numbers();
   result.clamped = guard.clamped();
   result.gain_db = 20 * std::log10(gain);
