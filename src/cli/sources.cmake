@@ -19,4 +19,5 @@ set(CLI_SOURCES
   src/cli/usage.cpp
 )
 add_library(sndconv_cli STATIC ${CLI_SOURCES})
-target_link_libraries(sndconv_cli PUBLIC sndconv_core)
+# The command line stands on the core and the host, never on the dialogue's floors.
+target_link_libraries(sndconv_cli PUBLIC sndconv_convert sndconv_platform sndconv_ending)

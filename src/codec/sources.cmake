@@ -9,5 +9,5 @@ set(CODEC_SOURCES
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SOUND_LIBS REQUIRED IMPORTED_TARGET sndfile soxr)
 add_library(sndconv_codec STATIC ${CODEC_SOURCES})
-target_include_directories(sndconv_codec PUBLIC src)
+target_include_directories(sndconv_codec PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sndconv_codec PRIVATE PkgConfig::SOUND_LIBS)

@@ -13,3 +13,5 @@ set(CONSOLE_SOURCES
   src/console/standard_output.cpp
   src/console/tone.cpp
 )
+add_library(sndconv_console STATIC ${CONSOLE_SOURCES})
+target_link_libraries(sndconv_console PUBLIC sndconv_platform sndconv_ending)

@@ -20,3 +20,6 @@ set(CONVERT_SOURCES
   src/convert/wave_sample_form.cpp
   src/convert/work_pool.cpp
 )
+# The core reaches the host and the codec, never a screen or a front end.
+add_library(sndconv_convert STATIC ${CONVERT_SOURCES})
+target_link_libraries(sndconv_convert PUBLIC sndconv_codec sndconv_platform sndconv_ending)

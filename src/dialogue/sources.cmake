@@ -6,3 +6,6 @@ set(DIALOGUE_SOURCES
   src/dialogue/copy_note.cpp
   src/dialogue/run_converter.cpp
 )
+add_library(sndconv_dialogue STATIC ${DIALOGUE_SOURCES})
+target_link_libraries(sndconv_dialogue PUBLIC sndconv_errors sndconv_convert sndconv_console
+  sndconv_files sndconv_platform sndconv_ending)

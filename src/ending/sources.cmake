@@ -3,3 +3,5 @@
 set(ENDING_SOURCES
   src/ending/error_code.cpp
 )
+add_library(sndconv_ending STATIC ${ENDING_SOURCES})
+target_include_directories(sndconv_ending PUBLIC ${PROJECT_SOURCE_DIR}/src)

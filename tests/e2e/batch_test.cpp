@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "e2e/dialogue.h"
-#include "e2e/piped_program.h"
 #include "e2e/output_files.h"
+#include "e2e/piped_program.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
 
@@ -337,9 +337,11 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
   }
 }
 
+class BatchTerminal : public TerminalTest {};
+
 // On a terminal: the files' lines in the files' order, and under them the batch's line while
 // it runs, gone at the end.
-TEST(BatchTerminal, LinesInOrderUnderThemTheBatchsLine) {
+TEST_F(BatchTerminal, LinesInOrderUnderThemTheBatchsLine) {
   TempDirectory dir;
   const std::string slow = wav_file(1, 22000, std::string(44000, '\x80'));
   write_file(dir / "quick.wav", wav_file(1, 11025, tone_bytes(11025, 1)));

@@ -42,9 +42,9 @@ RunResult run_args(const TempDirectory& dir, std::vector<std::string> args,
 
 // A shell command in `dir` with the program as $SNDCONV; its stdout, stderr and status.
 RunResult run_shell(const TempDirectory& dir, const std::string& command) {
-  const std::string script = "cd '" + dir.path().string() + "' && SNDCONV='" SNDCONV_BINARY
-                             "' bash -c '" + command + "' >'" + (dir / ".out").string() +
-                             "' 2>'" + (dir / ".err").string() + "' </dev/null";
+  const std::string script =
+      "cd '" + dir.path().string() + "' && SNDCONV='" SNDCONV_BINARY "' bash -c '" + command +
+      "' >'" + (dir / ".out").string() + "' 2>'" + (dir / ".err").string() + "' </dev/null";
   const int raw = std::system(script.c_str());
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -153,8 +153,8 @@ TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(123);
   };
   if (!root || nobody_may_run_the_program_in(dir.path(), become_nobody)) {
-    const RunResult as_user =
-        run_args(dir, {"-o", "/dev/null", "in.wav"}, root ? become_nobody : std::function<void()>{});
+    const RunResult as_user = run_args(dir, {"-o", "/dev/null", "in.wav"},
+                                       root ? become_nobody : std::function<void()>{});
     EXPECT_EQ(as_user.status, 0) << as_user.err;
   }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -250,9 +250,8 @@ TEST(CommandLineEdges, NamesWithControlBytesAreQuoted) {
   TempDirectory dir;
   const RunResult run = run_args(dir, {"nosuch\x1b[2J\x1b]0;pwned\a.wav", "caf\xC3\xA9.wav"});
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
-  EXPECT_EQ(run.err,
-            "sndconv: $'nosuch\\033[2J\\033]0;pwned\\a.wav': No such file or directory\n"
-            "sndconv: caf\xC3\xA9.wav: No such file or directory\n");
+  EXPECT_EQ(run.err, "sndconv: $'nosuch\\033[2J\\033]0;pwned\\a.wav': No such file or directory\n"
+                     "sndconv: caf\xC3\xA9.wav: No such file or directory\n");
 }
 
 // A reader that goes away ends --info quietly, as any filter; a closed standard output is a
@@ -400,8 +399,10 @@ TEST(CommandLineEdges, ASignalEndsTheWaitForAFifosWriter) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
 }
 
+class CommandLineEdgesTerminal : public TerminalTest {};
+
 // A long name at 40 columns: the bar fits its line and leaves no copy in the scrollback.
-TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
+TEST_F(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   TempDirectory dir;
   const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide.wav";
   ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
@@ -419,7 +420,7 @@ TEST(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
 
 // The terminal made narrower while the bar shows: the bar, spread over rows by the terminal's
 // rewrapping, is taken back whole and drawn again at the new width.
-TEST(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {
+TEST_F(CommandLineEdgesTerminal, TheProgressLineFollowsANarrowerTerminal) {
   TempDirectory dir;
   const std::string name = "a_recording_with_a_name_longer_than_the_terminal_is_wide_really.wav";
   ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
@@ -107,9 +107,10 @@ TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
   const std::string snd = snd_header("b", 11000, 2) + "x";
   write_file(dir / "b.snd", snd);
   fs::create_symlink("a.snd", dir / "link.snd");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-f", "a.snd"}, {"-f", "-o", "link.snd", "a.snd"},
-        {"-f", "--copy", "a.snd"}, {"--to-wav", "-f", "-o", "b.snd", "b.snd"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-f", "a.snd"},
+                                               {"-f", "-o", "link.snd", "a.snd"},
+                                               {"-f", "--copy", "a.snd"},
+                                               {"--to-wav", "-f", "-o", "b.snd", "b.snd"}}) {
     const RunResult run = run_args(dir, args);
     EXPECT_EQ(run.status, 1) << args.back();
     EXPECT_NE(run.err.find(": is the input file itself\n"), std::string::npos) << run.err;
@@ -133,9 +134,13 @@ TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
 
 TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
   TempDirectory dir;
-  const std::vector<std::vector<std::string>> cases = {
-      {"-o", "x.snd", "a.wav", "b.wav"}, {"-r", "44100", "a.wav"}, {"--bogus"}, {"-q"},
-      {"-j", "0", "a.wav"}, {"-j", "-1", "a.wav"}, {"-j", "x", "a.wav"}};
+  const std::vector<std::vector<std::string>> cases = {{"-o", "x.snd", "a.wav", "b.wav"},
+                                                       {"-r", "44100", "a.wav"},
+                                                       {"--bogus"},
+                                                       {"-q"},
+                                                       {"-j", "0", "a.wav"},
+                                                       {"-j", "-1", "a.wav"},
+                                                       {"-j", "x", "a.wav"}};
   for (const auto& args : cases) {
     const RunResult run = run_args(dir, args);
     EXPECT_EQ(run.status, 2) << args[0];
@@ -156,8 +161,10 @@ TEST(CommandLine, CopyGivesTheDialoguesBytes) {
     std::vector<std::string> rate_args;
   };
   const Case cases[] = {
-      {"in.wav", wav_file(2, 22050, pattern_bytes(5000), "LIST" + little_endian(4, 4) + "abcd"),
-       "", {}},
+      {"in.wav",
+       wav_file(2, 22050, pattern_bytes(5000), "LIST" + little_endian(4, 4) + "abcd"),
+       "",
+       {}},
       {"in.raw", pattern_bytes(3000), "2", {"-r", "11000"}},
       {"in.raw", pattern_bytes(100), "1", {"-r", "5500"}},
   };
@@ -198,9 +205,8 @@ TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
   EXPECT_EQ(run.out,
             "voice.snd: name \"voice\", 22000 Hz, length field 79641, 79,640 sample bytes, "
             "3.62 s\n");
-  EXPECT_EQ(run.err,
-            "sndconv: text.snd: not a DeskMate sound file\n"
-            "sndconv: gone.snd: No such file or directory\n");
+  EXPECT_EQ(run.err, "sndconv: text.snd: not a DeskMate sound file\n"
+                     "sndconv: gone.snd: No such file or directory\n");
 }
 
 TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
@@ -328,16 +334,18 @@ TEST(CommandLine, MemoryDoesNotGrowWithALengthThatTheRateMultiplies) {
   EXPECT_EQ(read_file(dir / "long.snd").size(), 44U + 4000U * 5500U);
 }
 
+class CommandLineTerminal : public TerminalTest {};
+
 // On a terminal each file gets its line; -q keeps them away.
-TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
+TEST_F(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   // The lines go where standard error goes: to the terminal with standard output elsewhere,
   // nowhere with standard error elsewhere. A copy counts its samples, not its header.
-  TmuxSession session(program() + " a.wav b.wav >/dev/null && " + program() +
-                          " -q -f a.wav && " + program() + " -f a.wav 2>/dev/null && " +
-                          program() + " --copy -o c.snd a.wav",
+  TmuxSession session(program() + " a.wav b.wav >/dev/null && " + program() + " -q -f a.wav && " +
+                          program() + " -f a.wav 2>/dev/null && " + program() +
+                          " --copy -o c.snd a.wav",
                       {80, 25, dir.path()});
   ASSERT_EQ(session.wait_for_exit(), 0);
   std::vector<std::string> rows = session.rows();
@@ -350,11 +358,12 @@ TEST(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
 
 // A file done within half a second never shows a bar: the terminal gets its line and nothing
 // else (every byte the program sends is recorded, not just the final screen).
-TEST(CommandLineTerminal, AQuickFileShowsNoBar) {
+TEST_F(CommandLineTerminal, AQuickFileShowsNoBar) {
   TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
-  const std::string command = "cd '" + dir.path().string() + "' && TERM=xterm-256color script -qfc '" +
-                              program() + " a.wav' typescript >/dev/null 2>&1 </dev/null";
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && TERM=xterm-256color script -qfc '" + program() +
+                              " a.wav' typescript >/dev/null 2>&1 </dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string sent = read_file(dir / "typescript");
   EXPECT_NE(sent.find("a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes"), std::string::npos) << sent;
@@ -398,7 +407,7 @@ class SlowWav {
 };
 
 // A file that takes longer than half a second shows a bar, and its line takes the bar's place.
-TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
+TEST_F(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
   TempDirectory dir;
   SlowWav input(dir);
   TmuxSession session(program() + " slow.wav", {80, 25, dir.path()});
@@ -413,7 +422,7 @@ TEST(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
 }
 
 // A file stopped while its bar shows: the bar goes, and what comes next starts in column 1.
-TEST(CommandLineTerminal, AStoppedFileTakesItsBarAway) {
+TEST_F(CommandLineTerminal, AStoppedFileTakesItsBarAway) {
   TempDirectory dir;
   SlowWav input(dir);
   TmuxSession session(program() + " slow.wav; echo ended", {80, 25, dir.path()});

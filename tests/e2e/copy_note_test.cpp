@@ -115,9 +115,11 @@ std::vector<std::string> rows_after_run(const std::string& wav, bool& settings_k
   return rows;
 }
 
+class CopyNoteTerminal : public TerminalTest {};
+
 // At a terminal the note comes once the terminal is given back, below the dialogue's last
 // screen, which stays as it is.
-TEST(CopyNoteTerminal, TheNoteFollowsTheLastScreen) {
+TEST_F(CopyNoteTerminal, TheNoteFollowsTheLastScreen) {
   const std::string data = pattern_bytes(2000);
   bool plain_kept = false;
   bool noted_kept = false;

@@ -17,7 +17,9 @@ namespace {
 using test_support::read_file;
 using test_support::TempDirectory;
 
-TEST(ErrorStream, NothingOnStandardErrorWhenStandardOutputIsTheTerminal) {
+class ErrorStreamTerminal : public TerminalTest {};
+
+TEST_F(ErrorStreamTerminal, NothingOnStandardErrorWhenStandardOutputIsTheTerminal) {
   TempDirectory dir;
   TmuxSession session(program() + " 2>" + shell_quote((dir / "stderr").string()),
                       {80, 25, dir.path()});

@@ -41,8 +41,8 @@ void reach_first_question(const TmuxSession& session) {
       },
       std::chrono::milliseconds(3000));
   if (done) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << index + 1 << " is \"" << last
-                                       << "\", not \"" << expected << "\"";
+  return ::testing::AssertionFailure()
+         << "row " << index + 1 << " is \"" << last << "\", not \"" << expected << "\"";
 }
 
 struct Text {
@@ -63,7 +63,9 @@ void type(const TmuxSession& session, const std::vector<Typing>& typing) {
   }
 }
 
-TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
+class LineEditorTerminal : public TerminalTest {};
+
+TEST_F(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
   struct Case {
     std::vector<Typing> typing;
     std::string line;
@@ -73,8 +75,10 @@ TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
       // Insert after Home, Left back into overwrite, Del under the cursor.
       {{Text{"abcdef"}, Key{"Home"}, Key{"IC"}, Text{"XY"}, Key{"Left"}, Key{"DC"}}, "Xabcdef", 42},
       {{Text{"one two"}, Key{"C-Left"}, Text{"T"}, Key{"C-Left"}, Key{"C-Left"}, Text{"O"}},
-       "One Two", 42},
-      {{Text{"abc"}, Key{"Tab"}, Text{"d"}, Key{"Home"}, Key{"C-Right"}, Text{"D"}}, "abc     D",
+       "One Two",
+       42},
+      {{Text{"abc"}, Key{"Tab"}, Text{"d"}, Key{"Home"}, Key{"C-Right"}, Text{"D"}},
+       "abc     D",
        50},
       {{Text{"abc"}, Key{"Home"}, Key{"BSpace"}}, "bc", 41},
       {{Text{"ab"}, Key{"Home"}, Key{"End"}, Key{"Right"}, Text{"c"}}, "ab c", 45},
@@ -94,7 +98,7 @@ TEST(LineEditorTerminal, EditingKeysGiveTheExpectedLine) {
 
 // The edited answers are the names the program works with: the input is found and the
 // output written under the edited name.
-TEST(LineEditorTerminal, EditedAnswersAreTheNamesUsed) {
+TEST_F(LineEditorTerminal, EditedAnswersAreTheNamesUsed) {
   TempDirectory dir;
   write_file(dir / "in.raw", std::string(100, 'x'));
   TmuxSession session(program(), {80, 25, dir.path()});
@@ -110,7 +114,7 @@ TEST(LineEditorTerminal, EditedAnswersAreTheNamesUsed) {
   EXPECT_EQ(read_file(dir / "out.snd").size(), 44U + 100U);
 }
 
-TEST(LineEditorTerminal, LongAnswerWrapsOntoTheNextRow) {
+TEST_F(LineEditorTerminal, LongAnswerWrapsOntoTheNextRow) {
   TmuxSession session(program(), {});
   reach_first_question(session);
   const std::string answer = std::string(40, 'a') + std::string(60, 'b');
@@ -120,12 +124,11 @@ TEST(LineEditorTerminal, LongAnswerWrapsOntoTheNextRow) {
   EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 2, 61));
   // Home goes back to the line's start on the row above.
   session.send_keys({"Home"});
-  EXPECT_TRUE(TmuxSession::wait_until([&] {
-    return session.cursor() == std::make_pair(static_cast<int>(kPromptRow) + 1, 41);
-  }));
+  EXPECT_TRUE(TmuxSession::wait_until(
+      [&] { return session.cursor() == std::make_pair(static_cast<int>(kPromptRow) + 1, 41); }));
 }
 
-TEST(LineEditorTerminal, RefusedAnswerShowsRedoFromStartUnderAnEmptyRow) {
+TEST_F(LineEditorTerminal, RefusedAnswerShowsRedoFromStartUnderAnEmptyRow) {
   TmuxSession session(program(), {});
   reach_first_question(session);
   type(session, {Text{"a,b"}, Key{"Enter"}});
@@ -138,7 +141,7 @@ TEST(LineEditorTerminal, RefusedAnswerShowsRedoFromStartUnderAnEmptyRow) {
   EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(kPromptRow) + 4, 41));
 }
 
-TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
+TEST_F(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
   TmuxSession session(program(), {});
   reach_first_question(session);
   type(session, {Text{"ab"}, Key{"C-c"}});
@@ -184,7 +187,7 @@ TEST(LineEditorTerminal, CtrlCShowsBreakAndWaitsForAKey) {
 // Narrowed while an answer is typed, the terminal shows the columns around the cursor, so that
 // the typing stays in view at every width; at the full width and wider the screen is as it
 // was, and the answer is the one typed.
-TEST(LineEditorTerminal, NarrowedTerminalKeepsTheTypingInView) {
+TEST_F(LineEditorTerminal, NarrowedTerminalKeepsTheTypingInView) {
   TempDirectory dir;
   write_file(dir / "abcdefghijklmnopqrstuvwxyz12uvwxyz12", std::string(100, 'x'));
   TmuxSession session(program(), {80, 25, dir.path()});
@@ -231,7 +234,7 @@ TEST(LineEditorTerminal, NarrowedTerminalKeepsTheTypingInView) {
   EXPECT_TRUE(session.wait_for_text(kSndPrompt));
 }
 
-TEST(LineEditorTerminal, CtrlTShowsTheFunctionKeyLineAfterTheNextClear) {
+TEST_F(LineEditorTerminal, CtrlTShowsTheFunctionKeyLineAfterTheNextClear) {
   TmuxSession session(program(), {});
   reach_first_question(session);
   // The same name twice brings the questions back on a cleared screen.

@@ -175,9 +175,11 @@ struct TypingInTerminal {
   std::string typed;    // and its text
 };
 
+class SignalsInTerminal : public TerminalTest {};
+
 // The program ended by a signal gives the terminal its settings back; the screen keeps what
 // it showed. A fatal signal kills it after that, and the shell reports it the same way.
-TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
+TEST_F(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
   struct Case {
     Stage stage;
     int signal_number;
@@ -210,8 +212,7 @@ TEST(SignalsInTerminal, EndingSignalsWhileTypingGiveTheTerminalBack) {
 }
 
 // Where the shell's prompt should start: column 1 of the row after the one that shows `last`.
-std::optional<std::pair<int, int>> line_after(const TmuxSession& session,
-                                              std::string_view last) {
+std::optional<std::pair<int, int>> line_after(const TmuxSession& session, std::string_view last) {
   const std::vector<std::string> rows = session.rows();
   const auto row = std::find(rows.begin(), rows.end(), last);
   if (row == rows.end()) return std::nullopt;
@@ -220,7 +221,7 @@ std::optional<std::pair<int, int>> line_after(const TmuxSession& session,
 
 // With standard output in a log the terminal shows only what is typed; after a signal or a
 // Break the shell's prompt still starts on a line of its own there.
-TEST(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
+TEST_F(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
   struct Case {
     const char* what;
     std::function<void(const TmuxSession&)> end;
@@ -247,7 +248,7 @@ TEST(SignalsInTerminal, EndingWithTheOutputInALogLeavesAFreshLine) {
 
 // A Break read from a redirected standard input leaves "*Break*" on the screen after the
 // typing, and the shell's prompt on the line below.
-TEST(SignalsInTerminal, BreakFromARedirectedInputLeavesAFreshLine) {
+TEST_F(SignalsInTerminal, BreakFromARedirectedInputLeavesAFreshLine) {
   TempDirectory dir;
   TmuxSession session("printf 'xab\\003' | " + program(), {80, 25, dir.path()});
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGINT);
@@ -272,7 +273,7 @@ TEST(SignalsInTerminal, BreakFromARedirectedInputLeavesAFreshLine) {
 
 // The .snd file is a named pipe read slowly: the copy is under way (and waits for the reader)
 // when the signal comes, and stops there. Keys typed meanwhile never reach the shell.
-TEST(SignalsInTerminal, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
+TEST_F(SignalsInTerminal, EndingSignalDuringTheCopyKeepsWhatWasWritten) {
   const std::string samples = pattern_bytes(kLargeInput);
   const std::string whole =
       snd_header("tune", 11000, static_cast<std::int32_t>(samples.size()) + 1) + samples;
@@ -312,7 +313,7 @@ std::optional<int> press_keys_until_exit(const TmuxSession& session) {
 }
 
 // Break waits for a key before the program ends; a termination signal ends that wait too.
-TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
+TEST_F(SignalsInTerminal, InterruptWhileTypingIsBreak) {
   struct Case {
     Stage stage;
     int ending_signal;  // sent at "Hit any key to return to system"; 0: a key is pressed
@@ -340,7 +341,7 @@ TEST(SignalsInTerminal, InterruptWhileTypingIsBreak) {
 }
 
 // During the copy SIGINT is no Ctrl-Break: no answer follows, and the program goes on.
-TEST(SignalsInTerminal, InterruptDuringTheCopyChangesNothing) {
+TEST_F(SignalsInTerminal, InterruptDuringTheCopyChangesNothing) {
   const std::string samples = pattern_bytes(kLargeInput);
   TempDirectory dir;
   write_file(dir / "in.raw", samples);
@@ -428,7 +429,7 @@ TerminalModes terminal_modes(const TmuxSession& session) {
 
 // A hidden cursor, a scroll region and a cursor shape of its own, as a drawing cut short by
 // the end would leave them: every way of ending gives the terminal back without them.
-TEST(SignalsInTerminal, EveryEndGivesTheCursorAndTheWholeScreenBack) {
+TEST_F(SignalsInTerminal, EveryEndGivesTheCursorAndTheWholeScreenBack) {
   enum class End { TerminationSignal, FatalSignal, BreakThenKey };
   const TerminalModes as_left{"0", "2", "9", {}};
   const TerminalModes given_back{"1", "0", "24", {}};
@@ -472,7 +473,7 @@ TEST(SignalsInTerminal, EveryEndGivesTheCursorAndTheWholeScreenBack) {
 
 // Stopped from outside, the program gives the terminal back to the shell; continued, it
 // takes raw mode again and draws its screen again from its grid, and the answer goes on.
-TEST(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+TEST_F(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   TempDirectory dir;
   TmuxSession session(program(), {80, 25, dir.path()});
   const auto [row, typed] = reach_with_typing(session, Stage::TypingAnAnswer);
@@ -502,7 +503,7 @@ TEST(SignalsInTerminal, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   EXPECT_EQ(session.rows()[row], kInputPrompt + "in.raw");
 }
 
-TEST(SignalsInTerminal, ResizeSignalDrawsTheScreenAgainFromItsGrid) {
+TEST_F(SignalsInTerminal, ResizeSignalDrawsTheScreenAgainFromItsGrid) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   wait_until_waiting(session);
@@ -533,7 +534,7 @@ void type_and_wait_for_the_answer(const TmuxSession& session, int pid, std::stri
 // the cursor, so that the typing stays in view, also as the text scrolls; the screen keeps
 // its 80 by 25 cells, and once the terminal has grown again all of them show, also what was
 // typed while only a part could be seen.
-TEST(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
+TEST_F(SignalsInTerminal, SmallerTerminalIsClippedAndGrowingShowsAllAgain) {
   TmuxSession session(program(), {});
   reach_first_question(session);
   // Three refused answers bring the question down to row 23, below a 20-row terminal.
@@ -694,8 +695,8 @@ TEST(SignalsRedirected, EndingSignalEndsAWriteThatWaitsForever) {
     ASSERT_TRUE(wait_until_sleeping(run.pid()));
     run.signal(c.signal_number);
     EXPECT_EQ(run.wait_for_exit(std::chrono::milliseconds(3000)), 128 + c.signal_number);
-    EXPECT_EQ(run.output(), kFirstScreen + name_questions("in.raw", "out.snd", "n") + kChecking +
-                                rate_menu("1"));
+    EXPECT_EQ(run.output(),
+              kFirstScreen + name_questions("in.raw", "out.snd", "n") + kChecking + rate_menu("1"));
     // What the pipe took before the signal is there, and the program's end closed it.
     ASSERT_TRUE(snd.read_to_end());
     EXPECT_TRUE(stopped_early(snd.bytes(), whole, kSndHeaderSize));

@@ -23,8 +23,7 @@ using test_support::write_file;
 // The screen rows that printed lines fill from the top: a long line goes on on the next row,
 // a line of exactly `width` characters takes one row, and the rows below stay blank. Trailing
 // blanks are dropped, as the captured rows have them.
-std::vector<std::string> screen_rows(const std::vector<std::string>& lines, int width,
-                                     int height) {
+std::vector<std::string> screen_rows(const std::vector<std::string>& lines, int width, int height) {
   std::vector<std::string> rows;
   const auto w = static_cast<std::size_t>(width);
   for (const std::string& line : lines) {
@@ -36,7 +35,9 @@ std::vector<std::string> screen_rows(const std::vector<std::string>& lines, int 
   return rows;
 }
 
-TEST(TerminalFoundation, FirstScreenShowsRowByRow) {
+class TerminalFoundation : public TerminalTest {};
+
+TEST_F(TerminalFoundation, FirstScreenShowsRowByRow) {
   struct Case {
     int width;
     int height;
@@ -55,7 +56,7 @@ TEST(TerminalFoundation, FirstScreenShowsRowByRow) {
   }
 }
 
-TEST(TerminalFoundation, AnyKeyEndsTheWait) {
+TEST_F(TerminalFoundation, AnyKeyEndsTheWait) {
   const std::string_view keys[] = {"x", "F1", "Left", "C-Right", "Escape", "Enter", "DC"};
   for (const std::string_view key : keys) {
     SCOPED_TRACE(std::string(key));
@@ -71,7 +72,7 @@ TEST(TerminalFoundation, AnyKeyEndsTheWait) {
 
 // SIGINT stands for Ctrl-Break, which does not end the wait for a key; it is held and ends
 // the first answer as soon as it is asked.
-TEST(TerminalFoundation, BreakDoesNotEndTheWait) {
+TEST_F(TerminalFoundation, BreakDoesNotEndTheWait) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   session.signal_program(SIGINT);
@@ -83,7 +84,7 @@ TEST(TerminalFoundation, BreakDoesNotEndTheWait) {
 
 // A whole run through the terminal: afterwards its settings are what they were, and the
 // pane still shows the program's last screen.
-TEST(TerminalFoundation, RunLeavesItsLastScreenAndTheTerminalsSettings) {
+TEST_F(TerminalFoundation, RunLeavesItsLastScreenAndTheTerminalsSettings) {
   TempDirectory dir;
   write_file(dir / "in.raw", pattern_bytes(300));
   TmuxSession session(program(), {80, 25, dir.path()});
@@ -107,7 +108,7 @@ TEST(TerminalFoundation, RunLeavesItsLastScreenAndTheTerminalsSettings) {
 // A termination signal ends the program with 128 + its number, and a fatal one kills it,
 // which the shell reports the same way; either way the terminal is given back and the screen
 // keeps what the program showed (below it, the shell reports a fatal signal on its own).
-TEST(TerminalFoundation, SignalsThatEndTheProgramRestoreTheTerminal) {
+TEST_F(TerminalFoundation, SignalsThatEndTheProgramRestoreTheTerminal) {
   struct Case {
     int signal_number;
     bool fatal;
@@ -125,14 +126,15 @@ TEST(TerminalFoundation, SignalsThatEndTheProgramRestoreTheTerminal) {
     EXPECT_EQ(session.settings_after(), session.settings_before());
     std::vector<std::string> rows = session.rows();
     if (c.fatal) rows.resize(13);
-    EXPECT_EQ(rows, std::vector<std::string>(first_screen.begin(),
-                                             first_screen.begin() + static_cast<long>(rows.size())));
+    EXPECT_EQ(rows,
+              std::vector<std::string>(first_screen.begin(),
+                                       first_screen.begin() + static_cast<long>(rows.size())));
   }
 }
 
 // Characters outside ASCII come in as UTF-8, stand in the line as their code page 437
 // codes, and show as the same glyphs.
-TEST(TerminalFoundation, TypedGlyphsShowAsTheyWereTyped) {
+TEST_F(TerminalFoundation, TypedGlyphsShowAsTheyWereTyped) {
   TmuxSession session(program(), {});
   ASSERT_TRUE(session.wait_for_text(kPressAnyKey));
   session.send_keys({"x"});

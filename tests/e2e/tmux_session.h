@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -66,6 +68,18 @@ inline CommandResult run_shell(const std::string& command) {
   return result;
 }
 
+// Whether tmux is installed, which every test in a real terminal needs.
+inline bool tmux_installed() { return run_shell("command -v tmux >/dev/null").status == 0; }
+
+// The fixture of the tests in a real terminal: each suite of them is named ...Terminal (the
+// build gives them the label "terminal" by that) and is skipped, saying why, without tmux.
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed: this test needs a real terminal";
+  }
+};
+
 struct TmuxOptions {
   int width = 80;
   int height = 25;
@@ -95,10 +109,11 @@ class TmuxSession {
     const std::string pane_script =
         "export TERM=xterm-256color; "
         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; "
-        "ulimit -c 0; stty -g > " + shell_quote(d + "/stty-before") +
-        "; cd " + shell_quote(run_dir.string()) + " && " + command + "; echo $? > " +
-        shell_quote(d + "/status.new") + "; stty -g > " + shell_quote(d + "/stty-after") +
-        "; mv " + shell_quote(d + "/status.new") + " " + shell_quote(d + "/status") +
+        "ulimit -c 0; stty -g > " +
+        shell_quote(d + "/stty-before") + "; cd " + shell_quote(run_dir.string()) + " && " +
+        command + "; echo $? > " + shell_quote(d + "/status.new") + "; stty -g > " +
+        shell_quote(d + "/stty-after") + "; mv " + shell_quote(d + "/status.new") + " " +
+        shell_quote(d + "/status") +
         // What was typed and never read by the program, now that it has ended.
         "; stty -icanon min 0 time 1; cat > " + shell_quote(d + "/leftover.new") + "; mv " +
         shell_quote(d + "/leftover.new") + " " + shell_quote(d + "/leftover") +
@@ -107,8 +122,7 @@ class TmuxSession {
     const CommandResult started = tmux(
         "-f /dev/null start-server \\; set-option -g status off \\; set-option -g default-shell "
         "/bin/sh \\; new-session -d -s main -x " +
-        std::to_string(width_) + " -y " + std::to_string(height_) + " " +
-        shell_quote(pane_script));
+        std::to_string(width_) + " -y " + std::to_string(height_) + " " + shell_quote(pane_script));
     if (started.status != 0) {
       throw std::runtime_error("tmux did not start: " + started.output);
     }

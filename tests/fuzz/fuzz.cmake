@@ -1,5 +1,5 @@
 # The libFuzzer binaries (fuzz_<name>) and their smoke runs, for a build configured with
-# clang++ and SNDCONV_FUZZ=ON; the core library is then built with the fuzzer's coverage
+# clang++ and SNDCONV_FUZZ=ON; every floor's library is then built with the fuzzer's coverage
 # instrumentation and ASan + UBSan (top CMakeLists.txt).
 include(tests/fuzz/sources.cmake)
 
@@ -9,7 +9,7 @@ foreach(fuzz_target IN LISTS FUZZ_TARGETS)
   add_executable(fuzz_${fuzz_target} tests/fuzz/fuzz_${fuzz_target}.cpp)
   target_include_directories(fuzz_${fuzz_target} PRIVATE tests)
   target_compile_definitions(fuzz_${fuzz_target} PRIVATE SNDCONV_LIBFUZZER)
-  target_link_libraries(fuzz_${fuzz_target} PRIVATE sndconv_core sndconv_cli)
+  target_link_libraries(fuzz_${fuzz_target} PRIVATE sndconv_dialogue sndconv_cli)
   target_link_options(fuzz_${fuzz_target} PRIVATE -fsanitize=fuzzer)
 
   add_test(NAME fuzz.smoke.${fuzz_target}
