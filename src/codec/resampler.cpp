@@ -10,9 +10,10 @@ namespace sndconv::codec {
 
 namespace {
 
-// The filter's half length, in samples of the lower of the two rates: the impulse response
-// measured at many rate pairs reaches at most 780 (tests/codec/resampler_test.cpp).
-constexpr double kHalfFilter = 1024;
+// The filter's half length, in samples of the lower of the two rates: the impulse responses
+// measured at many rate pairs reach about 1100 at most (tests/codec/resampler_test.cpp);
+// twice that is kept.
+constexpr double kHalfFilter = 2048;
 constexpr std::int64_t kMargin = 64;
 
 }  // namespace

@@ -109,8 +109,9 @@ struct OpenInput {
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
 
-// The output samples on each side that the gate's decision at a sample looks at.
-constexpr std::int64_t kGateReach = SilenceGate::kShortestSilence;
+// The output samples on each side that the gate's decision at a sample looks at: whether the
+// quiet run it lies in is long enough.
+constexpr std::int64_t kGateReach = SilenceGate::kShortestSilence - 1;
 
 // A segment whose input is being read.
 struct OpenSegment {

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/signals.h"
+
 namespace sndconv {
 
 struct WorkPool::Piece {
@@ -80,6 +82,8 @@ void WorkPool::cancel(const std::shared_ptr<Piece>& piece) {
 }
 
 void WorkPool::help() {
+  // A signal must reach a thread that may be waiting for the input and end its wait.
+  platform::keep_signals_from_this_thread();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });

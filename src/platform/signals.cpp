@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -111,6 +112,15 @@ void install_signal_handlers() {
   for (const int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     handle(fatal, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
   }
+}
+
+void keep_signals_from_this_thread() {
+  sigset_t kept;
+  sigemptyset(&kept);
+  for (const int handled : {SIGINT, SIGWINCH, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    sigaddset(&kept, handled);
+  }
+  pthread_sigmask(SIG_BLOCK, &kept, nullptr);
 }
 
 bool take_break_request() { return break_requested.exchange(0) != 0; }

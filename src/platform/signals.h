@@ -15,6 +15,11 @@ namespace sndconv::platform {
 // SIGPIPE and SIGXFSZ ignored (a failed write is reported by the write itself).
 void install_signal_handlers();
 
+// For a thread that never waits on the host (one that only computes): the signals above are
+// not delivered to it, so that they reach, and interrupt, a thread that waits in a read or a
+// write.
+void keep_signals_from_this_thread();
+
 // SIGINT arrived since the last call.
 bool take_break_request();
 

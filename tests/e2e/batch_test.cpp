@@ -337,6 +337,35 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
   }
 }
 
+// A file long enough to be cut into segments, done by one thread or many, from a file or from
+// standard input, at its own level or normalised: the same bytes each way.
+TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
+  TempDirectory dir;
+  write_file(dir / "long.wav", stereo_wav(30));
+  for (const std::vector<std::string>& level :
+       {std::vector<std::string>{}, std::vector<std::string>{"--norm"}}) {
+    std::map<std::string, std::string> made;
+    for (const std::string jobs : {"1", "3", "16", "stdin"}) {
+      std::vector<std::string> args = {"-q", "-f", "-o", "out.snd"};
+      args.insert(args.end(), level.begin(), level.end());
+      if (jobs == "stdin") {
+        args.push_back("-");
+      } else {
+        args.insert(args.end(), {"-j", jobs, "long.wav"});
+      }
+      const RunResult run =
+          run_program(dir.path(), jobs == "stdin" ? read_file(dir / "long.wav") : "", {args, {}});
+      ASSERT_EQ(run.status, 0) << run.err;
+      made[jobs] = read_file(dir / "out.snd");
+    }
+    EXPECT_EQ(made["1"].size(), 44U + 660000U);
+    // Standard input's header takes its name from the output's: the samples are compared.
+    for (const char* jobs : {"3", "16", "stdin"}) {
+      EXPECT_TRUE(made[jobs].substr(44) == made["1"].substr(44)) << jobs;
+    }
+  }
+}
+
 class BatchTerminal : public TerminalTest {};
 
 // On a terminal: the files' lines in the files' order, and under them the batch's line while
