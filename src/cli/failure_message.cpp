@@ -1,7 +1,7 @@
 #include "cli/failure_message.h"
 
 #include "cli/info_line.h"
-#include "cli/names.h"
+#include "cli/shown_numbers.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 
@@ -18,29 +18,18 @@ std::string too_long() {
   return "too long for a .snd file (at most " + with_thousands(kMostSampleBytes) + " samples)";
 }
 
-std::string conversion_text(const Failure& failure) {
-  switch (failure.code()) {
-    case ErrorCode::BadFileMode:
-      return "not a sound file it can decode; raw 8-bit samples: --copy -r RATE";
-    case ErrorCode::IllegalFunctionCall:
-      return with_detail("its rate cannot be converted", failure);
-    case ErrorCode::Overflow:
-      return too_long();
-    default:
+// What failed when the kind has no words of its own.
+std::string task_text(const Failure& failure, Task task) {
+  switch (task) {
+    case Task::Convert:
       return with_detail("the conversion failed", failure);
-  }
-}
-
-std::string copy_text(const Failure& failure) {
-  switch (failure.code()) {
-    case ErrorCode::IllegalFunctionCall:
-      return "its RIFF WAVE header is cut short";
-    case ErrorCode::Overflow:
-      return "its length or rate does not fit a .snd header (at most " +
-             with_thousands(kMostSampleBytes) + " bytes)";
-    default:
+    case Task::Copy:
       return with_detail("the copy failed", failure);
+    case Task::Info:
+    case Task::ToWav:
+      break;
   }
+  return with_detail("cannot be read back", failure);
 }
 
 std::string sample_text(std::size_t sample) { return "sample " + std::to_string(sample); }
@@ -90,31 +79,31 @@ std::string form_text(const SndFormFailure& failure) {
   return with_detail("cannot be read back", failure);
 }
 
-std::string reading_text(const Failure& failure) {
-  if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
-  switch (failure.code()) {
-    case ErrorCode::BadFileMode:
-      return "not a DeskMate sound file";
-    case ErrorCode::IllegalFunctionCall:
-      return "its rate field (" + failure.detail() + ") is no rate a WAV file can have";
-    default:
-      return with_detail("cannot be read back", failure);
-  }
-}
-
 }  // namespace
 
 std::string failure_text(const Failure& failure, Task task) {
-  switch (task) {
-    case Task::Convert:
-      return conversion_text(failure);
-    case Task::Copy:
-      return copy_text(failure);
-    case Task::Info:
-    case Task::ToWav:
-      return reading_text(failure);
+  if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
+  switch (failure.kind()) {
+    case FailureKind::NotDecodable:
+      return "not a sound file it can decode; raw 8-bit samples: --copy -r RATE";
+    case FailureKind::RateRefused:
+      return with_detail("its rate cannot be converted", failure);
+    case FailureKind::TooLong:
+      return too_long();
+    case FailureKind::FieldCutShort:
+      return "its RIFF WAVE header is cut short";
+    case FailureKind::FieldOverflow:
+      return "its length or rate does not fit a .snd header (at most " +
+             with_thousands(kMostSampleBytes) + " bytes)";
+    case FailureKind::NotSnd:
+      return "not a DeskMate sound file";
+    case FailureKind::RateFieldInvalid:
+      return "its rate field (" + failure.detail() + ") is no rate a WAV file can have";
+    case FailureKind::File:
+      return failure.detail();
+    default:
+      return task_text(failure, task);
   }
-  return with_detail("failed", failure);
 }
 
 }  // namespace sndconv::cli

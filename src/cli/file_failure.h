@@ -1,19 +1,20 @@
 #pragma once
 // A file of the command line that cannot be done: it fails with this message, and the others
-// go on. Caught only by the command line's loop over the files, which reports it.
+// go on. A Failure of the kind File, caught with the core's by the command line's loop over
+// the files, which reports it about its subject.
 
-#include <stdexcept>
 #include <string>
 
+#include "ending/error_code.h"
 #include "platform/host_files.h"
 
 namespace sndconv::cli {
 
-class FileFailure : public std::runtime_error {
+class FileFailure : public Failure {
  public:
   // `subject` is the file the message is about; `reason` what went wrong with it.
-  FileFailure(std::string subject, const std::string& reason)
-      : std::runtime_error(reason), subject_(std::move(subject)) {}
+  FileFailure(std::string subject, std::string reason)
+      : Failure(FailureKind::File, std::move(reason)), subject_(std::move(subject)) {}
   const std::string& subject() const { return subject_; }
 
  private:

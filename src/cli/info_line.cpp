@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "cli/names.h"
 #include "cli/shown_name.h"
+#include "cli/shown_numbers.h"
 #include "platform/cp437.h"
 
 namespace sndconv::cli {
@@ -23,10 +23,6 @@ std::string pc_glyphs(std::string_view codes) {
 std::string duration(std::uint64_t samples, int rate) {
   if (rate <= 0) return "no duration at that rate";
   return seconds_text(static_cast<double>(samples) / rate) + " s";
-}
-
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
-  return with_thousands(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // ", pitch A2, range A1–C3" for what is set.

@@ -1,6 +1,5 @@
 #include "cli/names.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "convert/snd_format.h"
@@ -94,18 +93,6 @@ std::string numbered_path(std::string_view path, std::size_t number) {
   const std::size_t stem_end = path.size() - file_name.size() + stem.size();
   return std::string(path.substr(0, stem_end)) + "-" + std::to_string(number) +
          std::string(path.substr(stem_end));
-}
-
-std::string with_thousands(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
-std::string seconds_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", seconds);
-  return text;
 }
 
 }  // namespace sndconv::cli

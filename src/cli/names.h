@@ -1,8 +1,7 @@
 #pragma once
-// The names the command line makes: the output file's path, the name stored in the header,
-// and the way numbers are shown.
+// The names the command line makes: the output file's path and the name stored in the header.
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +26,5 @@ std::string output_path_for(std::string_view input_path,
 // The path of the `number`th of several outputs made for one: "out.wav" as "out-2.wav", the
 // number before the file name's last extension.
 std::string numbered_path(std::string_view path, std::size_t number);
-
-// 79640 as "79,640".
-std::string with_thousands(std::uint64_t value);
-
-// Seconds with two decimals: "3.62".
-std::string seconds_text(double seconds);
 
 }  // namespace sndconv::cli

@@ -100,11 +100,6 @@ void OutputFile::write_at(std::uint64_t offset, std::string_view bytes) {
 
 void OutputFile::close() { flush(); }
 
-void OutputFile::commit() {
-  platform::SignalStopCheck signals(true);
-  commit(signals);
-}
-
 void OutputFile::commit(StopCheck& stop) {
   flush();
   // The last moment a stop can still keep the output from appearing.

@@ -1,5 +1,5 @@
 #pragma once
-// An output of the command line as the core's byte sink. Only commit() makes it appear:
+// An output of the command line as the core's byte sink. Only commit(stop) makes it appear:
 //   - a regular file (or none yet) is made unnamed beside its final name and linked into place
 //     when complete, so no partial output is ever seen, an existing file is never damaged,
 //     and nothing is left behind even by SIGKILL (where the file system cannot make unnamed
@@ -8,7 +8,7 @@
 //   - a device, FIFO or socket is written as it is, with no temporary file and no refusal;
 //   - "-" is standard output.
 // What cannot be written in place (a device, a pipe) is gathered in an unnamed scratch file,
-// since the header is complete only at the end, and copied out by commit().
+// since the header is complete only at the end, and copied out by commit(stop).
 
 #include <cstdint>
 #include <optional>
@@ -33,9 +33,8 @@ class OutputFile final : public ByteSink {
   void write(std::string_view bytes) override;
   void write_at(std::uint64_t offset, std::string_view bytes) override;
   void close() override;
-  // Puts the complete output in place. A stop that has come (as `stop` tells, or the
-  // signals themselves) keeps it from appearing.
-  void commit();
+  // Puts the complete output in place. A stop that has come, as `stop` tells, keeps it from
+  // appearing.
   void commit(StopCheck& stop);
 
   // The output's length so far.

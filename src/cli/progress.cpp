@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/names.h"
+#include "cli/shown_numbers.h"
 #include "platform/output_files.h"
 #include "platform/utf8.h"
 
@@ -87,8 +87,6 @@ std::string summary_of(const JobResult& result) {
   return std::to_string(result.rate) + " Hz, " + seconds_text(seconds) + " s, " +
          with_thousands(result.sample_bytes) + " bytes";
 }
-
-void Progress::finish(const std::string& summary) { finish(label_, summary); }
 
 void Progress::finish(const std::string& label, const std::string& summary) {
   if (!enabled_) return;

@@ -25,9 +25,8 @@ class Progress final : public ProgressListener {
   void update(double fraction) override;
   // The bar taken away, if one is shown, for the file's messages that follow.
   void take_away();
-  // The file's line, in place of the bar if it is still shown.
-  void finish(const std::string& summary);
-  // The same for a line of another label (one of a file's several outputs).
+  // The line of `label` (the file's, or one of its several outputs'), in place of the bar if
+  // it is still shown.
   void finish(const std::string& label, const std::string& summary);
 
  private:

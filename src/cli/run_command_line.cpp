@@ -21,11 +21,13 @@
 #include "cli/progress.h"
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
+#include "cli/shown_numbers.h"
 #include "cli/snd_export.h"
 #include "cli/usage.h"
-#include "convert/conversions.h"
 #include "convert/float_fields.h"
 #include "convert/probe.h"
+#include "convert/raw_sample_conversion.h"
+#include "convert/riff_wave_conversion.h"
 #include "convert/snd_format.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
@@ -90,10 +92,6 @@ Job job_for(const Options& options, const std::string& input) {
   job.header_name = options.name ? *options.name : default_header_name(named_after);
   job.rate = options.rate;
   return job;
-}
-
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
-  return with_thousands(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // --copy: the dialogue's own conversion of the same input and answers.
@@ -231,11 +229,10 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
     } else {
       make_output(options, job, pool, stop, progress, report);
     }
-  } catch (const FileFailure& failure) {
-    message(report, failure.subject(), failure.what());
-    report.failed = true;
   } catch (const Failure& failure) {
-    message(report, input, failure_text(failure, task_of(options)));
+    const auto* file = dynamic_cast<const FileFailure*>(&failure);
+    message(report, file != nullptr ? file->subject() : input,
+            failure_text(failure, task_of(options)));
     report.failed = true;
   } catch (const ProgramEnd& end) {
     report.stop_status = end.exit_status;

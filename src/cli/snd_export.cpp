@@ -11,7 +11,7 @@
 #include "cli/progress.h"
 #include "cli/shown_name.h"
 #include "convert/snd_forms.h"
-#include "convert/snd_reading.h"
+#include "convert/wav_export.h"
 
 namespace sndconv::cli {
 

@@ -15,6 +15,7 @@ set(CLI_SOURCES
   src/cli/run_command_line.cpp
   src/cli/shared_stop.cpp
   src/cli/shown_name.cpp
+  src/cli/shown_numbers.cpp
   src/cli/snd_export.cpp
   src/cli/usage.cpp
 )

@@ -17,13 +17,13 @@ std::optional<double> fitted(double value, double low, double high) {
 
 double rounded_in_range(double value, double low, double high) {
   const std::optional<double> rounded = fitted(value, low, high);
-  if (!rounded) raise_failure(ErrorCode::Overflow);
+  if (!rounded) raise_failure(FailureKind::FieldOverflow);
   return *rounded;
 }
 
 std::uint32_t little_endian(std::string_view bytes, std::size_t offset, std::size_t width) {
   if (offset > bytes.size() || bytes.size() - offset < width) {
-    raise_failure(ErrorCode::IllegalFunctionCall);
+    raise_failure(FailureKind::FieldCutShort);
   }
   std::uint32_t value = 0;
   for (std::size_t i = width; i-- > 0;) {

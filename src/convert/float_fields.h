@@ -1,7 +1,7 @@
 #pragma once
 // The program's numbers: values are held as 32-bit floats, arithmetic is done in double, and
 // conversions to 16- or 32-bit integers round to nearest with ties to even, failing with
-// Overflow when the result does not fit. The fields of the files are read here too: integers
+// FieldOverflow when the result does not fit. The fields of the files are read here too: integers
 // stored little-endian, taken as floats.
 
 #include <cstddef>
@@ -11,9 +11,9 @@
 
 namespace sndconv {
 
-// Rounds to nearest, ties to even; Overflow (6) outside -32768..32767.
+// Rounds to nearest, ties to even; FieldOverflow outside -32768..32767.
 std::int16_t to_int16(double value);
-// Rounds to nearest, ties to even; Overflow (6) outside -2147483648..2147483647.
+// Rounds to nearest, ties to even; FieldOverflow outside -2147483648..2147483647.
 std::int32_t to_int32(double value);
 
 // The same roundings without the failure: nothing when the result does not fit.
@@ -24,8 +24,7 @@ std::optional<std::int32_t> fit_int32(double value);
 double integer_part(double value);
 
 // A little-endian two's-complement integer taken from `bytes` at `offset`, as a float (exact
-// for 16 bits; rounded to nearest for 32). Fewer bytes than its width there: Illegal function
-// call (5).
+// for 16 bits; rounded to nearest for 32). Fewer bytes than its width there: FieldCutShort.
 float int16_from_bytes(std::string_view bytes, std::size_t offset);
 float int32_from_bytes(std::string_view bytes, std::size_t offset);
 

@@ -17,12 +17,4 @@ constexpr int default_rate_for(int input_rate) {
   return kPlayerRates.back();
 }
 
-// `rate` is one the player plays.
-constexpr bool is_player_rate(int rate) {
-  for (const int known : kPlayerRates) {
-    if (known == rate) return true;
-  }
-  return false;
-}
-
 }  // namespace sndconv

@@ -1,5 +1,7 @@
+#include "convert/raw_sample_conversion.h"
+
 #include "convert/byte_stream.h"
-#include "convert/conversions.h"
+#include "convert/sample_copy.h"
 #include "convert/snd_format.h"
 
 namespace sndconv {

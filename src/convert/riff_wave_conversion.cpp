@@ -1,8 +1,11 @@
+#include "convert/riff_wave_conversion.h"
+
 #include <string>
 
 #include "convert/byte_stream.h"
-#include "convert/conversions.h"
 #include "convert/float_fields.h"
+#include "convert/player_rates.h"
+#include "convert/sample_copy.h"
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
 
@@ -15,11 +18,12 @@ constexpr std::size_t kHeaderBytes = 100;
 constexpr std::size_t kRiffSizeOffset = 4;
 constexpr std::size_t kChannelsOffset = 22;
 constexpr std::size_t kRateOffset = 24;
-constexpr double kHighestRate = 22000;
+// The highest rate the player plays.
+constexpr double kHighestRate = kPlayerRates.back();
 
 // Reads and drops `count` bytes; a negative count is no count.
 void skip_bytes(ByteSource& input, int count) {
-  if (count < 0) raise_failure(ErrorCode::IllegalFunctionCall);
+  if (count < 0) raise_failure(FailureKind::FieldCutShort);
   std::string skipped(static_cast<std::size_t>(count), '\0');
   input.read(skipped);
 }

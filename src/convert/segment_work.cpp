@@ -31,7 +31,7 @@ SegmentWork::SegmentWork(const SegmentPlan::Segment& place, bool last, const Seg
       next_gated_(place.first_gated) {
   std::string error;
   resampler_ = codec::Resampler::create(stages.input_rate, stages.output_rate, error);
-  if (!resampler_) raise_failure_with(ErrorCode::IllegalFunctionCall, error);
+  if (!resampler_) raise_failure_with(FailureKind::RateRefused, error);
   quantiser_.start_at(static_cast<std::uint32_t>(place.first_output));
 }
 
@@ -43,7 +43,7 @@ void SegmentWork::take(const float* input, std::size_t count, SegmentResult& res
     std::string error;
     made_.clear();
     if (!resampler_->process(input + done, part, made_, error)) {
-      raise_failure_with(ErrorCode::DeviceIoError, error);
+      raise_failure_with(FailureKind::CodecFailed, error);
     }
     resampled(result);
     done += part;
@@ -53,7 +53,7 @@ void SegmentWork::take(const float* input, std::size_t count, SegmentResult& res
 void SegmentWork::finish(SegmentResult& result) {
   std::string error;
   made_.clear();
-  if (!resampler_->finish(made_, error)) raise_failure_with(ErrorCode::DeviceIoError, error);
+  if (!resampler_->finish(made_, error)) raise_failure_with(FailureKind::CodecFailed, error);
   resampled(result);
   gate_.finish(ready_, silent_);
   gated(result);

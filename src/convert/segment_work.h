@@ -29,7 +29,7 @@ struct SegmentStages {
 
 class SegmentWork {
  public:
-  // `last`: the sound ends with this segment's input. Raises IllegalFunctionCall when the
+  // `last`: the sound ends with this segment's input. Raises RateRefused when the
   // resampler refuses the rates.
   SegmentWork(const SegmentPlan::Segment& place, bool last, const SegmentStages& stages);
   ~SegmentWork();
@@ -37,7 +37,7 @@ class SegmentWork {
   SegmentWork& operator=(const SegmentWork&) = delete;
 
   // Takes the next `count` input frames (from the place's first input on) and adds what they
-  // make ready to `result`. Raises DeviceIoError when the resampler fails.
+  // make ready to `result`. Raises CodecFailed when the resampler fails.
   void take(const float* input, std::size_t count, SegmentResult& result);
   // The end of the segment's input: adds the rest.
   void finish(SegmentResult& result);

@@ -1,5 +1,5 @@
 #pragma once
-// The .snd file: a 44-byte header, then the sample bytes copied unchanged from the input.
+// The .snd file's header: 44 bytes, then the sample bytes.
 //
 //   offset size  value
 //        0    1  0x1A
@@ -29,8 +29,6 @@
 namespace sndconv {
 
 class ByteSink;
-class ByteSource;
-class StopCheck;
 
 struct SndHeader {
   static constexpr std::size_t kSize = 44;
@@ -44,43 +42,23 @@ struct SndHeader {
   static constexpr std::size_t kZerosAfterLength = 8;
 };
 
-// Samples are copied in blocks of this size, through one buffer that the copy owns: each block
-// is read into it and written out from it.
-constexpr int kSampleBlockSize = 1024;
-
 // The header's bytes, formed field by field in file order. A field that does not fit stops the
 // forming: `bytes` then holds what came before it (14 bytes for the rate, 32 for the length)
 // and `overflow` is set.
 struct FormedSndHeader {
   std::string bytes;
-  std::optional<ErrorCode> overflow;
+  bool overflow = false;
 };
 FormedSndHeader form_snd_header(std::string_view embed_name, double rate, double length_value);
 
 // The 44 header bytes for a name of at most 10 bytes; the length field is one more than
-// `length_value`. A rate outside 16 bits or a length + 1 outside 32 bits: Overflow (6).
+// `length_value`. A rate outside 16 bits or a length + 1 outside 32 bits: FieldOverflow.
 std::string snd_header_bytes(std::string_view embed_name, double rate, double length_value);
 
 // Writes the header to the output, each field when its turn comes: a rate that does not fit
-// 16 bits fails (Overflow) with 14 bytes written, a length + 1 that does not fit 32 bits with
+// 16 bits fails (FieldOverflow) with 14 bytes written, a length + 1 that does not fit 32 bits with
 // 32 bytes written.
 void write_snd_header(ByteSink& output, std::string_view embed_name, float rate,
                       float length_value);
-
-// Copies `count` bytes from the input's position to the output in 1024-byte blocks, then
-// closes the input and the output. A stop ends the copy between blocks, and after the closes
-// (a last write that a signal gave up is not a finished file).
-void copy_sample_blocks(ByteSource& input, ByteSink& output, float count, StopCheck& stop);
-
-// The fields of a header, read back.
-struct SndFields {
-  std::string name;  // the name field up to its first 0 byte, PC character set codes
-  int rate = 0;      // signed 16 bits
-  std::int32_t length_field = 0;
-};
-
-// The fields of a header's 44 bytes; nothing when `bytes` does not begin with the header's
-// fixed bytes (or is shorter than a header).
-std::optional<SndFields> parse_snd_header(std::string_view bytes);
 
 }  // namespace sndconv

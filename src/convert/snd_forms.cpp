@@ -5,6 +5,7 @@
 
 #include "convert/byte_stream.h"
 #include "convert/float_fields.h"
+#include "convert/snd_format.h"
 
 namespace sndconv {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr std::size_t kOlderFixedSize = 16;
 constexpr std::size_t kNoteRecordSize = 28;
 constexpr std::size_t kMostNotes = 16;
-constexpr std::size_t kNameSize = 10;
 constexpr std::uint64_t kNewerFixedSize = 0x72;
 constexpr std::uint64_t kDescriptorSize = 46;
 constexpr std::size_t kNewerIdOffset = 0x2C;
@@ -21,18 +21,18 @@ constexpr std::string_view kNewerId{"\x1A\x80", 2};
 constexpr char kOlderId = '\x1A';
 constexpr int kNotSet = 0xFF;
 
-ErrorCode code_of(SndFault fault) {
+FailureKind kind_of(SndFault fault) {
   switch (fault) {
     case SndFault::CutShort:
     case SndFault::LinkOutside:
     case SndFault::DataOutside:
-      return ErrorCode::InputPastEndOfFile;
+      return FailureKind::SndCutShort;
     case SndFault::Compressed:
     case SndFault::NotesNotKnown:
     case SndFault::UnknownCompression:
-      return ErrorCode::BadFileMode;
+      return FailureKind::SndNotHandled;
     default:
-      return ErrorCode::BadRecordNumber;
+      return FailureKind::SndLayout;
   }
 }
 
@@ -55,7 +55,7 @@ std::uint32_t field(std::string_view bytes, std::size_t offset, std::size_t widt
 }
 
 std::string name_field(std::string_view bytes, std::size_t offset) {
-  const std::string_view name = bytes.substr(offset, kNameSize);
+  const std::string_view name = bytes.substr(offset, SndHeader::kNameSize);
   return std::string(name.substr(0, name.find('\0')));
 }
 
@@ -98,8 +98,9 @@ SndContents read_older(SeekableSource& input, std::uint64_t length) {
   }
   contents.compression = compression_of(field(head, 1, 1));
   contents.instrument = static_cast<int>(field(head, 3, 1));
-  contents.name = name_field(head, 4);
-  contents.rate = static_cast<int>(int16_from_bytes(head, 14));
+  // The older form's first bytes are the header the copy writes: its name and rate fields.
+  contents.name = name_field(head, SndHeader::kNameOffset);
+  contents.rate = static_cast<int>(int16_from_bytes(head, SndHeader::kRateOffset));
   SndNote note;
   note.pitch = pitch_code(head, kOlderFixedSize);
   read_range(head, kOlderFixedSize + 2, note);
@@ -188,7 +189,7 @@ SndContents read_newer(SeekableSource& input, std::uint64_t length) {
 
 SndFormFailure::SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t value,
                                std::uint64_t limit)
-    : Failure(code_of(fault), std::to_string(value)),
+    : Failure(kind_of(fault), std::to_string(value)),
       fault_(fault),
       sample_(sample),
       value_(value),
@@ -204,7 +205,7 @@ SndContents read_snd_contents(SeekableSource& input) {
       std::string_view(head).substr(kNewerIdOffset) == kNewerId) {
     return read_newer(input, length);
   }
-  raise_failure(ErrorCode::BadFileMode);
+  raise_failure(FailureKind::NotSnd);
 }
 
 bool is_plain_sound_file(const SndContents& contents) {
@@ -220,7 +221,7 @@ std::vector<SampleRange> exportable_sounds(const SndContents& contents) {
     throw SndFormFailure(SndFault::NotesNotKnown, 0, contents.note_count);
   }
   if (contents.rate <= 0) {
-    raise_failure_with(ErrorCode::IllegalFunctionCall, std::to_string(contents.rate));
+    raise_failure_with(FailureKind::RateFieldInvalid, std::to_string(contents.rate));
   }
   std::vector<SampleRange> ranges;
   for (const SndNote& note : contents.notes) {

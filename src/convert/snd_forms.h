@@ -102,7 +102,7 @@ class SndFormFailure : public Failure {
 
 inline constexpr std::size_t kMostDescriptors = 255;
 
-// The contents of either form; BadFileMode for a file of neither.
+// The contents of either form; NotSnd for a file of neither.
 SndContents read_snd_contents(SeekableSource& input);
 
 // The older form's file that this program writes: one note, no compression, instrument 0.
@@ -117,7 +117,7 @@ struct SampleRange {
 
 // Every sound of the file as 8-bit samples: the older form's one (an instrument file of one
 // note too), the newer form's in link order. Compressed: SndFormFailure Compressed; several
-// older notes: NotesNotKnown; a rate no WAV can have: IllegalFunctionCall with the rate.
+// older notes: NotesNotKnown; a rate no WAV can have: RateFieldInvalid with the rate.
 std::vector<SampleRange> exportable_sounds(const SndContents& contents);
 
 }  // namespace sndconv

@@ -54,7 +54,7 @@ std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& sto
   std::string error;
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
   file.rethrow_failure();
-  if (!reader) raise_failure_with(ErrorCode::BadFileMode, error);
+  if (!reader) raise_failure_with(FailureKind::NotDecodable, error);
   return reader;
 }
 
@@ -93,7 +93,7 @@ void count_block(std::size_t count, const codec::SoundReader& reader, SoundResul
 }
 
 void check_length(std::uint64_t sample_bytes) {
-  if (sample_bytes > kMostSampleBytes) raise_failure(ErrorCode::Overflow);
+  if (sample_bytes > kMostSampleBytes) raise_failure(FailureKind::TooLong);
 }
 
 // The input open for decoding, from its start.
@@ -138,7 +138,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   if (input.known_length() &&
       expected_output(result.expected_frames, info.rate, result.rate) >
           static_cast<double>(kMostSampleBytes)) {
-    raise_failure(ErrorCode::Overflow);
+    raise_failure(FailureKind::TooLong);
   }
   stages.input_rate = info.rate;
   stages.output_rate = result.rate;
@@ -301,7 +301,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   if (is_copy(opened->reader->info(), job, settings)) {
     const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
     if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
-      raise_failure(ErrorCode::Overflow);
+      raise_failure(FailureKind::TooLong);
     }
     output.write(std::string(SndHeader::kSize, '\0'));
     PassProgress whole(progress, 0, 1);

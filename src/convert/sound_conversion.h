@@ -41,11 +41,11 @@ struct SegmentSpread {
 
 // Reads `input` from its start and writes the .snd file to `output` (the header's place is
 // kept and written last, at offset 0; `output` is closed at the end). Failures:
-//   BadFileMode          the codec cannot decode the input (the detail says why)
-//   IllegalFunctionCall  the resampler refuses the rates
-//   Overflow             the output would be too long for a .snd file: raised before any
+//   NotDecodable         the codec cannot decode the input (the detail says why)
+//   RateRefused          the resampler refuses the rates
+//   TooLong              the output would be too long for a .snd file: raised before any
 //                        decoding when the header of an input of known length shows it
-//   DeviceIoError        the resampler failed part way
+//   CodecFailed          the resampler failed part way
 // An input that ends early or fails to decode part way is not a failure: what was decoded is
 // converted, and the result says so.
 // `progress`, if any, is told the share of the input's frames done.

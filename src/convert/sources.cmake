@@ -8,6 +8,7 @@ set(CONVERT_SOURCES
   src/convert/quantiser.cpp
   src/convert/raw_sample_conversion.cpp
   src/convert/riff_wave_conversion.cpp
+  src/convert/sample_copy.cpp
   src/convert/sample_guard.cpp
   src/convert/segment_plan.cpp
   src/convert/segment_work.cpp
@@ -15,8 +16,8 @@ set(CONVERT_SOURCES
   src/convert/silence_gate.cpp
   src/convert/snd_format.cpp
   src/convert/snd_forms.cpp
-  src/convert/snd_reading.cpp
   src/convert/sound_conversion.cpp
+  src/convert/wav_export.cpp
   src/convert/wave_sample_form.cpp
   src/convert/work_pool.cpp
 )

@@ -7,9 +7,10 @@
 
 #include "console/console.h"
 #include "console/questions.h"
-#include "convert/conversions.h"
 #include "convert/job.h"
 #include "convert/player_rates.h"
+#include "convert/raw_sample_conversion.h"
+#include "convert/riff_wave_conversion.h"
 #include "convert/wave_sample_form.h"
 #include "dialogue/channel_streams.h"
 #include "dialogue/copy_note.h"

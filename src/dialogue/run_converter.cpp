@@ -11,6 +11,7 @@
 #include "dialogue/conversion_screens.h"
 #include "dialogue/screens.h"
 #include "ending/program_end.h"
+#include "errors/dialogue_code.h"
 #include "errors/error_reporter.h"
 #include "files/channels.h"
 
@@ -69,17 +70,12 @@ void main_flow(Console& console, FileChannels& channels, std::string& note) {
 
 }  // namespace
 
-int run_converter(Console& console, FileChannels& channels) {
-  std::string note;
-  return run_converter(console, channels, note);
-}
-
 int run_converter(Console& console, FileChannels& channels, std::string& note) {
   ErrorReporter reporter(console, channels);
   try {
     main_flow(console, channels, note);
   } catch (const Failure& failure) {
-    const int status = reporter.report_error(failure.code());
+    const int status = reporter.report_error(dialogue_code(failure));
     return reporter.end_program(status, EndingStage::AfterReport);
   } catch (const ProgramEnd& end) {
     return reporter.end_program(end.exit_status, EndingStage::AfterStop);

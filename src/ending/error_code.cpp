@@ -43,12 +43,47 @@ std::string_view failure_name(ErrorCode code) {
   return "Unprintable error";
 }
 
-const char* Failure::what() const noexcept { return failure_name(code_).data(); }
+const char* Failure::what() const noexcept {
+  if (code_) return failure_name(*code_).data();
+  switch (kind_) {
+    case FailureKind::FieldCutShort:
+      return "a header cut short";
+    case FailureKind::FieldOverflow:
+      return "a number too large for its field";
+    case FailureKind::TooLong:
+      return "too long for a .snd file";
+    case FailureKind::NotDecodable:
+      return "not a sound file the codec decodes";
+    case FailureKind::RateRefused:
+      return "a rate the resampler refuses";
+    case FailureKind::CodecFailed:
+      return "the codec failed";
+    case FailureKind::NotSnd:
+      return "not a .snd file";
+    case FailureKind::RateFieldInvalid:
+      return "a rate field no WAV file can have";
+    case FailureKind::SndCutShort:
+    case FailureKind::SndNotHandled:
+    case FailureKind::SndLayout:
+      return "a .snd file that cannot be read back";
+    case FailureKind::File:
+      return detail_.c_str();
+    case FailureKind::DeviceCode:
+      break;
+  }
+  return "failure";
+}
 
 void raise_failure(ErrorCode code) { throw Failure(code); }
 
 void raise_failure_with(ErrorCode code, std::string detail) {
   throw Failure(code, std::move(detail));
+}
+
+void raise_failure(FailureKind kind) { throw Failure(kind); }
+
+void raise_failure_with(FailureKind kind, std::string detail) {
+  throw Failure(kind, std::move(detail));
 }
 
 }  // namespace sndconv

@@ -1,9 +1,13 @@
 #pragma once
-// The program's failures. Every operation that can fail throws a Failure carrying its
-// ErrorCode; nothing catches it but the error reporter.
+// The program's failures. Every operation that can fail throws a Failure: the core says what
+// went wrong in its own terms (a FailureKind), the dialogue's own devices (its file channels,
+// its console) by the numbered code the dialogue shows. Each front end turns them into its
+// own words in one place: the dialogue's error reporter (errors/dialogue_code.h) and the
+// command line's loop over the files (cli/failure_message.h).
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,22 +49,48 @@ inline int code_number(ErrorCode code) { return static_cast<int>(code); }
 // that has none.
 std::string_view failure_name(ErrorCode code);
 
+// What went wrong, in the terms of the code that found it.
+enum class FailureKind {
+  DeviceCode,        // the dialogue's own devices: the code the dialogue shows says it
+  FieldCutShort,     // an input's header ends before a field read from it
+  FieldOverflow,     // a number does not fit the field it goes into (a .snd header's rate or
+                     // length, a 16- or 32-bit integer)
+  TooLong,           // more samples than a .snd file holds
+  NotDecodable,      // no sound file the codec can decode; detail: the codec's words
+  RateRefused,       // the resampler refuses the rates; detail: its words
+  CodecFailed,       // the codec failed while decoding, resampling or writing; detail: its words
+  NotSnd,            // not a .snd file of either form
+  RateFieldInvalid,  // a .snd file's rate field is no rate a WAV file can have; detail: it
+  SndCutShort,       // a .snd file's layout leads past its end (SndFormFailure says where)
+  SndNotHandled,     // a .snd file's compression or notes cannot be exported (SndFormFailure)
+  SndLayout,         // a .snd file's layout does not add up (SndFormFailure says how)
+  File,              // a file of the command line cannot be done; detail: why (FileFailure)
+};
+
 // `detail` is a library's or the host's own words on what went wrong, where there are any:
-// the command line shows them; the dialogue goes by the code alone.
+// the command line shows them; the dialogue goes by the kind or code alone.
 class Failure : public std::exception {
  public:
+  explicit Failure(FailureKind kind, std::string detail = {})
+      : kind_(kind), detail_(std::move(detail)) {}
+  // A failure of the dialogue's own devices, named by its code.
   explicit Failure(ErrorCode code, std::string detail = {})
-      : code_(code), detail_(std::move(detail)) {}
-  ErrorCode code() const { return code_; }
+      : kind_(FailureKind::DeviceCode), code_(code), detail_(std::move(detail)) {}
+  FailureKind kind() const { return kind_; }
+  // The code of a DeviceCode failure; nothing for the core's kinds.
+  std::optional<ErrorCode> device_code() const { return code_; }
   const std::string& detail() const { return detail_; }
   const char* what() const noexcept override;
 
  private:
-  ErrorCode code_;
+  FailureKind kind_;
+  std::optional<ErrorCode> code_;
   std::string detail_;
 };
 
 [[noreturn]] void raise_failure(ErrorCode code);
 [[noreturn]] void raise_failure_with(ErrorCode code, std::string detail);
+[[noreturn]] void raise_failure(FailureKind kind);
+[[noreturn]] void raise_failure_with(FailureKind kind, std::string detail);
 
 }  // namespace sndconv

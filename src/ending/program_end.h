@@ -1,8 +1,10 @@
 #pragma once
 // Ways of ending the program that are not failures: Break while an answer is typed, the end
 // of a redirected standard input at the key wait, a termination signal. Thrown where the end
-// is decided and caught only by the program's entry, which closes the channels, restores the
-// terminal and exits with the status.
+// is decided and caught by each front end's outermost loop: the dialogue's run, which closes
+// the channels (and the program's entry for a stop during the last key wait), and the command
+// line's, which ends a file's work with the status and the run with it; the program's entry
+// then restores the terminal and exits with the status.
 
 namespace sndconv {
 

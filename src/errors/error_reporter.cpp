@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/return_to_system.h"
+#include "errors/dialogue_code.h"
 #include "errors/error_message_table.h"
 #include "files/channels.h"
 
@@ -63,8 +64,9 @@ int ErrorReporter::end_program(int exit_status, EndingStage stage) {
   try {
     channels_.close_all();
   } catch (const Failure& failure) {
-    fatal_report(failure.code(), stage);
-    exit_status = code_number(failure.code());
+    const ErrorCode code = dialogue_code(failure);
+    fatal_report(code, stage);
+    exit_status = code_number(code);
   }
   console_.tone().silence();
   console_.flush();

@@ -1,4 +1,5 @@
 set(ERRORS_SOURCES
+  src/errors/dialogue_code.cpp
   src/errors/error_reporter.cpp
 )
 add_library(sndconv_errors STATIC ${ERRORS_SOURCES})

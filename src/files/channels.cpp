@@ -46,19 +46,9 @@ void abandon_handle(platform::Handle handle) {
   if (handle != platform::kNoHandle) platform::close_file(handle);
 }
 
-// A host path stands for itself: its text is also what tells two names apart.
-ResolvedName host_path_name(std::string_view path) {
-  if (path.empty()) raise_failure(ErrorCode::BadFileName);
-  ResolvedName resolved;
-  resolved.canonical_name = std::string(path);
-  resolved.host_path = std::string(path);
-  return resolved;
-}
-
 }  // namespace
 
-FileChannels::FileChannels(ScreenDevice* console, ChannelNames names)
-    : console_(console), names_(names) {}
+FileChannels::FileChannels(ScreenDevice* console) : console_(console) {}
 
 FileChannels::~FileChannels() {
   for (std::unique_ptr<FileChannel>& slot : channels_) {
@@ -67,8 +57,7 @@ FileChannels::~FileChannels() {
 }
 
 void FileChannels::open(std::string_view name, int channel, OpenMode mode) {
-  const ResolvedName resolved =
-      names_ == ChannelNames::Typed ? resolve_file_name(name) : host_path_name(name);
+  const ResolvedName resolved = resolve_file_name(name);
   check_channel_number(channel);
   if (channels_[channel]) raise_failure(ErrorCode::FileAlreadyOpen);
   if (resolved.is_device()) {

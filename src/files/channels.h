@@ -21,16 +21,10 @@ constexpr int kInputChannel = 1;
 constexpr int kOutputChannel = 2;
 constexpr int kLastChannel = 255;
 
-// How names given to the channels reach the host: by the program's naming rules (drive,
-// device words, canonical spelling), or as host paths taken as they are (the command line's
-// file arguments).
-enum class ChannelNames { Typed, HostPaths };
-
 class FileChannels {
  public:
   // `console` receives what is written to SCRN: and CONS:; without one they are unavailable.
-  explicit FileChannels(ScreenDevice* console = nullptr,
-                        ChannelNames names = ChannelNames::Typed);
+  explicit FileChannels(ScreenDevice* console = nullptr);
   // Closes what is still open, writing out its buffer; failures are not reported here.
   ~FileChannels();
   FileChannels(const FileChannels&) = delete;
@@ -77,7 +71,6 @@ class FileChannels {
   std::optional<ErrorCode> close_record(std::unique_ptr<FileChannel> record);
 
   ScreenDevice* console_;
-  ChannelNames names_;
   std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> channels_;  // [0] unused
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/signal_wakeup.h"
 #include "platform/signals.h"
 
@@ -76,7 +77,7 @@ HostCondition condition_from_errno(int error) {
 // ENOENT names a missing file only when its directory is there; otherwise the path is missing.
 HostCondition missing_file_or_path(const std::string& path) {
   struct stat status {};
-  if (::stat(directory_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (host_calls.stat(directory_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return HostCondition::PathNotFound;
   }
   return HostCondition::FileNotFound;
@@ -118,7 +119,7 @@ int access_flags(Access access) {
 int open_retrying(const std::string& path, int flags, mode_t mode) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    fd = host_calls.open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -158,16 +159,16 @@ OpenResult open_file(const std::string& path, Access access) {
   const int fd = open_retrying(path, access_flags(access) | O_NONBLOCK, 0);
   if (fd < 0) return failing_with<OpenResult>(open_status(errno, path));
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (host_calls.fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     const HostStatus refusal = S_ISDIR(status.st_mode) ? status_from_errno(EISDIR)
                                                        : status_from_errno(errno);
-    ::close(fd);
+    host_calls.close(fd);
     return failing_with<OpenResult>(refusal);
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  const int flags = host_calls.fcntl(fd, F_GETFL, 0);
+  if (flags < 0 || host_calls.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const HostStatus refusal = status_from_errno(errno);
-    ::close(fd);
+    host_calls.close(fd);
     return failing_with<OpenResult>(refusal);
   }
   return opened(fd);
@@ -185,13 +186,13 @@ OpenResult create_file(const std::string& path) {
 }
 
 HostStatus close_file(Handle handle) {
-  if (::close(handle) != 0 && errno != EINTR) return status_from_errno(errno);
+  if (host_calls.close(handle) != 0 && errno != EINTR) return status_from_errno(errno);
   return {};
 }
 
 TransferResult read_file(Handle handle, char* buffer, std::size_t count) {
   for (;;) {
-    const ssize_t got = ::read(handle, buffer, count);
+    const ssize_t got = host_calls.read(handle, buffer, count);
     if (got >= 0) return transferred(static_cast<std::size_t>(got));
     if (errno != EINTR) return transferred(0, status_from_errno(errno));
     // A read that waits (a line that sends nothing) must not keep an ending program alive.
@@ -204,7 +205,7 @@ TransferResult read_file(Handle handle, char* buffer, std::size_t count) {
 TransferResult read_file_at(Handle handle, std::int64_t position, char* buffer,
                             std::size_t count) {
   for (;;) {
-    const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(position));
+    const ssize_t got = host_calls.pread(handle, buffer, count, static_cast<off_t>(position));
     if (got >= 0) return transferred(static_cast<std::size_t>(got));
     if (errno != EINTR) return transferred(0, status_from_errno(errno));
     if (pending_termination_signal() != 0) {
@@ -223,8 +224,9 @@ TransferResult write_everything(Handle handle, std::int64_t offset, std::string_
     const char* from = bytes.data() + done;
     const std::size_t left = bytes.size() - done;
     const ssize_t put =
-        offset < 0 ? ::write(handle, from, left)
-                   : ::pwrite(handle, from, left, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        offset < 0 ? host_calls.write(handle, from, left)
+                   : host_calls.pwrite(handle, from, left,
+                                       static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       return transferred(done, status_from_errno(errno));
@@ -247,13 +249,13 @@ TransferResult write_file_at(Handle handle, std::int64_t offset, std::string_vie
 
 HostStatus cut_file(Handle handle) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return status_from_errno(errno);
+  if (host_calls.fstat(handle, &status) != 0) return status_from_errno(errno);
   if (!S_ISREG(status.st_mode)) return {};
-  const off_t position = ::lseek(handle, 0, SEEK_CUR);
+  const off_t position = host_calls.lseek(handle, 0, SEEK_CUR);
   if (position < 0) return status_from_errno(errno);
   int result = 0;
   do {
-    result = ::ftruncate(handle, position);
+    result = host_calls.ftruncate(handle, position);
   } while (result != 0 && errno == EINTR);
   return result == 0 ? HostStatus{} : status_from_errno(errno);
 }
@@ -262,7 +264,7 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
   int whence = SEEK_SET;
   if (from == SeekFrom::Current) whence = SEEK_CUR;
   if (from == SeekFrom::End) whence = SEEK_END;
-  const off_t position = ::lseek(handle, static_cast<off_t>(offset), whence);
+  const off_t position = host_calls.lseek(handle, static_cast<off_t>(offset), whence);
   if (position < 0) return failing_with<SeekResult>(status_from_errno(errno));
   SeekResult result;
   result.position = static_cast<std::int64_t>(position);
@@ -271,35 +273,35 @@ SeekResult seek_file(Handle handle, std::int64_t offset, SeekFrom from) {
 
 bool is_character_device(Handle handle) {
   struct stat status {};
-  return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+  return host_calls.fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 HostStatus set_raw_mode(Handle handle, SavedTerminalSettings& saved) {
-  if (::isatty(handle) != 1) return {};
+  if (host_calls.isatty(handle) != 1) return {};
   termios settings{};
-  if (::tcgetattr(handle, &settings) != 0) return status_from_errno(errno);
+  if (host_calls.tcgetattr(handle, &settings) != 0) return status_from_errno(errno);
   termios raw = settings;
   ::cfmakeraw(&raw);
-  if (::tcsetattr(handle, TCSANOW, &raw) != 0) return status_from_errno(errno);
+  if (host_calls.tcsetattr(handle, TCSANOW, &raw) != 0) return status_from_errno(errno);
   saved.reset(new TerminalSettings(settings));
   return {};
 }
 
 void restore_terminal(Handle handle, const TerminalSettings& saved) {
   // Drained first, so the bytes written in raw mode leave untranslated.
-  ::tcsetattr(handle, TCSADRAIN, &saved.settings());
+  host_calls.tcsetattr(handle, TCSADRAIN, &saved.settings());
 }
 
 std::optional<FileIdentity> identity_of(Handle handle) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return std::nullopt;
+  if (host_calls.fstat(handle, &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
 std::optional<FileIdentity> identity_of_path(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (host_calls.stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
 }
@@ -307,7 +309,9 @@ std::optional<FileIdentity> identity_of_path(const std::string& path) {
 std::optional<std::string> working_directory() {
   std::vector<char> buffer(256);
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (host_calls.getcwd(buffer.data(), buffer.size()) != nullptr) {
+      return std::string(buffer.data());
+    }
     if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }

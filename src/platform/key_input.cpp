@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/host_calls.h"
 #include "platform/key_decoder.h"
 #include "platform/signal_wakeup.h"
 #include "platform/signals.h"
@@ -29,7 +30,7 @@ enum class Wake { Input, Signal, Timeout };
 Wake wait_for_input(int fd, int timeout_ms) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  const int ready = ::poll(fds, count, timeout_ms);
+  const int ready = host_calls.poll(fds, count, timeout_ms);
   if (ready < 0) return Wake::Signal;  // EINTR: a handler ran
   if (ready == 0) return Wake::Timeout;
   if (count == 2 && (fds[1].revents & POLLIN) != 0) return Wake::Signal;
@@ -38,7 +39,7 @@ Wake wait_for_input(int fd, int timeout_ms) {
 
 bool readable_now(int fd) {
   pollfd one{fd, POLLIN, 0};
-  return ::poll(&one, 1, 0) > 0 && (one.revents & (POLLIN | POLLHUP)) != 0;
+  return host_calls.poll(&one, 1, 0) > 0 && (one.revents & (POLLIN | POLLHUP)) != 0;
 }
 
 // The signals come before any key: a termination, Break and Resize are events of their own.
@@ -78,7 +79,7 @@ bool TerminalKeys::take_key(bool more_may_follow, std::string& key) {
 bool TerminalKeys::read_available() {
   char chunk[kReadChunk];
   for (;;) {
-    const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    const ssize_t got = host_calls.read(fd_, chunk, sizeof chunk);
     if (got > 0) {
       bytes_.append(chunk, static_cast<std::size_t>(got));
       if (static_cast<std::size_t>(got) < sizeof chunk) return true;
@@ -89,7 +90,8 @@ bool TerminalKeys::read_available() {
     // With VMIN 0 an empty read means no byte now; a hung-up terminal also reports POLLHUP.
     if (got == 0) {
       pollfd one{fd_, POLLIN, 0};
-      return !(::poll(&one, 1, 0) > 0 && (one.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+      return !(host_calls.poll(&one, 1, 0) > 0 &&
+               (one.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
     }
     return false;
   }
@@ -129,7 +131,7 @@ bool TerminalKeys::key_waiting() {
 
 void TerminalKeys::discard_waiting() {
   bytes_.clear();
-  ::tcflush(fd_, TCIFLUSH);
+  host_calls.tcflush(fd_, TCIFLUSH);
 }
 
 RedirectedKeys::RedirectedKeys(int fd) : fd_(fd) {}
@@ -145,7 +147,7 @@ InputEvent RedirectedKeys::next_event() {
     if (ended_) return {InputEventKind::EndOfInput, {}};
     if (wait_for_input(fd_, kWaitForever) == Wake::Signal) continue;
     char byte = 0;
-    const ssize_t got = ::read(fd_, &byte, 1);
+    const ssize_t got = host_calls.read(fd_, &byte, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got <= 0) {
       ended_ = true;  // the end, or a standard input that cannot be read: no more keys

@@ -52,7 +52,8 @@ OutputPlace examine_output(const std::string& path);
 void keep_mode_and_owner(Handle handle, const std::string& old_path);
 
 // Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
-// renaming it. Without `replace`, an existing file at `final_path` is refused (EEXIST).
+// renaming it, its bytes synced to the medium first (and the directory after a replacement).
+// Without `replace`, an existing file at `final_path` is refused (EEXIST).
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace);
 
 // The two ways a hidden named file goes into place: a rename (that refuses an existing name

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/host_calls.h"
 #include "platform/signal_wakeup.h"
 #include "platform/standard_descriptors.h"
 
@@ -36,7 +37,7 @@ void wake() {
   if (wakeup_write < 0) return;
   const char byte = 0;
   // A full pipe already holds a wake-up: losing this one is harmless.
-  if (::write(wakeup_write, &byte, 1) < 0) return;
+  if (host_calls.write(wakeup_write, &byte, 1) < 0) return;
 }
 
 void handle(int signal_number, void (*handler)(int), int flags) {
@@ -44,7 +45,7 @@ void handle(int signal_number, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  ::sigaction(signal_number, &action, nullptr);
+  host_calls.sigaction(signal_number, &action, nullptr);
 }
 
 extern "C" void on_recorded_signal(int signal_number) {
@@ -79,7 +80,7 @@ extern "C" void on_recorded_signal(int signal_number) {
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
   if (const TerminalHook restore = fatal_restore.load()) restore();
-  ::kill(::getpid(), SIGSTOP);
+  host_calls.kill(host_calls.getpid(), SIGSTOP);
   errno = saved_errno;
 }
 
@@ -87,12 +88,13 @@ extern "C" void on_fatal_signal(int signal_number) {
   if (const TerminalHook restore = fatal_restore.load()) restore();
   // The handler was reset to the default on entry: the signal now ends the program as it
   // would have without us.
-  ::raise(signal_number);
+  host_calls.raise(signal_number);
 }
 
 void make_wakeup_pipe() {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // waits then rely on EINTR alone
+  // Without it, waits rely on EINTR alone.
+  if (host_calls.pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
   wakeup_read = ends[0];
   wakeup_write = ends[1];
 }
@@ -140,7 +142,7 @@ int SignalStopCheck::stop_status() {
 bool write_given_up(int fd) {
   if (termination_signal == 0) return false;
   pollfd one{fd, POLLOUT, 0};
-  return !(::poll(&one, 1, 0) > 0 && (one.revents & POLLOUT) != 0);
+  return !(host_calls.poll(&one, 1, 0) > 0 && (one.revents & POLLOUT) != 0);
 }
 
 int signal_wakeup_fd() { return wakeup_read; }
@@ -148,7 +150,7 @@ int signal_wakeup_fd() { return wakeup_read; }
 void drain_signal_wakeup() {
   if (wakeup_read < 0) return;
   char bytes[64];
-  while (::read(wakeup_read, bytes, sizeof bytes) > 0) {
+  while (host_calls.read(wakeup_read, bytes, sizeof bytes) > 0) {
   }
 }
 

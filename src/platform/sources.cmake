@@ -1,6 +1,7 @@
 set(PLATFORM_SOURCES
   src/platform/cp437.cpp
   src/platform/utf8.cpp
+  src/platform/host_calls.cpp
   src/platform/fd_write.cpp
   src/platform/terminal_session.cpp
   src/platform/key_decoder.cpp

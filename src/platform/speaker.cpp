@@ -3,6 +3,8 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
+#include "platform/host_calls.h"
+
 namespace sndconv::platform {
 
 namespace {
@@ -23,11 +25,14 @@ ConsoleSpeaker::~ConsoleSpeaker() {
   sound(kSilent);
 }
 
-bool ConsoleSpeaker::available(int fd) { return ::ioctl(fd, KIOCSOUND, kSilent) == 0; }
+bool ConsoleSpeaker::available(int fd) {
+  return host_calls.ioctl_value(fd, KIOCSOUND, kSilent) == 0;
+}
 
 void ConsoleSpeaker::sound(int timer_divisor) {
   // A failure leaves the speaker as it was: the tone is only a signal to the user.
-  static_cast<void>(::ioctl(fd_, KIOCSOUND, timer_divisor));
+  static_cast<void>(
+      host_calls.ioctl_value(fd_, KIOCSOUND, static_cast<unsigned long>(timer_divisor)));
 }
 
 void ConsoleSpeaker::start(int timer_divisor, std::chrono::microseconds length) {

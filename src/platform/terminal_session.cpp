@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/fd_write.h"
+#include "platform/host_calls.h"
 #include "platform/key_input.h"
 #include "platform/signal_wakeup.h"
 #include "platform/speaker.h"
@@ -52,14 +53,14 @@ void put_terminal_back() {
   if (r.screen_fd >= 0 && r.reset_length > 0) {
     // Nothing more can be done when it fails; a cast to void does not silence the fortified
     // write's unused-result warning, a named result does.
-    [[maybe_unused]] const auto written = ::write(r.screen_fd, r.reset, r.reset_length);
+    [[maybe_unused]] const auto written = host_calls.write(r.screen_fd, r.reset, r.reset_length);
   }
-  if (r.speaker_fd >= 0) static_cast<void>(::ioctl(r.speaker_fd, KIOCSOUND, 0));
+  if (r.speaker_fd >= 0) static_cast<void>(host_calls.ioctl_value(r.speaker_fd, KIOCSOUND, 0));
   if (r.termios_saved) {
     // Keys typed but not read (during a conversion, say) must not run as shell commands.
-    static_cast<void>(::tcflush(kStandardInput, TCIFLUSH));
+    static_cast<void>(host_calls.tcflush(kStandardInput, TCIFLUSH));
     // A second ending signal may interrupt the drain: the settings must still go back.
-    while (::tcsetattr(kStandardInput, TCSADRAIN, &r.saved) != 0 && errno == EINTR) {
+    while (host_calls.tcsetattr(kStandardInput, TCSADRAIN, &r.saved) != 0 && errno == EINTR) {
     }
   }
 }
@@ -69,13 +70,13 @@ void put_terminal_back() {
 // the terminal alone (it would be stopped again for touching it).
 void take_terminal_again() {
   const TerminalRestore& r = terminal_restore;
-  if (!r.termios_saved || ::tcgetpgrp(kStandardInput) != ::getpgrp()) return;
-  static_cast<void>(::tcsetattr(kStandardInput, TCSANOW, &r.raw));
+  if (!r.termios_saved || host_calls.tcgetpgrp(kStandardInput) != host_calls.getpgrp()) return;
+  static_cast<void>(host_calls.tcsetattr(kStandardInput, TCSANOW, &r.raw));
 }
 
 bool is_virtual_console(int fd) {
   char type = 0;
-  return ::ioctl(fd, KDGKBTYPE, &type) == 0;
+  return host_calls.ioctl(fd, KDGKBTYPE, &type) == 0;
 }
 
 // The screen's terminal for writing: standard output, else the terminal of standard input.
@@ -84,8 +85,8 @@ int screen_descriptor(bool out_tty, bool in_tty, bool& owned) {
   owned = false;
   if (out_tty) return kStandardOutput;
   if (!in_tty) return -1;
-  if (const char* name = ::ttyname(kStandardInput)) {
-    const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (const char* name = host_calls.ttyname(kStandardInput)) {
+    const int fd = host_calls.open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (fd >= 0) {
       owned = true;
       return fd;
@@ -96,7 +97,8 @@ int screen_descriptor(bool out_tty, bool in_tty, bool& owned) {
 
 std::optional<TerminalSize> terminal_size(int fd) {
   winsize size{};
-  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  if (fd < 0 || host_calls.ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+      size.ws_row == 0) {
     return std::nullopt;
   }
   return TerminalSize{size.ws_col, size.ws_row};
@@ -113,14 +115,14 @@ void take_size(int fd, ConsolePorts& ports) {
 // once with what has come (the waits are in poll()).
 bool enter_raw_mode() {
   termios raw{};
-  if (::tcgetattr(kStandardInput, &raw) != 0) return false;
+  if (host_calls.tcgetattr(kStandardInput, &raw) != 0) return false;
   terminal_restore.saved = raw;
   terminal_restore.termios_saved = true;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(kStandardInput, TCSADRAIN, &raw) != 0) {
+  if (host_calls.tcsetattr(kStandardInput, TCSADRAIN, &raw) != 0) {
     // A continue after a stop then gives the terminal its own settings back, not raw ones.
     terminal_restore.raw = terminal_restore.saved;
     return false;
@@ -143,7 +145,7 @@ struct TerminalSession::Parts {
 
   ~Parts() {
     speaker.reset();
-    if (owns_screen_fd) ::close(screen_fd);
+    if (owns_screen_fd) host_calls.close(screen_fd);
   }
 };
 
@@ -155,8 +157,8 @@ std::unique_ptr<TerminalSession> TerminalSession::open() {
   ensure_standard_descriptors();
   auto parts = std::make_unique<Parts>();
   ConsolePorts ports;
-  const bool out_tty = ::isatty(kStandardOutput) == 1;
-  const bool in_tty = ::isatty(kStandardInput) == 1;
+  const bool out_tty = host_calls.isatty(kStandardOutput) == 1;
+  const bool in_tty = host_calls.isatty(kStandardInput) == 1;
   ports.out_redirected = !out_tty;
   ports.in_redirected = !in_tty;
 

@@ -68,14 +68,5 @@ TEST(Names, SeveralOutputsAreNumbered) {
   }
 }
 
-TEST(Names, NumbersAreShownForPeople) {
-  EXPECT_EQ(with_thousands(0), "0");
-  EXPECT_EQ(with_thousands(999), "999");
-  EXPECT_EQ(with_thousands(79640), "79,640");
-  EXPECT_EQ(with_thousands(1234567), "1,234,567");
-  EXPECT_EQ(seconds_text(3.62), "3.62");
-  EXPECT_EQ(seconds_text(79640.0 / 22000), "3.62");
-}
-
 }  // namespace
 }  // namespace sndconv::cli

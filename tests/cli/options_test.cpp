@@ -69,6 +69,8 @@ TEST(Options, LevelsInDecibels) {
   EXPECT_EQ(parsed({"--gain=6", "a"}).gain_db, 6.0);
   EXPECT_EQ(parsed({"--gain", "-6.5", "a"}).gain_db, -6.5);
   EXPECT_EQ(parsed({"--gain=+3", "a"}).gain_db, 3.0);
+  EXPECT_EQ(parsed({"--gain=-60", "a"}).gain_db, -60.0);  // the ends of the range
+  EXPECT_EQ(parsed({"--gain=60", "a"}).gain_db, 60.0);
   const Options plain = parsed({"a"});
   EXPECT_FALSE(plain.norm_db || plain.gain_db);
 }
@@ -122,6 +124,8 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"--norm=nan", "a"}, "invalid level 'nan' for --norm (dB from -60 to 0)"},
       {{"--norm", "-3", "a"}, "invalid option -- '3'"},  // its value only after "="
       {{"--gain=61", "a"}, "invalid gain '61' (dB from -60 to 60)"},
+      {{"--gain=-61", "a"}, "invalid gain '-61' (dB from -60 to 60)"},
+      {{"--gain=1e1", "a"}, "invalid gain '1e1' (dB from -60 to 60)"},
       {{"--gain=++1", "a"}, "invalid gain '++1' (dB from -60 to 60)"},
       {{"--gain=", "a"}, "invalid gain '' (dB from -60 to 60)"},
       {{"--norm=", "a"}, "invalid level '' for --norm (dB from -60 to 0)"},

@@ -1,6 +1,10 @@
 set(CLI_TESTS
+  tests/cli/failure_message_test.cpp
   tests/cli/files_at_once_test.cpp
   tests/cli/info_line_test.cpp
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
+  tests/cli/output_file_test.cpp
+  tests/cli/shown_name_test.cpp
+  tests/cli/shown_numbers_test.cpp
 )

@@ -251,7 +251,7 @@ TEST(Console, ToneArgumentsOutsideTheirRangesFail) {
       console.tone().sound(c.frequency, c.duration);
     } catch (const Failure& failure) {
       failed = true;
-      EXPECT_EQ(failure.code(), ErrorCode::IllegalFunctionCall);
+      EXPECT_EQ(failure.device_code(), ErrorCode::IllegalFunctionCall);
     }
     EXPECT_EQ(failed, c.fails) << c.frequency << " Hz, " << c.duration << " ticks";
     console.tone().silence();

@@ -243,7 +243,7 @@ TEST(LineEditor, RedirectedInputEndingInsideTheLineFailsWith62) {
     read_answer_line(console);
     ADD_FAILURE() << "the line was finished";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(failure.device_code(), ErrorCode::InputPastEndOfFile);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "convert/snd_format.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
+#include "support/snd_bytes.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
@@ -66,7 +67,7 @@ TEST(EightBitCopy, SamplesAtTheOutputRateAreTheSndFilesBytes) {
     ASSERT_EQ(out.bytes.size(), SndHeader::kSize + samples.size()) << c.label;
     // The whole string: one byte of difference fails it.
     EXPECT_TRUE(out.bytes.substr(SndHeader::kSize) == samples) << c.label;
-    const auto fields = parse_snd_header(out.bytes);
+    const auto fields = test_support::snd_header_fields(out.bytes);
     ASSERT_TRUE(fields) << c.label;
     EXPECT_EQ(fields->rate, 11000) << c.label;
     EXPECT_EQ(fields->length_field, static_cast<std::int32_t>(samples.size()) + 1) << c.label;

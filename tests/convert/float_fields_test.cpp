@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 #include "ending/error_code.h"
@@ -9,13 +11,13 @@
 namespace sndconv {
 namespace {
 
-ErrorCode failure_of(auto&& call) {
+std::optional<FailureKind> failure_of(auto&& call) {
   try {
     call();
   } catch (const Failure& failure) {
-    return failure.code();
+    return failure.kind();
   }
-  return static_cast<ErrorCode>(0);
+  return std::nullopt;
 }
 
 TEST(FloatFields, IntegerConversionsRoundTiesToEvenAndOverflowOutsideTheirRange) {
@@ -27,11 +29,11 @@ TEST(FloatFields, IntegerConversionsRoundTiesToEvenAndOverflowOutsideTheirRange)
                               {32767.4, 32767},  {-32768.5, -32768}, {-1000, -1000}};
   for (const Case& c : int16_cases) EXPECT_EQ(to_int16(c.value), c.expected) << c.value;
   for (const double bad : {32767.5, -32768.6, 1e10}) {
-    EXPECT_EQ(failure_of([&] { to_int16(bad); }), ErrorCode::Overflow) << bad;
+    EXPECT_EQ(failure_of([&] { to_int16(bad); }), FailureKind::FieldOverflow) << bad;
   }
   EXPECT_EQ(to_int32(16777217.0), 16777217);
   EXPECT_EQ(to_int32(-2147483648.0), -2147483647 - 1);
-  EXPECT_EQ(failure_of([] { to_int32(2147483648.0); }), ErrorCode::Overflow);
+  EXPECT_EQ(failure_of([] { to_int32(2147483648.0); }), FailureKind::FieldOverflow);
 }
 
 TEST(FloatFields, IntegerPartRoundsTowardMinusInfinity) {
@@ -45,9 +47,9 @@ TEST(FloatFields, LittleEndianFieldsNeedTheirWholeWidth) {
   EXPECT_EQ(int16_from_bytes(bytes, 0), -1.0F);
   EXPECT_EQ(int16_from_bytes(bytes, 2), -32767.0F);
   EXPECT_EQ(int32_from_bytes(std::string("\x44\xAC\x00\x00", 4), 0), 44100.0F);
-  EXPECT_EQ(failure_of([&] { int16_from_bytes(bytes, 4); }), ErrorCode::IllegalFunctionCall);
-  EXPECT_EQ(failure_of([&] { int32_from_bytes(bytes, 2); }), ErrorCode::IllegalFunctionCall);
-  EXPECT_EQ(failure_of([&] { int32_from_bytes(bytes, 9); }), ErrorCode::IllegalFunctionCall);
+  EXPECT_EQ(failure_of([&] { int16_from_bytes(bytes, 4); }), FailureKind::FieldCutShort);
+  EXPECT_EQ(failure_of([&] { int32_from_bytes(bytes, 2); }), FailureKind::FieldCutShort);
+  EXPECT_EQ(failure_of([&] { int32_from_bytes(bytes, 9); }), FailureKind::FieldCutShort);
 }
 
 TEST(FloatFields, FindPositionIsOneBasedAndZeroWhenAbsent) {

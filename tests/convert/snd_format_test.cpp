@@ -1,4 +1,5 @@
 #include "convert/snd_format.h"
+#include "convert/sample_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST_F(SndFormat, FieldThatDoesNotFitFailsWhenItsTurnComes) {
       header_file("name", c.rate, c.length);
       ADD_FAILURE() << "no failure for " << c.rate << ", " << c.length;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), ErrorCode::Overflow);
+      EXPECT_EQ(failure.kind(), FailureKind::FieldOverflow);
     }
     const std::string h = read_file("out.snd");
     EXPECT_EQ(h.size(), c.written);
@@ -144,10 +145,10 @@ TEST_F(SndFormat, PureHeaderIsTheWritersAndStopsAtAFieldThatDoesNotFit) {
   EXPECT_EQ(big.substr(SndHeader::kLengthOffset, 4), std::string("\x02\x00\x00\x01", 4));
 
   const FormedSndHeader bad_rate = form_snd_header("abc", 40000, 0);
-  EXPECT_EQ(bad_rate.overflow, ErrorCode::Overflow);
+  EXPECT_TRUE(bad_rate.overflow);
   EXPECT_EQ(bad_rate.bytes, header_file("abc", 11000, 0).substr(0, 14));
   const FormedSndHeader bad_length = form_snd_header("abc", 11000, 2147483647.0);
-  EXPECT_EQ(bad_length.overflow, ErrorCode::Overflow);
+  EXPECT_TRUE(bad_length.overflow);
   EXPECT_EQ(bad_length.bytes, header_file("abc", 11000, 0).substr(0, 32));
   EXPECT_THROW(snd_header_bytes("abc", 11000, 2147483647.0), Failure);
 }

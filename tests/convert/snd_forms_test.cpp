@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/snd_format.h"
-#include "convert/snd_reading.h"
+#include "convert/wav_export.h"
 #include "ending/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"
@@ -194,7 +194,7 @@ TEST(SndForms, ARateOfZeroIsShownButNotExported) {
     exportable_sounds(contents);
     ADD_FAILURE() << "exported";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(failure.kind(), FailureKind::RateFieldInvalid);
     EXPECT_EQ(failure.detail(), "0");
   }
 }
@@ -220,7 +220,7 @@ TEST(SndForms, BytesOfNeitherFormAreNoSoundFile) {
       contents_of(bytes);
       ADD_FAILURE() << "read: " << bytes.size() << " bytes";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), ErrorCode::BadFileMode) << bytes.size() << " bytes";
+      EXPECT_EQ(failure.kind(), FailureKind::NotSnd) << bytes.size() << " bytes";
       EXPECT_EQ(dynamic_cast<const SndFormFailure*>(&failure), nullptr);
     }
   }

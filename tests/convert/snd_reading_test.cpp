@@ -1,6 +1,6 @@
 // A .snd file read back: its header's fields, and its samples exported as a WAV file.
 
-#include "convert/snd_reading.h"
+#include "convert/wav_export.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -24,33 +24,38 @@ using test_support::MemorySink;
 using test_support::MemorySource;
 using test_support::NeverStop;
 
+// The program's reader takes back what its writer wrote.
 TEST(SndReading, HeaderFieldsAreReadBack) {
-  const auto fields = parse_snd_header(snd_header_bytes("voice", 22000, 79640));
-  ASSERT_TRUE(fields.has_value());
-  EXPECT_EQ(fields->name, "voice");
-  EXPECT_EQ(fields->rate, 22000);
-  EXPECT_EQ(fields->length_field, 79641);
-  // Full ten-byte names, negative rates and lengths are what the dialogue can write.
-  const auto odd = parse_snd_header(snd_header_bytes("0123456789", -2, -5));
-  ASSERT_TRUE(odd.has_value());
-  EXPECT_EQ(odd->name, "0123456789");
-  EXPECT_EQ(odd->rate, -2);
-  EXPECT_EQ(odd->length_field, -4);
-  // A length beyond a float's 24 bits comes back exact.
-  const auto long_one = parse_snd_header(snd_header_bytes("l", 22000, 2147483645));
-  ASSERT_TRUE(long_one.has_value());
-  EXPECT_EQ(long_one->length_field, 2147483646);
+  struct Case {
+    std::string name;
+    double rate;
+    double length_value;
+  };
+  // Full ten-byte names, negative rates and lengths are what the dialogue can write; a length
+  // beyond a float's 24 bits comes back exact.
+  const Case cases[] = {{"voice", 22000, 79640}, {"0123456789", -2, -5}, {"l", 22000, 2147483645}};
+  for (const Case& c : cases) {
+    MemorySource source(snd_header_bytes(c.name, c.rate, c.length_value));
+    const SndContents file = read_snd_contents(source);
+    EXPECT_TRUE(is_plain_sound_file(file)) << c.name;
+    EXPECT_EQ(file.name, c.name);
+    EXPECT_EQ(file.rate, static_cast<int>(c.rate)) << c.name;
+    ASSERT_EQ(file.notes.size(), 1U) << c.name;
+    EXPECT_EQ(file.notes[0].length_field, static_cast<std::int32_t>(c.length_value + 1)) << c.name;
+  }
 }
 
 TEST(SndReading, OtherBytesAreNotASndFile) {
-  std::string header = snd_header_bytes("x", 11000, 0);
-  EXPECT_FALSE(parse_snd_header(header.substr(0, 43)));
+  const std::string header = snd_header_bytes("x", 11000, 0);
   std::string wrong_lead = header;
   wrong_lead[0] = 'R';
-  EXPECT_FALSE(parse_snd_header(wrong_lead));
-  std::string wrong_marker = header;
-  wrong_marker[17] = 1;
-  EXPECT_FALSE(parse_snd_header(wrong_marker));
+  MemorySource other(wrong_lead);
+  try {
+    read_snd_contents(other);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::NotSnd);
+  }
 
   // A header cut short is a sound file that cannot be read.
   MemorySource short_one(header.substr(0, 43));
@@ -58,7 +63,7 @@ TEST(SndReading, OtherBytesAreNotASndFile) {
     read_snd_contents(short_one);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(failure.kind(), FailureKind::SndCutShort);
   }
 }
 
@@ -107,18 +112,18 @@ TEST(SndReading, ExportedWavHoldsTheSameSamplesAndRate) {
 }
 
 TEST(SndReading, ExportRefusesWhatIsNoSndFileOrHasNoRate) {
-  const std::pair<std::string, ErrorCode> cases[] = {
-      {"not a header at all, but long enough to be one......", ErrorCode::BadFileMode},
-      {snd_header_bytes("z", 0, 0), ErrorCode::IllegalFunctionCall},
-      {snd_header_bytes("n", -11000, 0), ErrorCode::IllegalFunctionCall},
+  const std::pair<std::string, FailureKind> cases[] = {
+      {"not a header at all, but long enough to be one......", FailureKind::NotSnd},
+      {snd_header_bytes("z", 0, 0), FailureKind::RateFieldInvalid},
+      {snd_header_bytes("n", -11000, 0), FailureKind::RateFieldInvalid},
   };
-  for (const auto& [bytes, code] : cases) {
+  for (const auto& [bytes, kind] : cases) {
     MemorySource source(bytes);
     try {
       exportable_sounds(read_snd_contents(source));
       ADD_FAILURE() << bytes;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), code);
+      EXPECT_EQ(failure.kind(), kind);
     }
   }
   // Given a rate of 0 all the same, the export writes nothing.

@@ -15,6 +15,7 @@
 #include "convert/sound_measures.h"
 #include "ending/stop_check.h"
 #include "support/memory_streams.h"
+#include "support/snd_bytes.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -33,7 +34,7 @@ using test_support::TempDirectory;
 using test_support::write_file;
 
 struct Converted {
-  SndFields fields;
+  test_support::SndHeaderFields fields;
   std::vector<double> samples;  // (byte − 128) / 128
   SoundResult result;
 };
@@ -45,7 +46,7 @@ Converted convert(const TempDirectory& dir, const SineFile& spec, const std::str
   const InMemory in_memory = convert_file(dir / name, rate);
   converted.result = in_memory.result;
   const std::string& bytes = in_memory.bytes;
-  const auto fields = parse_snd_header(bytes);
+  const auto fields = test_support::snd_header_fields(bytes);
   EXPECT_TRUE(fields.has_value());
   if (fields) converted.fields = *fields;
   for (std::size_t i = SndHeader::kSize; i < bytes.size(); ++i) {
@@ -173,7 +174,7 @@ TEST(SoundConversion, AFileTheCodecCannotReadFailsBeforeAnyOutput) {
     convert_sound(source, sink, Job{"text.raw", "", "x", std::nullopt}, go_on);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), ErrorCode::BadFileMode);
+    EXPECT_EQ(failure.kind(), FailureKind::NotDecodable);
     EXPECT_FALSE(failure.detail().empty());  // the library's reason
   }
   EXPECT_TRUE(sink.bytes.empty());

@@ -178,6 +178,15 @@ class RunningProgram {
   std::string err_bytes_;
 };
 
+// Half a second of a full-scale square wave at 44100 Hz, its last 4000 bytes missing: its
+// conversion has two things to say, that the input ends early and that samples clipped.
+std::string loud_and_cut_short_wav() {
+  std::string square;
+  for (int i = 0; i < 44100; ++i) square.push_back(i / 40 % 2 == 0 ? '\xFF' : '\0');
+  const std::string wav = wav_file(2, 44100, square);
+  return wav.substr(0, wav.size() - 4000);
+}
+
 // The inputs of a batch in which one file fails in the middle: the first is the longest, so
 // that the files after it are done before it; a second one for the same output is refused.
 void write_batch_inputs(const fs::path& dir) {
@@ -185,7 +194,7 @@ void write_batch_inputs(const fs::path& dir) {
   write_file(dir / "a.wav", stereo_wav(0.3));
   write_file(dir / "b.wav", wav_file(1, 11025, tone_bytes(3000, 1)));
   write_file(dir / "bad.wav", "RIFF, but no sound in it at all");
-  write_file(dir / "c.wav", stereo_wav(0.5));
+  write_file(dir / "c.wav", loud_and_cut_short_wav());
   fs::create_directory(dir / "again");
   write_file(dir / "again/a.wav", stereo_wav(0.2));
 }
@@ -194,7 +203,8 @@ const std::vector<std::string> kBatch = {"long.wav",    "a.wav", "b.wav", "bad.w
                                          "missing.wav", "d.wav", "-d",    ".",       "again/a.wav"};
 
 // The same batch one file at a time and four at once, for the conversion, --copy and --to-wav:
-// the same outputs to the byte, the same messages in the same order, the same status.
+// the same outputs to the byte, the same messages in the same order (a file's own two among
+// them), the same status.
 TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
   struct Case {
     std::vector<std::string> options;
@@ -237,6 +247,12 @@ TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
     EXPECT_EQ(runs["4"].err, runs["1"].err);
     EXPECT_NE(runs["1"].err.find("missing."), std::string::npos) << runs["1"].err;
     EXPECT_NE(runs["1"].err.find("same output as a."), std::string::npos) << runs["1"].err;
+    if (c.options.front() == "-q") {
+      EXPECT_NE(runs["1"].err.find("c.wav: warning: input ends early: 0.45 s of 0.50 s converted\n"
+                                   "sndconv: c.wav: warning: 4,772 samples clipped\n"),
+                std::string::npos)
+          << runs["1"].err;
+    }
     EXPECT_EQ(outputs["4"].size(), outputs["1"].size());
     for (const auto& [name, bytes] : outputs["1"]) {
       EXPECT_TRUE(outputs["4"][name] == bytes) << name << " differs";

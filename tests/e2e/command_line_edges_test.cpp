@@ -170,6 +170,18 @@ TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
   EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
   EXPECT_EQ(through_fifo, expected);
 
+  // A device or FIFO that takes no more fails the file: a full device, and a FIFO whose reader
+  // leaves before the output (more than a pipe holds) is through.
+  const RunResult to_full = run_args(dir, {"-o", "/dev/full", "in.wav"});
+  EXPECT_EQ(to_full.status, 1);
+  EXPECT_EQ(to_full.err, "sndconv: /dev/full: No space left on device\n");
+  write_file(dir / "long.wav", wav_file(1, 22000, std::string(100000, '\x80')));
+  std::thread leaver([&] { ::close(::open((dir / "fifo").c_str(), O_RDONLY)); });
+  const RunResult reader_left = run_args(dir, {"-o", "fifo", "long.wav"});
+  leaver.join();
+  EXPECT_EQ(reader_left.status, 1);
+  EXPECT_EQ(reader_left.err, "sndconv: fifo: Broken pipe\n");
+
   write_file(dir / "target.snd", "old");
   fs::create_symlink("target.snd", dir / "link.snd");
   const RunResult to_link = run_args(dir, {"-f", "-o", "link.snd", "in.wav"});
@@ -197,15 +209,31 @@ TEST(CommandLineEdges, ANewOutputIsMadeWhereItGoesWithTheUsualMode) {
   }
 }
 
-TEST(CommandLineEdges, AReplacedFileKeepsItsMode) {
+// A replaced file keeps its mode; as root, its owner, group and set-id bits too.
+TEST(CommandLineEdges, AReplacedFileKeepsItsModeAndOwner) {
   TempDirectory dir;
   write_file(dir / "in.wav", stereo_wav());
-  write_file(dir / "in.snd", "old");
-  fs::permissions(dir / "in.snd", fs::perms(0640));
-  const RunResult run = run_args(dir, {"-f", "in.wav"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(fs::status(dir / "in.snd").permissions(), fs::perms(0640));
-  EXPECT_GT(fs::file_size(dir / "in.snd"), 44U);
+  const bool root = geteuid() == 0;
+  struct Case {
+    mode_t mode;
+    uid_t owner;  // the test's own user unless root
+  };
+  const Case cases[] = {{0640, geteuid()}, {02750, root ? 65534U : geteuid()}};
+  for (const Case& c : cases) {
+    write_file(dir / "in.snd", "old");
+    ASSERT_EQ(chown((dir / "in.snd").c_str(), c.owner, c.owner == geteuid() ? getegid() : c.owner),
+              0);
+    ASSERT_EQ(chmod((dir / "in.snd").c_str(), c.mode), 0);
+    const RunResult run = run_args(dir, {"-f", "in.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat status {};
+    ASSERT_EQ(stat((dir / "in.snd").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    EXPECT_EQ(status.st_uid, c.owner);
+    EXPECT_EQ(status.st_gid, c.owner == geteuid() ? getegid() : c.owner);
+    EXPECT_GT(status.st_size, 44);
+  }
+  if (!root) GTEST_SKIP() << "the owner and group are kept only for root: checked as root only";
 }
 
 // "-o -" writes the file to standard output, into a pipe or into a file, byte for byte.
@@ -223,6 +251,14 @@ TEST(CommandLineEdges, DashAsTheOutputIsStandardOutput) {
     const RunResult to_file = run_shell(dir, "$SNDCONV " + mode + "-o - " + input + " >std");
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_EQ(read_file(dir / "std"), expected);
+    // Where standard output already holds bytes: after them, at its offset or at its end.
+    const RunResult after =
+        run_shell(dir, "{ printf abc; $SNDCONV " + mode + "-o - " + input + "; } >std");
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(read_file(dir / "std"), "abc" + expected);
+    const RunResult appended = run_shell(dir, "$SNDCONV " + mode + "-o - " + input + " >>std");
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(read_file(dir / "std"), "abc" + expected + expected);
     EXPECT_FALSE(fs::exists(dir / "-"));
     fs::remove(dir / "out");
   }
@@ -282,6 +318,7 @@ TEST(CommandLineEdges, FailuresAreTheCommandLinesOwnWords) {
   write_file(dir / "big.raw", "");
   fs::resize_file(dir / "big.raw", 2147483647ULL);  // sparse
   write_file(dir / "text.txt", "plain text");
+  fs::create_directory(dir / "adir");
   const RunResult full = run_args(dir, {"-o", "out.snd", "in.wav"}, [] {
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -295,6 +332,7 @@ TEST(CommandLineEdges, FailuresAreTheCommandLinesOwnWords) {
       {{"-o", "c.snd", "text.txt"},
        "not a sound file it can decode; raw 8-bit samples: --copy -r RATE"},
       {{"--info", "text.txt"}, "not a DeskMate sound file"},
+      {{"-o", "adir", "in.wav"}, "Is a directory"},
   };
   const std::string dialogue_texts[] = {"Illegal function call", "Overflow", "Bad record number",
                                         "Disk full", "Bad file mode"};

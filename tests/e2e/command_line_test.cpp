@@ -244,17 +244,28 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
       << version.out;
 }
 
-TEST(CommandLine, HelpAndVersionToAFullOrClosedOutputFail) {
+// What goes to standard output fails when it cannot be written: --help, --version, and --info
+// after a file that failed on its own.
+TEST(CommandLine, WhatGoesToAFullOrClosedOutputFails) {
   TempDirectory dir;
+  write_file(dir / "bad.snd", "not a header");
+  write_file(dir / "good.snd", snd_header("good", 11000, 1) + "\x80");
   const std::pair<std::string, std::function<void()>> outputs[] = {
       {"No space left on device", [] { dup2(open("/dev/full", O_WRONLY), 1); }},
       {"Bad file descriptor", [] { close(1); }},
   };
+  const std::pair<std::vector<std::string>, std::string> runs[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{"--info", "bad.snd", "good.snd"}, "sndconv: bad.snd: not a DeskMate sound file\n"},
+  };
   for (const auto& [reason, redirect] : outputs) {
-    for (const std::string option : {"--help", "--version"}) {
-      const RunResult run = run_program(dir.path(), "", {{option}, redirect});
-      EXPECT_EQ(run.status, 1) << option << " " << reason;
-      EXPECT_EQ(run.err, "sndconv: write error: " + reason + "\n");
+    for (const auto& [args, before] : runs) {
+      const RunResult run = run_program(dir.path(), "", {args, redirect});
+      EXPECT_EQ(run.status, 1) << args.front() << " " << reason;
+      // A closed output is found before any file is read.
+      const std::string first = reason == "Bad file descriptor" ? "" : before;
+      EXPECT_EQ(run.err, first + "sndconv: write error: " + reason + "\n");
     }
   }
 }
@@ -336,16 +347,20 @@ TEST(CommandLine, MemoryDoesNotGrowWithALengthThatTheRateMultiplies) {
 
 class CommandLineTerminal : public TerminalTest {};
 
-// On a terminal each file gets its line; -q keeps them away.
+// On a terminal each file gets its line, its names quoted where they must be; -q keeps them
+// away.
 TEST_F(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   TempDirectory dir;
   write_file(dir / "a.wav", tone_wav());
   write_file(dir / "b.wav", tone_wav());
   // The lines go where standard error goes: to the terminal with standard output elsewhere,
-  // nowhere with standard error elsewhere. A copy counts its samples, not its header.
+  // nowhere with standard error elsewhere. A copy counts its samples, not its header. A name
+  // with a control byte is quoted, as in messages.
+  write_file(dir / "e\x1b[2J.wav", tone_wav());
   TmuxSession session(program() + " a.wav b.wav >/dev/null && " + program() + " -q -f a.wav && " +
                           program() + " -f a.wav 2>/dev/null && " + program() +
-                          " --copy -o c.snd a.wav",
+                          " --copy -o c.snd a.wav && " + program() +
+                          " \"$(printf 'e\\033[2J.wav')\"",
                       {80, 25, dir.path()});
   ASSERT_EQ(session.wait_for_exit(), 0);
   std::vector<std::string> rows = session.rows();
@@ -353,7 +368,8 @@ TEST_F(CommandLineTerminal, EachFileGetsALineUnlessQuiet) {
   EXPECT_EQ(rows[1], "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes");
   // The RIFF WAVE copy keeps the 4 bytes of the data chunk's length among its samples.
   EXPECT_EQ(rows[2], "a.wav -> c.snd: 11000 Hz, 1.00 s, 11,029 bytes");
-  EXPECT_EQ(rows[3], "");
+  EXPECT_EQ(rows[3], "$'e\\033[2J.wav' -> $'e\\033[2J.snd': 11000 Hz, 1.00 s, 11,000 bytes");
+  EXPECT_EQ(rows[4], "");
 }
 
 // A file done within half a second never shows a bar: the terminal gets its line and nothing

@@ -13,17 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/directory_names.h"
+
 namespace sndconv::e2e {
 
-// The names in `dir`, sorted.
-inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::names_in;
 
 // The files process `pid` holds in `dir` that have no name yet (outputs being made), or
 // hidden temporary ones where the file system cannot make unnamed files.

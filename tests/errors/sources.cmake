@@ -1,3 +1,4 @@
 set(ERRORS_TESTS
+  tests/errors/dialogue_code_test.cpp
   tests/errors/error_reporter_test.cpp
 )

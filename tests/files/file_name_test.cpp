@@ -17,7 +17,7 @@ int code_of(std::string_view name, const std::optional<std::string>& directory) 
   try {
     resolve_file_name(name, directory);
   } catch (const Failure& failure) {
-    return code_number(failure.code());
+    return code_number(failure.device_code().value_or(ErrorCode{}));
   }
   return 0;
 }

@@ -25,7 +25,7 @@ inline int failure_code(const std::function<void()>& step) {
   try {
     step();
   } catch (const Failure& failure) {
-    return code_number(failure.code());
+    return code_number(failure.device_code().value_or(ErrorCode{}));
   }
   return 0;
 }

@@ -17,12 +17,13 @@
 #include "convert/codec_files.h"
 #include "convert/snd_format.h"
 #include "convert/snd_forms.h"
-#include "convert/snd_reading.h"
 #include "convert/sound_conversion.h"
+#include "convert/wav_export.h"
 #include "ending/stop_check.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 #include "support/memory_streams.h"
+#include "support/snd_bytes.h"
 #include "support/wav_data.h"
 
 namespace sndconv::fuzz {
@@ -66,7 +67,7 @@ void check_conversion(std::string_view data) {
   try {
     const SoundResult result =
         convert_sound(source, sink, Job{"in", "out", "fuzz", rate}, go_on);
-    const auto fields = parse_snd_header(sink.bytes);
+    const auto fields = test_support::snd_header_fields(sink.bytes);
     check(fields.has_value(), "the output does not begin with a header");
     check(fields->rate == rate && fields->name == "fuzz", "the header has other fields");
     check(sink.bytes.size() == SndHeader::kSize + result.sample_bytes,
@@ -75,11 +76,11 @@ void check_conversion(std::string_view data) {
           "the length field is not one more than the samples");
     check(sink.closed, "the output was not closed");
   } catch (const Failure& failure) {
-    const ErrorCode code = failure.code();
-    check(code == ErrorCode::BadFileMode || code == ErrorCode::Overflow ||
-              code == ErrorCode::IllegalFunctionCall || code == ErrorCode::DeviceIoError,
-          "a conversion failed with a code it does not give");
-    if (code == ErrorCode::BadFileMode) check(sink.bytes.empty(), "an undecodable input wrote");
+    const FailureKind kind = failure.kind();
+    check(kind == FailureKind::NotDecodable || kind == FailureKind::TooLong ||
+              kind == FailureKind::RateRefused || kind == FailureKind::CodecFailed,
+          "a conversion failed with a kind it does not give");
+    if (kind == FailureKind::NotDecodable) check(sink.bytes.empty(), "an undecodable input wrote");
   }
 }
 
@@ -134,7 +135,7 @@ void check_export(std::string_view data, const SndContents& contents) {
 }
 
 void check_reading(std::string_view data) {
-  const std::optional<SndFields> header = parse_snd_header(data);
+  const std::optional<test_support::SndHeaderFields> header = test_support::snd_header_fields(data);
   try {
     test_support::MemorySource source{std::string(data)};
     const SndContents contents = read_snd_contents(source);
@@ -150,7 +151,7 @@ void check_reading(std::string_view data) {
   } catch (const SndFormFailure&) {
     check(!header, "a file with this program's header was refused");
   } catch (const Failure& failure) {
-    check(failure.code() == ErrorCode::BadFileMode && !header,
+    check(failure.kind() == FailureKind::NotSnd && !header,
           "a file of neither form failed otherwise");
     check(data.size() < 3 || data[0] != '\x1A' || static_cast<unsigned char>(data[1]) > 2 ||
               data[2] == 0 || static_cast<unsigned char>(data[2]) > 16,

@@ -117,7 +117,8 @@ void run_conversion(std::string_view data) {
   int status = -1;
   {
     FileChannels channels;
-    status = run_converter(fuzz.console(), channels);
+    std::string note;
+    status = run_converter(fuzz.console(), channels, note);
     check(!channels.is_open(kInputChannel) && !channels.is_open(kOutputChannel),
           "a channel is still open after the run");
   }

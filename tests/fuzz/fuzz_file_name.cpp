@@ -47,7 +47,7 @@ Outcome resolve(std::string_view name, const std::optional<std::string>& directo
   try {
     outcome.resolved = resolve_file_name(name, directory);
   } catch (const Failure& failure) {
-    outcome.code = code_number(failure.code());
+    outcome.code = code_number(failure.device_code().value_or(ErrorCode{}));
   }
   return outcome;
 }

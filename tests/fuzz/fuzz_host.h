@@ -231,7 +231,8 @@ void answer_until_the_end(FuzzConsole& fuzz, AskOnce ask_once) {
   try {
     for (;;) ask_once();
   } catch (const Failure& failure) {
-    check(failure.code() == ErrorCode::InputPastEndOfFile, "an answer failed with another code");
+    check(failure.device_code() == ErrorCode::InputPastEndOfFile,
+          "an answer failed with another code");
     check(fuzz.keys().ended(), "input past end of file before the input ended");
   } catch (const ProgramEnd& end) {
     check(end.exit_status == 130, "Break ended with a status other than 130");

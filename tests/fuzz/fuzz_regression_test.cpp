@@ -20,7 +20,7 @@ int failure_code_of(std::string_view name) {
   try {
     resolve_file_name(name, std::nullopt);
   } catch (const Failure& failure) {
-    return code_number(failure.code());
+    return code_number(failure.device_code().value_or(ErrorCode{}));
   }
   return 0;
 }

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "support/directory_names.h"
+#include "support/failing_host.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -13,8 +18,11 @@ namespace sndconv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempDirectory;
+using test_support::FileSystemAs;
+using test_support::FileSystemKind;
+using test_support::kFileSystemKinds;
 using test_support::read_file;
+using test_support::TempDirectory;
 using test_support::write_file;
 
 void write_all_of(const NewFile& file, const std::string& bytes) {
@@ -25,21 +33,31 @@ void write_all_of(const NewFile& file, const std::string& bytes) {
 // where a file system has no rename that refuses) take a free name and leave a taken one whole.
 TEST(OutputFiles, NamedIntoPlaceTakesAFreeNameAndRefusesATakenOne) {
   using IntoPlace = HostStatus (*)(const std::string&, const std::string&);
-  const IntoPlace ways[] = {
-      [](const std::string& from, const std::string& to) {
-        return rename_named_into_place(from, to, false);
-      },
-      link_named_into_place,
+  const IntoPlace rename_refusing = [](const std::string& from, const std::string& to) {
+    return rename_named_into_place(from, to, false);
   };
-  for (const IntoPlace into_place : ways) {
+  struct Way {
+    const char* what;
+    IntoPlace into_place;
+    bool rename_refuses;
+  };
+  const Way ways[] = {
+      {"rename", rename_refusing, true},
+      {"rename that cannot refuse, then the link", rename_refusing, false},
+      {"link", link_named_into_place, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    std::optional<test_support::NoRefusingRename> no_refusing_rename;
+    if (!way.rename_refuses) no_refusing_rename.emplace();
     TempDirectory directory(test_support::WorkingDirectory::Inside);
     write_file("new.tmp", "new");
-    EXPECT_TRUE(into_place("new.tmp", "out.snd").ok());
+    EXPECT_TRUE(way.into_place("new.tmp", "out.snd").ok());
     EXPECT_EQ(read_file("out.snd"), "new");
     EXPECT_FALSE(fs::exists("new.tmp"));
 
     write_file("second.tmp", "second");
-    const HostStatus refused = into_place("second.tmp", "out.snd");
+    const HostStatus refused = way.into_place("second.tmp", "out.snd");
     EXPECT_TRUE(is_existing_name(refused));
     EXPECT_EQ(host_text(refused), "File exists");
     EXPECT_EQ(read_file("out.snd"), "new");
@@ -47,32 +65,116 @@ TEST(OutputFiles, NamedIntoPlaceTakesAFreeNameAndRefusesATakenOne) {
   }
 }
 
-// An unnamed file has no name until it is complete: nothing is in the directory before,
-// and it takes a free name, refuses a taken one, or replaces it when asked.
-TEST(OutputFiles, UnnamedFileAppearsOnlyWhenPutInPlace) {
+// A new file has no name of its own until it is complete: an unnamed one has none at all, a
+// hidden one only a hidden name. Put in place it takes a free name, refuses a taken one, or
+// replaces it when asked, leaving no hidden name behind; it has the mode of any file this
+// user creates, whichever way it was made.
+TEST(OutputFiles, NewFileAppearsOnlyWhenPutInPlace) {
+  const mode_t mask = ::umask(027);
+  for (const FileSystemKind kind : kFileSystemKinds) {
+    SCOPED_TRACE(name_of(kind));
+    const FileSystemAs file_system(kind);
+    TempDirectory directory(test_support::WorkingDirectory::Inside);
+    const NewFile file = create_file_beside("out.snd");
+    ASSERT_TRUE(file.ok());
+    write_all_of(file, "made");
+    if (kind == FileSystemKind::Usual) {
+      EXPECT_EQ(file.hidden_path, "");
+      EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(file.hidden_path.rfind("./.sndconv-", 0), 0u) << file.hidden_path;
+      EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{file.hidden_path.substr(2)});
+    }
+    ASSERT_TRUE(put_into_place(file, "out.snd", false).ok());
+    EXPECT_EQ(read_file("out.snd"), "made");
+    EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
+    EXPECT_EQ(fs::status("out.snd").permissions(), fs::perms(0640));
+    close_file(file.handle);
+
+    const NewFile second = create_file_beside("out.snd");
+    write_all_of(second, "again");
+    EXPECT_TRUE(is_existing_name(put_into_place(second, "out.snd", false)));
+    EXPECT_EQ(read_file("out.snd"), "made");
+    EXPECT_TRUE(put_into_place(second, "out.snd", true).ok());
+    EXPECT_EQ(read_file("out.snd"), "again");
+    EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
+    close_file(second.handle);
+  }
+  ::umask(mask);
+}
+
+// An unnamed file that cannot be linked into place (its directory on another mount than the
+// one it was made on, say) fails with the host's words and leaves the name as it was.
+TEST(OutputFiles, AnUnnamedFileThatCannotBeLinkedLeavesTheNameAlone) {
   TempDirectory directory(test_support::WorkingDirectory::Inside);
+  write_file("out.snd", "old");
   const NewFile file = create_file_beside("out.snd");
   ASSERT_TRUE(file.ok());
-  write_all_of(file, "made");
-  const auto entries = [] {
-    return std::distance(fs::directory_iterator("."), fs::directory_iterator());
-  };
-  if (file.hidden_path.empty()) {
-    EXPECT_EQ(entries(), 0);
+  ASSERT_EQ(file.hidden_path, "");
+  write_all_of(file, "new");
+  {
+    const test_support::AlwaysFails<&HostCalls::linkat> cross_device(EXDEV);
+    for (const bool replace : {false, true}) {
+      const HostStatus placed = put_into_place(file, "out.snd", replace);
+      EXPECT_EQ(host_text(placed), "Invalid cross-device link") << replace;
+    }
   }
-  ASSERT_TRUE(put_into_place(file, "out.snd", false).ok());
-  EXPECT_EQ(read_file("out.snd"), "made");
-  EXPECT_EQ(entries(), 1);
+  EXPECT_EQ(read_file("out.snd"), "old");
+  EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
   close_file(file.handle);
+}
 
-  const NewFile second = create_file_beside("out.snd");
-  write_all_of(second, "again");
-  EXPECT_TRUE(is_existing_name(put_into_place(second, "out.snd", false)));
-  EXPECT_EQ(read_file("out.snd"), "made");
-  EXPECT_TRUE(put_into_place(second, "out.snd", true).ok());
-  EXPECT_EQ(read_file("out.snd"), "again");
-  EXPECT_EQ(entries(), 1);  // no hidden name left behind by the replacement
-  close_file(second.handle);
+// The inode of the last descriptor synced with fsync.
+std::atomic<ino_t> synced_inode{0};
+int record_fsync(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0) synced_inode = status.st_ino;
+  return host_calls.fsync.real()(fd);
+}
+
+// A new file's bytes are on the medium before it has its name: where they cannot be synced,
+// the name is left as it was. A replacement is followed by a sync of its directory.
+TEST(OutputFiles, TheBytesReachTheMediumBeforeTheName) {
+  for (const FileSystemKind kind : kFileSystemKinds) {
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(name_of(kind)) + (replace ? ", replacing" : ""));
+      const FileSystemAs file_system(kind);
+      TempDirectory directory(test_support::WorkingDirectory::Inside);
+      if (replace) write_file("out.snd", "old");
+      const NewFile file = create_file_beside("out.snd");
+      ASSERT_TRUE(file.ok());
+      write_all_of(file, "new");
+      {
+        const test_support::AlwaysFails<&HostCalls::fdatasync> unsynced(EIO);
+        EXPECT_EQ(host_text(put_into_place(file, "out.snd", replace)), "Input/output error");
+      }
+      EXPECT_EQ(fs::exists("out.snd") ? read_file("out.snd") : "", replace ? "old" : "");
+      synced_inode = 0;
+      {
+        const ScopedHostCall recorded(host_calls.fsync, record_fsync);
+        EXPECT_TRUE(put_into_place(file, "out.snd", replace).ok());
+      }
+      EXPECT_EQ(read_file("out.snd"), "new");
+      struct stat here {};
+      ASSERT_EQ(::stat(".", &here), 0);
+      EXPECT_EQ(synced_inode.load(), replace ? here.st_ino : 0);
+      close_file(file.handle);
+    }
+  }
+}
+
+// A process with no descriptor left can open nothing: every open says so in the host's words.
+TEST(OutputFiles, NoDescriptorLeft) {
+  TempDirectory directory(test_support::WorkingDirectory::Inside);
+  write_file("in.wav", "x");
+  const test_support::AlwaysFails<&HostCalls::open> no_descriptor(EMFILE);
+  const HostStatus statuses[] = {open_for_reading("in.wav"), create_file_beside("out.snd"),
+                                 create_scratch_file(), open_special_for_writing("/dev/null")};
+  for (const HostStatus& status : statuses) {
+    EXPECT_EQ(status.condition, HostCondition::NoFreeHandle);
+    EXPECT_EQ(host_text(status), "Too many open files");
+  }
+  EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"in.wav"});
 }
 
 TEST(OutputFiles, OutputPlacesAreTold) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,32 @@ inline std::string snd_header(std::string_view name, std::int32_t rate, std::int
   header += little_endian(static_cast<std::uint32_t>(length_field), 4);
   header.append(8, '\0');
   return header;
+}
+
+// The fields of a header, read back by the same account.
+struct SndHeaderFields {
+  std::string name;  // up to its first 0 byte
+  int rate = 0;      // signed 16 bits
+  std::int32_t length_field = 0;
+};
+
+// The fields of the 44 bytes `bytes` begins with; nothing when they are fewer or their fixed
+// bytes are not the header's.
+inline std::optional<SndHeaderFields> snd_header_fields(std::string_view bytes) {
+  if (bytes.size() < 44 || bytes.substr(0, 4) != std::string_view("\x1A\x00\x01\x00", 4) ||
+      bytes.substr(16, 4) != std::string_view("\xFF\x00\xFF\xFF", 4)) {
+    return std::nullopt;
+  }
+  const auto byte = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+  };
+  SndHeaderFields fields;
+  const std::string_view name = bytes.substr(4, 10);
+  fields.name = std::string(name.substr(0, name.find('\0')));
+  fields.rate = static_cast<std::int16_t>(byte(14) | byte(15) << 8);
+  fields.length_field =
+      static_cast<std::int32_t>(byte(32) | byte(33) << 8 | byte(34) << 16 | byte(35) << 24);
+  return fields;
 }
 
 }  // namespace sndconv::test_support

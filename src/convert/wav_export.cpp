@@ -1,4 +1,4 @@
-#include "convert/snd_reading.h"
+#include "convert/wav_export.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,13 +22,13 @@ constexpr std::size_t kCopyBlock = 65536;
 JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& output,
                      StopCheck& stop, ProgressListener* progress) {
   if (range.rate <= 0) {
-    raise_failure_with(ErrorCode::IllegalFunctionCall, std::to_string(range.rate));
+    raise_failure_with(FailureKind::RateFieldInvalid, std::to_string(range.rate));
   }
   SinkFile file(output);
   std::string error;
   std::unique_ptr<codec::WavWriter> writer = codec::WavWriter::create(file, range.rate, error);
   file.rethrow_failure();
-  if (!writer) raise_failure_with(ErrorCode::DeviceIoError, error);
+  if (!writer) raise_failure_with(FailureKind::CodecFailed, error);
 
   std::string block(kCopyBlock, '\0');
   JobResult result;
@@ -42,7 +42,7 @@ JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& 
     if (count == 0) break;
     const bool written = writer->write(std::string_view(block).substr(0, count), error);
     file.rethrow_failure();
-    if (!written) raise_failure_with(ErrorCode::DeviceIoError, error);
+    if (!written) raise_failure_with(FailureKind::CodecFailed, error);
     result.sample_bytes += count;
     if (progress != nullptr) {
       progress->update(static_cast<double>(result.sample_bytes) / static_cast<double>(range.bytes));
@@ -50,7 +50,7 @@ JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& 
   }
   const bool closed = writer->close(error);
   file.rethrow_failure();
-  if (!closed) raise_failure_with(ErrorCode::DeviceIoError, error);
+  if (!closed) raise_failure_with(FailureKind::CodecFailed, error);
   output.close();
   stop.end_if_stopped();
   return result;

@@ -1,0 +1,95 @@
+#include "platform/host_calls.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <type_traits>
+
+namespace sndconv::platform {
+
+// The table's plain types are this host's own.
+static_assert(std::is_same_v<ssize_t, long> && std::is_same_v<off_t, long>);
+static_assert(std::is_same_v<mode_t, unsigned int> && std::is_same_v<uid_t, unsigned int> &&
+              std::is_same_v<gid_t, unsigned int> && std::is_same_v<pid_t, int>);
+static_assert(std::is_same_v<nfds_t, unsigned long>);
+
+namespace {
+
+// The calls whose host declarations take a variable list or a type of their own.
+int open_path(const char* path, int flags, unsigned int mode) {
+  return ::open(path, flags, static_cast<mode_t>(mode));
+}
+
+int control_descriptor(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+
+int control_device(int fd, unsigned long request, void* argument) {
+  return ::ioctl(fd, request, argument);
+}
+
+int control_device_by_value(int fd, unsigned long request, unsigned long value) {
+  return ::ioctl(fd, request, value);
+}
+
+int processors_of(int pid, std::size_t size, void* cpu_mask) {
+  return ::sched_getaffinity(pid, size, static_cast<cpu_set_t*>(cpu_mask));
+}
+
+int process_id() { return ::getpid(); }
+
+int process_group() { return ::getpgrp(); }
+
+}  // namespace
+
+constinit HostCalls host_calls{
+    .open = open_path,
+    .mkostemp = ::mkostemp,
+    .close = ::close,
+    .read = ::read,
+    .write = ::write,
+    .pread = ::pread,
+    .pwrite = ::pwrite,
+    .lseek = ::lseek,
+    .ftruncate = ::ftruncate,
+    .fdatasync = ::fdatasync,
+    .fsync = ::fsync,
+    .fcntl = control_descriptor,
+    .fstat = ::fstat,
+    .stat = ::stat,
+    .lstat = ::lstat,
+    .fchmod = ::fchmod,
+    .fchown = ::fchown,
+    .umask = ::umask,
+    .link = ::link,
+    .linkat = ::linkat,
+    .unlink = ::unlink,
+    .rename = ::rename,
+    .renameat2 = ::renameat2,
+    .realpath = ::realpath,
+    .readlink = ::readlink,
+    .getcwd = ::getcwd,
+    .isatty = ::isatty,
+    .ttyname = ::ttyname,
+    .tcgetattr = ::tcgetattr,
+    .tcsetattr = ::tcsetattr,
+    .tcflush = ::tcflush,
+    .tcgetpgrp = ::tcgetpgrp,
+    .ioctl = control_device,
+    .ioctl_value = control_device_by_value,
+    .poll = ::poll,
+    .pipe2 = ::pipe2,
+    .getpid = process_id,
+    .getpgrp = process_group,
+    .kill = ::kill,
+    .raise = ::raise,
+    .sigaction = ::sigaction,
+    .sched_getaffinity = processors_of,
+};
+
+}  // namespace sndconv::platform

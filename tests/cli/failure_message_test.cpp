@@ -1,0 +1,54 @@
+#include "cli/failure_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/file_failure.h"
+#include "convert/snd_forms.h"
+
+namespace sndconv::cli {
+namespace {
+
+// The command line's words for each kind, whatever task it was doing, and the task's own
+// words where a kind has none.
+TEST(FailureMessage, EachKindHasTheCommandLinesWords) {
+  struct Case {
+    Failure failure;
+    Task task;
+    std::string words;
+  };
+  const Case cases[] = {
+      {Failure(FailureKind::NotDecodable, "unknown format"), Task::Convert,
+       "not a sound file it can decode; raw 8-bit samples: --copy -r RATE"},
+      {Failure(FailureKind::RateRefused, "bad ratio"), Task::Convert,
+       "its rate cannot be converted: bad ratio"},
+      {Failure(FailureKind::TooLong), Task::Convert,
+       "too long for a .snd file (at most 2,147,483,646 samples)"},
+      {Failure(FailureKind::FieldCutShort), Task::Copy, "its RIFF WAVE header is cut short"},
+      {Failure(FailureKind::FieldOverflow), Task::Copy,
+       "its length or rate does not fit a .snd header (at most 2,147,483,646 bytes)"},
+      {Failure(FailureKind::FieldOverflow), Task::Convert,
+       "its length or rate does not fit a .snd header (at most 2,147,483,646 bytes)"},
+      {Failure(FailureKind::NotSnd), Task::Info, "not a DeskMate sound file"},
+      {Failure(FailureKind::RateFieldInvalid, "-3"), Task::ToWav,
+       "its rate field (-3) is no rate a WAV file can have"},
+      {Failure(FailureKind::CodecFailed, "disk trouble"), Task::Convert,
+       "the conversion failed: disk trouble"},
+      {Failure(FailureKind::CodecFailed, "disk trouble"), Task::Copy,
+       "the copy failed: disk trouble"},
+      {Failure(FailureKind::CodecFailed, "disk trouble"), Task::ToWav,
+       "cannot be read back: disk trouble"},
+      {FileFailure("out.snd", "File exists (-f replaces it)"), Task::Convert,
+       "File exists (-f replaces it)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_text(c.failure, c.task), c.words);
+  }
+  // A .snd file's layout is worded by its fault.
+  EXPECT_EQ(failure_text(SndFormFailure(SndFault::NoDescriptors, 0, 0), Task::Info),
+            "its count of samples is 0");
+}
+
+}  // namespace
+}  // namespace sndconv::cli
