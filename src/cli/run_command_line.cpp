@@ -303,9 +303,9 @@ int run_files(const Options& options) {
                                  : static_cast<std::size_t>(platform::available_processors());
   const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
   // The threads beside the files' own take the segments of long files: one file alone has
-  // every processor.
+  // every processor. (The files' threads work on segments too while they wait for them.)
   const bool converts = options.mode == Mode::Convert && !options.copy;
-  WorkPool pool(converts ? static_cast<int>(wanted) - 1 : 0);
+  WorkPool pool(converts ? static_cast<int>(wanted) - std::max(jobs, 1) : 0);
   // --info prints on standard output as it goes: one file after the other.
   const int status = options.mode == Mode::Info || jobs <= 1
                          ? run_one_at_a_time(options, clashes, pool)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "codec/resampler.h"
 #include "ending/error_code.h"
@@ -12,8 +13,9 @@ namespace sndconv {
 
 namespace {
 
-// The resampler's output held at a time, at most.
-constexpr double kMostMade = 65536;
+// The resampler's output held at a time, at most: small enough that its buffers are kept by
+// the allocator from one segment to the next.
+constexpr double kMostMade = 8192;
 constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
@@ -102,11 +104,12 @@ void SegmentWork::gated(SegmentResult& result) {
 }
 
 SegmentResult work_on_segment(const SegmentPlan::Segment& place, bool last,
-                              const std::vector<float>& input, const SegmentStages& stages) {
-  SegmentResult result;
+                              std::vector<float> input, const SegmentStages& stages,
+                              SegmentResult result) {
   SegmentWork work(place, last, stages);
   work.take(input.data(), input.size(), result);
   work.finish(result);
+  result.input = std::move(input);
   return result;
 }
 

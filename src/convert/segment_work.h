@@ -61,8 +61,10 @@ class SegmentWork {
   std::vector<std::uint8_t> silent_;
 };
 
-// A whole segment whose input is at hand, worked on at once.
+// A whole segment whose input is at hand, worked on at once: its result's bytes go after
+// those `result` holds (room kept for them is used), and `input` is given back in it.
 SegmentResult work_on_segment(const SegmentPlan::Segment& place, bool last,
-                              const std::vector<float>& input, const SegmentStages& stages);
+                              std::vector<float> input, const SegmentStages& stages,
+                              SegmentResult result = {});
 
 }  // namespace sndconv

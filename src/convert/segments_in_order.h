@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/work_pool.h"
 
@@ -21,6 +22,9 @@ struct SegmentResult {
   std::string bytes;          // the output's bytes
   std::uint64_t clipped = 0;  // of those, the samples beyond full scale
   double peak = 0;            // the largest magnitude of the samples before quantising
+  // The segment's input, given back: its memory holds the next segment's, which a fresh
+  // allocation of megabytes would take from the system again, page by page.
+  std::vector<float> input;
 };
 
 class SegmentsInOrder {

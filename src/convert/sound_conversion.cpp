@@ -116,8 +116,24 @@ constexpr std::int64_t kGateReach = SilenceGate::kShortestSilence - 1;
 // A segment whose input is being read.
 struct OpenSegment {
   SegmentPlan::Segment place;
-  std::shared_ptr<std::vector<float>> input;  // from place.first_input on
+  std::vector<float> input;  // from place.first_input on
 };
+
+// The memory of segments done, for the next ones: a fresh allocation of megabytes would be
+// taken from the system again, page by page.
+struct SpareMemory {
+  std::vector<std::vector<float>> inputs;
+  std::vector<std::string> bytes;
+};
+
+template <typename Buffer>
+Buffer take_spare(std::vector<Buffer>& spares) {
+  if (spares.empty()) return {};
+  Buffer buffer = std::move(spares.back());
+  spares.pop_back();
+  buffer.clear();
+  return buffer;
+}
 
 // One pass over the open input: decoded, made safe and mixed down here, in order; cut into
 // segments that the pool's threads work on; each segment's result handed to `use` in order.
@@ -145,13 +161,18 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
                          codec::Resampler::reach(info.rate, result.rate));
   const auto shared_stages = std::make_shared<const SegmentStages>(stages);
+  SpareMemory spare;
   const auto used = [&](SegmentResult& done) {
     result.sample_bytes += done.bytes.size();
     check_length(result.sample_bytes);
     use(done);
+    spare.inputs.push_back(std::move(done.input));
+    spare.bytes.push_back(std::move(done.bytes));
   };
-  const std::size_t threads = spread.pool == nullptr ? 1 : spread.pool->helpers() + 1;
-  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * threads, used);
+  // With no helper, the reading thread works on each segment as it waits for it: one is
+  // enough in flight.
+  const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
+  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * helpers + 1, used);
   // Uncut, the one segment's work goes on as the input comes.
   std::optional<SegmentWork> whole;
   if (!plan.cuts()) whole.emplace(plan.segment(0), true, stages);
@@ -174,11 +195,22 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   const auto hand_on = [&](OpenSegment& segment, bool last) {
     if (last && handed_on == 0) {
       // A short sound: its one segment is this thread's, as a short file of a batch's is.
-      SegmentResult done = work_on_segment(segment.place, true, *segment.input, stages);
+      SegmentResult done = work_on_segment(segment.place, true, std::move(segment.input), stages);
       used(done);
     } else {
-      segments.add([place = segment.place, last, input = std::move(segment.input), shared_stages] {
-        return work_on_segment(place, last, *input, *shared_stages);
+      // What the segment's work takes: its input and the room for its bytes.
+      struct Pieces {
+        std::vector<float> input;
+        SegmentResult result;
+      };
+      auto pieces = std::make_shared<Pieces>();
+      pieces->input = std::move(segment.input);
+      pieces->result.bytes = take_spare(spare.bytes);
+      pieces->result.bytes.reserve(
+          static_cast<std::size_t>(segment.place.end_output - segment.place.first_output));
+      segments.add([place = segment.place, last, pieces, shared_stages] {
+        return work_on_segment(place, last, std::move(pieces->input), *shared_stages,
+                               std::move(pieces->result));
       });
     }
     ++handed_on;
@@ -199,14 +231,14 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     }
     const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
     while (next.first_input < block_end) {
-      open.push_back({next, std::make_shared<std::vector<float>>()});
-      open.back().input->reserve(static_cast<std::size_t>(next.end_input - next.first_input));
+      open.push_back({next, take_spare(spare.inputs)});
+      open.back().input.reserve(static_cast<std::size_t>(next.end_input - next.first_input));
       next = plan.segment(++opened_count);
     }
     for (OpenSegment& segment : open) {
       const std::int64_t from = std::max(segment.place.first_input, read_to) - read_to;
       const std::int64_t to = std::min(segment.place.end_input, block_end) - read_to;
-      segment.input->insert(segment.input->end(), mono.begin() + from, mono.begin() + to);
+      segment.input.insert(segment.input.end(), mono.begin() + from, mono.begin() + to);
     }
     read_to = block_end;
     while (!open.empty() && open.front().place.end_input <= read_to) {
@@ -221,7 +253,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   } else {
     // The input ends inside the oldest open segment: it takes the sound to its end, and the
     // one opened after it is not needed.
-    if (open.empty()) open.push_back({next, std::make_shared<std::vector<float>>()});
+    if (open.empty()) open.push_back({next, {}});
     hand_on(open.front(), true);
   }
   segments.finish();
