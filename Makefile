@@ -4,6 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 # Warnings stop the test builds (make test, CI) but not a user's build (make, run, install,
 # package), which a newer compiler's new warning must not stop. WERROR=ON or OFF sets both.
 WERROR     ?=
@@ -93,11 +94,17 @@ test-build: test-packages
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	# ThreadSanitizer's build: only the program and the end-to-end tests, for the batch's.
+	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_TSAN=ON \
+	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sndconv sndconv_e2e
 
 # Each build's tests; a build that found no test (no GoogleTest) fails here.
 test: test-build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	# The batches done at once, where threads meet, under ThreadSanitizer.
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^Batch'
 	# A few seconds of each fuzz target on its seeds.
 	cd $(FUZZ_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -107,7 +114,7 @@ bench: build
 	bench/run_all
 
 clean: clean-fuzz
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
 
 clean-fuzz:
 	rm -rf $(FUZZ_BUILD)

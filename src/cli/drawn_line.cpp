@@ -6,7 +6,7 @@
 
 #include "platform/output_files.h"
 #include "platform/signals.h"
-#include "platform/utf8.h"
+#include "platform/text_columns.h"
 
 namespace sndconv::cli {
 
@@ -50,15 +50,7 @@ std::string DrawnLine::taken_back(int terminal_columns_now) {
 
 int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
 
-int columns_of(const std::string& text) {
-  int columns = 0;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    rest.remove_prefix(std::max<std::size_t>(platform::decode_utf8(rest).length, 1));
-    ++columns;
-  }
-  return columns;
-}
+int columns_of(const std::string& text) { return platform::text_columns(text); }
 
 void put_on_terminal(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -36,7 +36,7 @@ class DrawnLine {
 // Standard error's terminal width now (80 when it cannot be told).
 int terminal_columns();
 
-// The columns `text` takes: its UTF-8 characters.
+// The columns `text` takes on the terminal.
 int columns_of(const std::string& text);
 
 // Writes `text` to standard error at once.

@@ -25,4 +25,8 @@ class FileFailure : public Failure {
 // because a termination signal has come ends the program instead (ProgramEnd).
 [[noreturn]] void fail_file(const std::string& subject, const platform::HostStatus& status);
 
+// The same for a scratch file that could not be made: the message names where it was to be
+// ($TMPDIR's folder, say, that does not exist), not only the host's words.
+[[noreturn]] void fail_scratch_file(const std::string& subject, const platform::HostStatus& status);
+
 }  // namespace sndconv::cli

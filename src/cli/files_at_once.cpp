@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace sndconv::cli {
 
 namespace {
@@ -23,12 +25,11 @@ class Batch {
   explicit Batch(const FilesAtOnce& batch) : batch_(batch), slots_(batch.count) {}
 
   void run() {
-    std::vector<std::jthread> workers;
     for (int i = 0; i < batch_.jobs; ++i) {
       try {
-        workers.emplace_back([this] { work(); });
+        workers_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
-        if (workers.empty()) throw;
+        if (workers_.empty()) throw;
         break;  // the threads the system gives are enough
       }
     }
@@ -48,7 +49,7 @@ class Batch {
       if (!escaped) escaped = slot->escaped;
       give_up();
     }
-    workers.clear();  // joined
+    workers_.clear();  // joined
     if (escaped) std::rethrow_exception(escaped);
   }
 
@@ -95,7 +96,15 @@ class Batch {
       ended_.wait_for(lock, batch_.tick);
       lock.unlock();
       if (batch_.waiting) batch_.waiting();
-      if (batch_.stopped()) give_up();
+      if (batch_.stopped()) {
+        give_up();
+        // A worker may be in a wait that only a signal ends (a FIFO's open, a full pipe),
+        // and the signal may have been taken by another thread: it is sent on, each tick
+        // until the worker's file is done, since one that comes just before the wait begins
+        // is lost on it.
+        for (std::jthread& worker : workers_)
+          platform::relay_termination_to(worker.native_handle());
+      }
       lock.lock();
     }
   }
@@ -106,6 +115,7 @@ class Batch {
   std::condition_variable ended_;
   std::size_t next_ = 0;
   bool stopping_ = false;
+  std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress)
   pipe_ = opened_handle;
   owns_pipe_ = owned;
   platform::NewFile scratch = platform::create_scratch_file();
-  if (!scratch.ok()) fail_file(path, scratch);
+  if (!scratch.ok()) fail_scratch_file(path, scratch);
   handle_ = scratch.handle;
 }
 

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "cli/names.h"
+#include "cli/shown_name.h"
 #include "convert/player_rates.h"
+#include "convert/sound_settings.h"
 
 namespace sndconv::cli {
 
@@ -29,11 +31,9 @@ enum class Id {
   Version
 };
 
-// A value of --norm when none is given: a peak just below full scale, so that the dither on
-// it seldom reaches the top step.
+// A value of --norm when none is given: a peak just below full scale, at the highest the
+// dither leaves room for.
 constexpr double kDefaultNormDb = -0.1;
-// The levels a gain or a peak may be given: beyond these a file is silence or all clipping.
-constexpr double kMostGainDb = 60;
 
 struct OptionSpec {
   Id id;
@@ -114,17 +114,28 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
   switch (spec.id) {
     case Id::Rate:
       options.rate = parse_rate(value);
-      if (!options.rate) fail(reading, "invalid rate '" + value + "' (5500, 11000 or 22000; or 5.5k, 11k, 22k)");
+      if (!options.rate) {
+        fail(reading, "invalid rate " + quoted_value(value) +
+                          " (5500, 11000 or 22000; or 5.5k, 11k, 22k)");
+      }
       break;
     case Id::Name:
       options.name = header_name_from_text(value);
-      if (!options.name) {
-        fail(reading, "invalid name '" + value +
-                          "' (at most 10 characters of the PC character set)");
+      if (value.empty()) {
+        fail(reading, "invalid name '' (1 to 10 characters of the PC character set)");
+      } else if (!options.name) {
+        fail(reading, "invalid name " + quoted_value(value) +
+                          " (at most 10 characters of the PC character set)");
       }
       break;
-    case Id::Output: options.output = value; break;
-    case Id::Directory: options.directory = value; break;
+    case Id::Output:
+      options.output = value;
+      if (value.empty()) fail(reading, "invalid output '' (a file name, or - for standard output)");
+      break;
+    case Id::Directory:
+      options.directory = value;
+      if (value.empty()) fail(reading, "invalid directory '' (a folder's name)");
+      break;
     case Id::Force: options.force = true; break;
     case Id::Copy: options.copy = true; break;
     case Id::Quiet: options.quiet = true; break;
@@ -132,20 +143,20 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
       options.norm_db = parse_db(value);
       if (!options.norm_db || *options.norm_db > 0 || *options.norm_db < -kMostGainDb) {
         options.norm_db = kDefaultNormDb;
-        fail(reading, "invalid level '" + value + "' for --norm (dB from -60 to 0)");
+        fail(reading, "invalid level " + quoted_value(value) + " for --norm (dB from -60 to 0)");
       }
       break;
     case Id::Gain:
       options.gain_db = parse_db(value);
       if (!options.gain_db || std::fabs(*options.gain_db) > kMostGainDb) {
         options.gain_db = 0;
-        fail(reading, "invalid gain '" + value + "' (dB from -60 to 60)");
+        fail(reading, "invalid gain " + quoted_value(value) + " (dB from -60 to 60)");
       }
       break;
     case Id::Jobs:
       options.jobs = parse_jobs(value);
       if (!options.jobs) {
-        fail(reading, "invalid number of jobs '" + value + "' (a whole number from 1)");
+        fail(reading, "invalid number of jobs " + quoted_value(value) + " (a whole number from 1)");
       }
       break;
     case Id::Info: reading.info = true; break;
@@ -171,8 +182,9 @@ const OptionSpec* find_long(Reading& reading, std::string_view name) {
     }
   }
   if (prefixed == 1) return found;
-  fail(reading, (prefixed == 0 ? "unrecognized option '--" : "option '--") + std::string(name) +
-                    (prefixed == 0 ? "'" : "' is ambiguous"));
+  const std::string option = quoted_value("--" + std::string(name));
+  fail(reading, prefixed == 0 ? "unrecognized option " + option
+                              : "option " + option + " is ambiguous");
   return nullptr;
 }
 
@@ -180,7 +192,7 @@ const OptionSpec* find_short(Reading& reading, char letter) {
   for (const OptionSpec& spec : kOptions) {
     if (spec.short_name == letter) return &spec;
   }
-  fail(reading, std::string("invalid option -- '") + letter + "'");
+  fail(reading, "invalid option -- " + quoted_value(std::string(1, letter)));
   return nullptr;
 }
 

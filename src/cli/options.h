@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/glyphs.h"
+
 namespace sndconv::cli {
 
 enum class Mode { Convert, Info, ToWav, Help, Version };
@@ -24,8 +26,9 @@ struct Options {
   bool quiet = false;
   std::optional<double> norm_db;  // --norm: the peak's level, dBFS
   std::optional<double> gain_db;  // --gain
-  std::optional<int> jobs;  // files done at once; nothing: one per processor
+  std::optional<int> jobs;        // files done at once; nothing: one per processor
   std::vector<std::string> files;
+  Glyphs glyphs = Glyphs::Ascii;  // not an option: the locale's, for the texts
 };
 
 // What makes the command line wrong, as the message's text after "sndconv: ".

@@ -1,6 +1,7 @@
 #include "cli/output_file.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "cli/file_failure.h"
@@ -20,53 +21,84 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
                        bool replace)
     : path_(std::move(path)), replace_(replace) {
   if (names_standard_stream(path_)) {
-    const platform::StandardOutputPlace place = platform::examine_standard_output();
-    if (!platform::is_open_handle(platform::kStandardOutputHandle)) {
-      fail(platform::closed_handle_status());
-    }
-    if (place.seekable) {
-      kind_ = Kind::StandardOutputInPlace;
-      file_.handle = platform::kStandardOutputHandle;
-      start_ = place.start;
+    write_to_descriptor(platform::kStandardOutputHandle);
+    return;
+  }
+  const platform::OutputPlace place = platform::examine_output(path_);
+  if (platform::is_link_loop(place)) throw FileFailure(path_, "too many levels of symbolic links");
+  target_ = place.target;
+  switch (place.kind) {
+    case platform::PathKind::Descriptor:
+      // Written as "-" is, never replaced: the descriptor's file is whatever it is appended to.
+      write_to_descriptor(place.descriptor);
       return;
-    }
-    kind_ = Kind::Spooled;
-    destination_ = platform::kStandardOutputHandle;
-  } else {
-    const platform::OutputPlace place = platform::examine_output(path_);
-    target_ = place.target;
-    if (place.kind == platform::PathKind::Directory) throw FileFailure(path_, "Is a directory");
-    if (place.kind == platform::PathKind::RegularFile) {
+    case platform::PathKind::Directory:
+      throw FileFailure(path_, "Is a directory");
+    case platform::PathKind::Socket:
+      throw FileFailure(path_, "is a socket");
+    case platform::PathKind::RegularFile:
       if (place.identity && place.identity == input) {
         throw FileFailure(path_, "is the input file itself");
       }
       if (!replace_) throw FileFailure(path_, "File exists (-f replaces it)");
       replaces_existing_ = true;
-    }
-    if (place.kind == platform::PathKind::Special) {
+      break;
+    case platform::PathKind::Special: {
       const platform::OpenResult opened = platform::open_special_for_writing(target_);
       if (!opened.ok()) fail(opened);
       kind_ = Kind::Spooled;
       destination_ = opened.handle;
+      owns_destination_ = true;
+      break;
     }
+    case platform::PathKind::Missing:
+      break;
   }
   file_ = kind_ == Kind::Spooled ? platform::create_scratch_file()
                                  : platform::create_file_beside(target_);
-  if (!file_.ok()) fail(file_);
+  if (!file_.ok() && kind_ == Kind::Spooled) fail_scratch_file(path_, file_);
+  if (!file_.ok()) {
+    // A relative name in a working directory that was removed: the host's word for it
+    // ("Operation not permitted", "No such file or directory") would not say why.
+    if (kind_ == Kind::Beside && !target_.starts_with('/') && !platform::working_directory()) {
+      throw FileFailure(path_, "the working directory no longer exists");
+    }
+    fail(file_);
+  }
+}
+
+void OutputFile::write_to_descriptor(platform::Handle descriptor) {
+  descriptor_output_ = true;
+  if (!platform::is_open_handle(descriptor)) fail(platform::closed_handle_status());
+  // A file's bytes are not for a terminal to show: they could be taken as its commands.
+  if (platform::is_terminal(descriptor)) {
+    throw FileFailure(path_, descriptor == platform::kStandardOutputHandle
+                                 ? "standard output is a terminal; give -o FILE"
+                                 : "is a terminal");
+  }
+  const platform::DescriptorPlace place = platform::examine_descriptor(descriptor);
+  if (place.seekable) {
+    kind_ = Kind::DescriptorInPlace;
+    file_.handle = descriptor;
+    start_ = place.start;
+    return;
+  }
+  kind_ = Kind::Spooled;
+  destination_ = descriptor;
+  file_ = platform::create_scratch_file();
+  if (!file_.ok()) fail_scratch_file(path_, file_);
 }
 
 OutputFile::~OutputFile() {
-  if (kind_ == Kind::StandardOutputInPlace) return;
+  if (kind_ == Kind::DescriptorInPlace) return;
   if (file_.handle != platform::kNoHandle) platform::close_file(file_.handle);
   if (!committed_ && !file_.hidden_path.empty()) platform::remove_file(file_.hidden_path);
-  if (destination_ != platform::kNoHandle && destination_ != platform::kStandardOutputHandle) {
-    platform::close_file(destination_);
-  }
+  if (owns_destination_) platform::close_file(destination_);
 }
 
 void OutputFile::fail(const platform::HostStatus& status) const {
   // A reader that has gone ends the program quietly, as a pipe's writer ends.
-  if (names_standard_stream(path_) && platform::is_broken_pipe(status)) {
+  if (descriptor_output_ && platform::is_broken_pipe(status)) {
     throw ProgramEnd{platform::broken_pipe_exit_status()};
   }
   fail_file(names_standard_stream(path_) ? "standard output" : path_, status);
@@ -93,8 +125,8 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::write_at(std::uint64_t offset, std::string_view bytes) {
   flush();
   size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
-  const platform::TransferResult put = platform::write_file_at(
-      file_.handle, start_ + static_cast<std::int64_t>(offset), bytes);
+  const platform::TransferResult put =
+      platform::write_file_at(file_.handle, start_ + static_cast<std::int64_t>(offset), bytes);
   if (!put.ok()) fail(put);
 }
 
@@ -105,7 +137,7 @@ void OutputFile::commit(StopCheck& stop) {
   // The last moment a stop can still keep the output from appearing.
   stop.end_if_stopped();
   switch (kind_) {
-    case Kind::StandardOutputInPlace:
+    case Kind::DescriptorInPlace:
       break;
     case Kind::Spooled: {
       const platform::SeekResult rewound =
@@ -129,6 +161,18 @@ void OutputFile::commit(StopCheck& stop) {
     }
   }
   committed_ = true;
+}
+
+void clear_leftovers_beside(const std::vector<std::string>& outputs) {
+  std::set<std::string> folders;
+  for (const std::string& path : outputs) {
+    if (names_standard_stream(path)) continue;
+    const platform::OutputPlace place = platform::examine_output(path);
+    if (place.kind != platform::PathKind::Descriptor) {
+      folders.insert(platform::directory_of(place.target));
+    }
+  }
+  for (const std::string& folder : folders) platform::clear_leftovers_in(folder);
 }
 
 }  // namespace sndconv::cli

@@ -4,9 +4,11 @@
 //     when complete, so no partial output is ever seen, an existing file is never damaged,
 //     and nothing is left behind even by SIGKILL (where the file system cannot make unnamed
 //     files, a hidden temporary file is renamed instead, and removed on every other way out);
-//     a symbolic link is followed: its target is replaced and the link stays;
-//   - a device, FIFO or socket is written as it is, with no temporary file and no refusal;
-//   - "-" is standard output.
+//     a chain of symbolic links is followed as the kernel follows it: its last target is
+//     made or replaced and the links stay;
+//   - a device or FIFO is written as it is, with no temporary file and no refusal;
+//   - "-" is standard output, and a name of one of the process's descriptors (/dev/stdout,
+//     /dev/fd/N) is that descriptor, written as it stands and never replaced.
 // What cannot be written in place (a device, a pipe) is gathered in an unnamed scratch file,
 // since the header is complete only at the end, and copied out by commit(stop).
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/byte_stream.h"
 #include "ending/stop_check.h"
@@ -41,8 +44,10 @@ class OutputFile final : public ByteSink {
   std::uint64_t size() const { return size_; }
 
  private:
-  enum class Kind { Beside, Spooled, StandardOutputInPlace };
+  enum class Kind { Beside, Spooled, DescriptorInPlace };
 
+  // Standard output, or another descriptor a name reaches: written where it stands.
+  void write_to_descriptor(platform::Handle descriptor);
   void flush();
   [[noreturn]] void fail(const platform::HostStatus& status) const;
 
@@ -53,10 +58,16 @@ class OutputFile final : public ByteSink {
   Kind kind_ = Kind::Beside;
   platform::NewFile file_;  // the bytes: beside the target, or a scratch file
   platform::Handle destination_ = platform::kNoHandle;  // a special file's, when spooled
-  std::int64_t start_ = 0;  // where the output begins in its file
-  std::string buffer_;      // bytes not yet written
+  bool owns_destination_ = false;   // opened here (a descriptor's is the caller's)
+  bool descriptor_output_ = false;  // "-", /dev/stdout, /dev/fd/N
+  std::int64_t start_ = 0;          // where the output begins in its file
+  std::string buffer_;              // bytes not yet written
   std::uint64_t size_ = 0;
   bool committed_ = false;
 };
+
+// Clears, once before any job, the hidden files that killed runs left in each folder
+// `outputs` go to (with links followed as the outputs' own are).
+void clear_leftovers_beside(const std::vector<std::string>& outputs);
 
 }  // namespace sndconv::cli

@@ -9,7 +9,7 @@
 
 #include "cli/shown_numbers.h"
 #include "platform/output_files.h"
-#include "platform/utf8.h"
+#include "platform/text_columns.h"
 
 namespace sndconv::cli {
 
@@ -24,17 +24,6 @@ bool dumb_terminal() {
   return term == nullptr || std::string_view(term) == "dumb" || *term == '\0';
 }
 
-// Where each character of `text` begins.
-std::vector<std::size_t> character_starts(const std::string& text) {
-  std::vector<std::size_t> starts;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    starts.push_back(text.size() - rest.size());
-    rest.remove_prefix(std::max<std::size_t>(platform::decode_utf8(rest).length, 1));
-  }
-  return starts;
-}
-
 }  // namespace
 
 bool progress_lines_wanted(bool wanted) {
@@ -42,17 +31,45 @@ bool progress_lines_wanted(bool wanted) {
 }
 
 std::string fitted_to(const std::string& text, int columns) {
-  const std::vector<std::size_t> starts = character_starts(text);
   if (columns <= 0) return {};
-  const auto count = static_cast<int>(starts.size());
-  if (count <= columns) return text;
-  if (columns == 1) return std::string(kEllipsis);
+  const std::vector<platform::TextPiece> pieces = platform::text_pieces(text);
+  int total = 0;
+  for (const platform::TextPiece& piece : pieces) total += piece.columns;
+  if (total <= columns) return text;
+  // The head takes half of what is left beside the ellipsis, the tail the rest; a wide
+  // character that does not fit is given up whole, leaving its column blank.
   const int kept = columns - 1;
-  const int head = (kept + 1) / 2;
-  const int tail = kept - head;
-  const std::size_t head_end = starts[static_cast<std::size_t>(head)];
-  const std::size_t tail_start = starts[static_cast<std::size_t>(count - tail)];
+  int head_room = (kept + 1) / 2;
+  std::size_t head_end = 0;
+  std::size_t head_pieces = 0;
+  while (head_pieces < pieces.size() && pieces[head_pieces].columns <= head_room) {
+    head_room -= pieces[head_pieces].columns;
+    head_end += pieces[head_pieces].length;
+    ++head_pieces;
+  }
+  int tail_room = kept / 2 + head_room;
+  std::size_t tail_start = text.size();
+  for (std::size_t i = pieces.size(); i > head_pieces && pieces[i - 1].columns <= tail_room; --i) {
+    tail_room -= pieces[i - 1].columns;
+    tail_start -= pieces[i - 1].length;
+  }
   return text.substr(0, head_end) + std::string(kEllipsis) + text.substr(tail_start);
+}
+
+std::string progress_line(const std::string& label, double fraction, int terminal_columns) {
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  // One column is left free: a line that fills the last one wraps on some terminals, and a
+  // wrapped bar could not be taken back by one carriage return.
+  const int columns = terminal_columns - 1;
+  const std::string percent = " " + std::to_string(static_cast<int>(fraction * 100)) + "%";
+  const int bar_width =
+      std::clamp(columns / 3, std::min(kNarrowestBar, std::max(columns, 0)), kBarWidth);
+  const int filled = static_cast<int>(fraction * bar_width);
+  const std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
+                          std::string(static_cast<std::size_t>(bar_width - filled), '.') + "]";
+  const int label_columns = columns - static_cast<int>(bar.size() + percent.size());
+  return label_columns > 0 ? fitted_to(label, label_columns) + bar + percent
+                           : fitted_to(bar.substr(1) + percent, columns);
 }
 
 Progress::Progress(bool wanted, std::string label)
@@ -64,19 +81,8 @@ void Progress::take_away() { put_on_terminal(bar_.taken_back(terminal_columns())
 
 void Progress::update(double fraction) {
   if (!enabled_ || !bar_.due()) return;
-  fraction = std::clamp(fraction, 0.0, 1.0);
-  // One column is left free: a line that fills the last one wraps on some terminals, and a
-  // wrapped bar could not be taken back by one carriage return.
   const int terminal = terminal_columns();
-  const int columns = terminal - 1;
-  const std::string percent = " " + std::to_string(static_cast<int>(fraction * 100)) + "%";
-  const int bar_width = std::clamp(columns / 3, std::min(kNarrowestBar, columns), kBarWidth);
-  const int filled = static_cast<int>(fraction * bar_width);
-  const std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
-                          std::string(static_cast<std::size_t>(bar_width - filled), '.') + "]";
-  const int label_columns = columns - static_cast<int>(bar.size() + percent.size());
-  std::string line = label_columns > 0 ? fitted_to(label_, label_columns) + bar + percent
-                                       : fitted_to(bar.substr(1) + percent, columns);
+  const std::string line = progress_line(label_, fraction, terminal);
   put_on_terminal(bar_.before_drawing(terminal) + line);
   bar_.drawn(columns_of(line), terminal);
 }

@@ -42,7 +42,13 @@ std::string summary_of(const JobResult& result);
 // terminal is not a dumb one.
 bool progress_lines_wanted(bool wanted);
 
-// `text` cut to `columns` characters (UTF-8 characters counted), its middle given up for "…".
+// `text` cut to `columns` columns (each character's width as the terminal gives it), its
+// middle given up for "…".
 std::string fitted_to(const std::string& text, int columns);
+
+// The bar of a file `fraction` done, "label [#####.....] 50%", fitted to a terminal
+// `terminal_columns` wide with its last column left free; at any width, however wide the
+// label's characters.
+std::string progress_line(const std::string& label, double fraction, int terminal_columns);
 
 }  // namespace sndconv::cli

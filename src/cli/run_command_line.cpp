@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <string_view>
 #include <variant>
 
@@ -19,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
+#include "cli/same_output.h"
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
 #include "cli/shown_numbers.h"
@@ -82,8 +82,15 @@ Job job_for(const Options& options, const std::string& input) {
   Job job;
   job.input = input;
   const std::string_view extension = options.mode == Mode::ToWav ? ".wav" : ".snd";
-  job.output = options.output ? *options.output
-                              : output_path_for(input, options.directory, extension);
+  // Standard input's output is standard output, as for any filter: a "-.snd" would be a
+  // name that the shell's next "rm *.snd" takes for an option.
+  if (options.output) {
+    job.output = *options.output;
+  } else if (names_standard_stream(input)) {
+    job.output = "-";
+  } else {
+    job.output = output_path_for(input, options.directory, extension);
+  }
   // Standard input has no name of its own: the output's gives the header's, if it has one.
   std::string named_after = input;
   if (names_standard_stream(input)) {
@@ -129,24 +136,40 @@ std::string samples_were(std::uint64_t count) {
   return counted(count, "sample was", "samples were");
 }
 
-void report_conversion(const Job& job, const SoundResult& result, FileReport& report) {
+// "-0.1", "-3": a level of --norm as given, with the locale's minus.
+std::string level_text(double db, Glyphs glyphs) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", std::fabs(db));
+  std::string shown = text;
+  shown.erase(shown.find_last_not_of('0') + 1);
+  if (shown.back() == '.') shown.pop_back();
+  return (db < 0 && shown != "0" ? std::string(minus(glyphs)) : "") + shown;
+}
+
+void report_conversion(const Options& options, const Job& job, const SoundResult& result,
+                       FileReport& report) {
   std::string unusual;
   if (result.not_numbers > 0) {
     unusual = samples_were(result.not_numbers) +
               (result.not_numbers == 1 ? " not a number" : " not numbers") + " and became silence";
   }
-  if (result.clamped > 0) {
+  if (result.infinite > 0) {
     if (!unusual.empty()) unusual += "; ";
-    unusual += samples_were(result.clamped) + " beyond full scale and became full scale";
+    unusual += samples_were(result.infinite) + " infinite or beyond +120 dBFS and became silence";
   }
   if (!unusual.empty()) warn(report, job.input, unusual);
+  if (result.gain_limited && options.norm_db) {
+    warn(report, job.input,
+         "nearly silent: raised by " + std::to_string(static_cast<int>(kMostGainDb)) +
+             " dB, not to " + level_text(*options.norm_db, options.glyphs) + " dBFS");
+  }
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
-    std::string text = "input ends early: " +
-                       seconds_text(static_cast<double>(result.input_frames) / rate) + " s of " +
-                       seconds_text(static_cast<double>(result.expected_frames) / rate) +
-                       " s converted";
+    std::string text =
+        "input ends early: " + seconds_text(static_cast<double>(result.input_frames) / rate) +
+        " s of " + seconds_text(static_cast<double>(result.expected_frames) / rate) +
+        " s converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }
@@ -178,7 +201,7 @@ void make_output(const Options& options, const Job& job, WorkPool& pool, StopChe
   }
   output.commit(stop);
   report.entries.push_back({true, summary_of(result), label_of(job)});
-  if (converted) report_conversion(job, *converted, report);
+  if (converted) report_conversion(options, job, *converted, report);
   if (result.clipped > 0) {
     warn(report, job.input, counted(result.clipped, "sample clipped", "samples clipped"));
   }
@@ -193,39 +216,65 @@ void show_info(const std::string& input_path) {
   std::fwrite(lines.data(), 1, lines.size(), stdout);
 }
 
-// Two inputs of one run that would make the same output: the later is refused, so the
-// earlier's output is never overwritten by this same run. Gives, for each input, the earlier
-// input whose output it would take (empty: none).
-std::vector<std::string> earlier_inputs_of_the_same_output(const Options& options) {
-  std::map<std::string, std::string> first;
-  std::vector<std::string> clashes(options.files.size());
-  if (options.mode == Mode::Info) return clashes;
+// The sounds of a .snd input that --to-wav will write, told before any work where the input
+// is a file (a pipe is read only once, by its job): 1 when they cannot be told.
+std::size_t sounds_in(const std::string& input) {
+  if (names_standard_stream(input) ||
+      platform::examine_output(input).kind != platform::PathKind::RegularFile) {
+    return 1;
+  }
+  try {
+    InputFile file(input, nullptr);
+    return std::max<std::size_t>(exportable_sounds(read_snd_contents(file)).size(), 1);
+  } catch (...) {
+    return 1;  // its job fails with the reason
+  }
+}
+
+// Every file each input would write.
+std::vector<std::vector<std::string>> outputs_of_the_run(const Options& options) {
+  std::vector<std::vector<std::string>> outputs(options.files.size());
+  if (options.mode == Mode::Info) return outputs;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const Job job = job_for(options, options.files[i]);
     if (names_standard_stream(job.output)) continue;
-    const std::string key = std::filesystem::absolute(job.output).lexically_normal().string();
-    const auto [place, fresh] = first.emplace(key, job.input);
-    if (!fresh) clashes[i] = place->second;
+    const std::size_t sounds = options.mode == Mode::ToWav ? sounds_in(job.input) : 1;
+    for (std::size_t sound = 1; sound <= sounds; ++sound) {
+      outputs[i].push_back(sounds == 1 ? job.output : numbered_path(job.output, sound));
+    }
   }
-  return clashes;
+  return outputs;
+}
+
+[[noreturn]] void refuse_same_output(const std::string& input, const std::string& earlier,
+                                     const std::string& path) {
+  throw FileFailure(input, "same output as " + shown_name(earlier) + ": " + shown_name(path));
 }
 
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
-FileReport do_file(const Options& options, std::size_t index, const std::string& clash,
+FileReport do_file(const Options& options, std::size_t index, const SameOutput& outputs,
                    WorkPool& pool, StopCheck& stop, ProgressListener* progress) {
   FileReport report;
   const std::string& input = options.files[index];
   try {
     stop.end_if_stopped();
     const Job job = job_for(options, input);
+    // What is typed is not a sound, and the lines after the first would go to the shell.
+    if (names_standard_stream(input) && platform::is_terminal(platform::kStandardInputHandle)) {
+      throw FileFailure(input, "standard input is a terminal");
+    }
     if (options.mode == Mode::Info) {
       show_info(input);
-    } else if (!clash.empty()) {
-      throw FileFailure(input,
-                        "same output as " + shown_name(clash) + ": " + shown_name(job.output));
+    } else if (const auto& clash = outputs.clash_of(index)) {
+      refuse_same_output(input, options.files[clash->earlier], clash->path);
     } else if (options.mode == Mode::ToWav) {
-      export_sounds(job, options.force, stop, progress, report);
+      const auto check = [&](const std::string& path) {
+        if (const auto owner = outputs.other_owner(index, path)) {
+          refuse_same_output(input, options.files[*owner], path);
+        }
+      };
+      export_sounds(job, options.force, check, stop, progress, report);
     } else {
       make_output(options, job, pool, stop, progress, report);
     }
@@ -241,13 +290,12 @@ FileReport do_file(const Options& options, std::size_t index, const std::string&
 }
 
 // Every file in turn, each with its own progress bar.
-int run_one_at_a_time(const Options& options, const std::vector<std::string>& clashes,
-                      WorkPool& pool) {
+int run_one_at_a_time(const Options& options, const SameOutput& outputs, WorkPool& pool) {
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     Progress progress(!options.quiet, label_of(job_for(options, options.files[i])));
-    FileReport report = do_file(options, i, clashes[i], pool, stop, &progress);
+    FileReport report = do_file(options, i, outputs, pool, stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
       if (entry.file_line) {
@@ -263,8 +311,7 @@ int run_one_at_a_time(const Options& options, const std::vector<std::string>& cl
 }
 
 // Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
-int run_at_once(const Options& options, const std::vector<std::string>& clashes, int jobs,
-                WorkPool& pool) {
+int run_at_once(const Options& options, const SameOutput& outputs, int jobs, WorkPool& pool) {
   SharedStop stop;
   BatchProgress progress(!options.quiet, options.files.size());
   int status = 0;
@@ -273,7 +320,7 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
   batch.jobs = jobs;
   batch.work = [&](std::size_t index) {
     BatchProgress::FileShare share(progress, index);
-    FileReport report = do_file(options, index, clashes[index], pool, stop, &share);
+    FileReport report = do_file(options, index, outputs, pool, stop, &share);
     // A stop one job met on its own way ends the others too.
     if (report.stop_status != 0) stop.hold(report.stop_status);
     share.ended();
@@ -296,20 +343,40 @@ int run_at_once(const Options& options, const std::vector<std::string>& clashes,
   return status;
 }
 
+// Up to `wanted` jobs, fewer where the descriptors left would not go round: a job holds up to
+// four at once (its input, a pipe's scratch file, its output and a device's), and a few are
+// kept for the rest of the run. A file never fails for want of one because of the others.
+int jobs_the_descriptors_allow(std::size_t wanted) {
+  constexpr int kPerJob = 4;
+  constexpr int kKept = 8;
+  const std::optional<int> free = platform::free_handles();
+  if (!free) return static_cast<int>(wanted);
+  const auto fit = static_cast<std::size_t>(std::max(1, (*free - kKept) / kPerJob));
+  return static_cast<int>(std::min(wanted, fit));
+}
+
 int run_files(const Options& options) {
-  const std::vector<std::string> clashes = earlier_inputs_of_the_same_output(options);
+  const std::vector<std::vector<std::string>> paths = outputs_of_the_run(options);
+  std::vector<std::string> all_paths;
+  for (const std::vector<std::string>& of_one : paths) {
+    all_paths.insert(all_paths.end(), of_one.begin(), of_one.end());
+  }
+  clear_leftovers_beside(all_paths);
+  // The later of two inputs that write one file is refused, so that the earlier's output is
+  // never overwritten by this same run.
+  const SameOutput outputs(paths);
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
-  const int jobs = static_cast<int>(std::min(wanted, options.files.size()));
+  const int jobs = jobs_the_descriptors_allow(std::min(wanted, options.files.size()));
   // The threads beside the files' own take the segments of long files: one file alone has
   // every processor. (The files' threads work on segments too while they wait for them.)
   const bool converts = options.mode == Mode::Convert && !options.copy;
   WorkPool pool(converts ? static_cast<int>(wanted) - std::max(jobs, 1) : 0);
   // --info prints on standard output as it goes: one file after the other.
   const int status = options.mode == Mode::Info || jobs <= 1
-                         ? run_one_at_a_time(options, clashes, pool)
-                         : run_at_once(options, clashes, jobs, pool);
+                         ? run_one_at_a_time(options, outputs, pool)
+                         : run_at_once(options, outputs, jobs, pool);
   if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;
@@ -318,7 +385,10 @@ int run_files(const Options& options) {
 }
 
 bool writes_standard_output(const Options& options) {
-  return options.mode == Mode::Info || (options.output && names_standard_stream(*options.output));
+  if (options.mode == Mode::Info) return true;
+  if (options.output) return names_standard_stream(*options.output);
+  return std::any_of(options.files.begin(), options.files.end(),
+                     [](const std::string& file) { return names_standard_stream(file); });
 }
 
 }  // namespace
@@ -329,7 +399,9 @@ int run_command_line(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "sndconv: %s\nTry 'sndconv --help'.\n", error->message.c_str());
     return kUsageStatus;
   }
-  const Options& options = std::get<Options>(parsed);
+  Options options = std::get<Options>(parsed);
+  // Asked here, before any job's thread starts: the question sets the locale for a moment.
+  options.glyphs = glyphs_of_locale();
   if (options.mode == Mode::Help) return print_and_flush(help_text());
   if (options.mode == Mode::Version) return print_and_flush(version_text());
 
@@ -339,11 +411,20 @@ int run_command_line(const std::vector<std::string>& arguments) {
     return write_error(platform::closed_handle_status());
   }
   platform::install_signal_handlers();
+  platform::end_on_interrupt();
+  platform::read_creation_mask();
+  int status = 0;
   try {
-    return run_files(options);
+    status = run_files(options);
   } catch (const ProgramEnd& end) {
     return end.exit_status;
   }
+  // A signal after the last look for one (while the last output was put in place, say) still
+  // ends the program with its status: it was asked to end, and did.
+  if (const int stopped = platform::SignalStopCheck(true).stop_status(); stopped != 0) {
+    return stopped;
+  }
+  return status;
 }
 
 }  // namespace sndconv::cli

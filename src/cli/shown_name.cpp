@@ -39,10 +39,9 @@ std::string escaped_byte(unsigned char byte) {
   return text;
 }
 
-}  // namespace
-
-std::string shown_name(std::string_view name) {
-  if (is_plain(name)) return std::string(name);
+// The shell's $'…' form: printable characters as they are (a quote and a backslash escaped),
+// control characters and bytes that are not UTF-8 as escapes.
+std::string dollar_quoted(std::string_view name) {
   std::string shown = "$'";
   while (!name.empty()) {
     const platform::Utf8Character character = platform::decode_utf8(name);
@@ -59,6 +58,20 @@ std::string shown_name(std::string_view name) {
     name.remove_prefix(count);
   }
   return shown + "'";
+}
+
+}  // namespace
+
+std::string shown_name(std::string_view name) {
+  if (is_plain(name)) return std::string(name);
+  return dollar_quoted(name);
+}
+
+std::string quoted_value(std::string_view value) {
+  if (is_plain(value) && value.find('\'') == std::string_view::npos) {
+    return "'" + std::string(value) + "'";
+  }
+  return dollar_quoted(value);
 }
 
 }  // namespace sndconv::cli

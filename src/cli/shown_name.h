@@ -11,4 +11,8 @@ namespace sndconv::cli {
 
 std::string shown_name(std::string_view name);
 
+// An option's value as a message echoes it: 'value' in quotes, or in the $'…' form when it
+// holds anything a terminal would take as a command (or a quote).
+std::string quoted_value(std::string_view value);
+
 }  // namespace sndconv::cli

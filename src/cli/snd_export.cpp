@@ -15,8 +15,8 @@
 
 namespace sndconv::cli {
 
-void export_sounds(const Job& job, bool replace, StopCheck& stop, ProgressListener* progress,
-                   FileReport& report) {
+void export_sounds(const Job& job, bool replace, const OutputCheck& check, StopCheck& stop,
+                   ProgressListener* progress, FileReport& report) {
   InputFile input(job.input, nullptr);
   const std::vector<SampleRange> sounds = exportable_sounds(read_snd_contents(input));
   if (sounds.size() > 1 && names_standard_stream(job.output)) {
@@ -25,6 +25,7 @@ void export_sounds(const Job& job, bool replace, StopCheck& stop, ProgressListen
   }
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const std::string path = sounds.size() == 1 ? job.output : numbered_path(job.output, i + 1);
+    check(path);
     OutputFile output(path, input.identity(), replace);
     const JobResult result = export_wav(input, sounds[i], output, stop, progress);
     output.commit(stop);

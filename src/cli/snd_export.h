@@ -1,12 +1,15 @@
 #pragma once
 // --to-wav: every sound of a DeskMate sound file as a WAV file of its own.
 
+#include <functional>
+#include <string>
+
 #include "convert/job.h"
 
 namespace sndconv {
 class ProgressListener;
 class StopCheck;
-}
+}  // namespace sndconv
 
 namespace sndconv::cli {
 
@@ -15,8 +18,10 @@ struct FileReport;
 // The sounds of `job.input` as WAV files: one at `job.output`, or for several the outputs
 // numbered from 1 ("drums-1.wav", "drums-2.wav"...). Each appears only once complete, and
 // its line goes into `report`; one that fails stops the file there (those before it stay).
-// `replace` lets an existing file be replaced; `progress`, if any, is told how far each is.
-void export_sounds(const Job& job, bool replace, StopCheck& stop, ProgressListener* progress,
-                   FileReport& report);
+// `replace` lets an existing file be replaced; `check` may refuse (FileFailure) each path
+// before its file is begun; `progress`, if any, is told how far each is.
+using OutputCheck = std::function<void(const std::string& path)>;
+void export_sounds(const Job& job, bool replace, const OutputCheck& check, StopCheck& stop,
+                   ProgressListener* progress, FileReport& report);
 
 }  // namespace sndconv::cli

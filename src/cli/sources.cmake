@@ -6,6 +6,7 @@ set(CLI_SOURCES
   src/cli/failure_message.cpp
   src/cli/file_failure.cpp
   src/cli/files_at_once.cpp
+  src/cli/glyphs.cpp
   src/cli/info_line.cpp
   src/cli/input_file.cpp
   src/cli/names.cpp
@@ -13,6 +14,7 @@ set(CLI_SOURCES
   src/cli/output_file.cpp
   src/cli/progress.cpp
   src/cli/run_command_line.cpp
+  src/cli/same_output.cpp
   src/cli/shared_stop.cpp
   src/cli/shown_name.cpp
   src/cli/shown_numbers.cpp

@@ -1,8 +1,11 @@
 #pragma once
 // The decoded samples made safe before anything sums them: a float file may hold values no
-// sound has (NaN, infinities, magnitudes far beyond full scale), and one of them in the
-// resampler's filter would spread over every output sample it reaches. A NaN becomes silence
-// and anything beyond full scale becomes full scale, on its own sample only; each is counted.
+// sound has (NaN, infinities), and one of them in the resampler's filter would spread over
+// every output sample it reaches. Each becomes silence, on its own sample only, and is
+// counted. Finite samples keep their size, beyond full scale too: a float file louder than
+// full scale keeps its shape for --norm or --gain to bring down, and what is still too loud
+// at the end is clipped there. Only magnitudes no sound has (beyond kFarBeyondFullScale) go
+// with the infinities: the filter's sums of them could overflow.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +14,18 @@ namespace sndconv {
 
 class SampleGuard {
  public:
+  // 2^20, +120 dBFS: far above any sound, far below where a float's sums overflow.
+  static constexpr float kFarBeyondFullScale = 1048576.0F;
+
   // Makes the `count` samples from `samples` on safe, in place.
   void make_safe(float* samples, std::size_t count);
 
-  std::uint64_t not_numbers() const { return not_numbers_; }  // made silence
-  std::uint64_t clamped() const { return clamped_; }          // beyond ±1 (infinities too)
+  std::uint64_t not_numbers() const { return not_numbers_; }  // NaN, made silence
+  std::uint64_t infinite() const { return infinite_; }  // infinite or beyond +120 dBFS, silence
 
  private:
   std::uint64_t not_numbers_ = 0;
-  std::uint64_t clamped_ = 0;
+  std::uint64_t infinite_ = 0;
 };
 
 }  // namespace sndconv

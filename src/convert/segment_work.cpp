@@ -30,11 +30,11 @@ SegmentWork::SegmentWork(const SegmentPlan::Segment& place, bool last, const Seg
       most_input_(static_cast<std::size_t>(
           std::max(1.0, kMostMade * stages.input_rate / stages.output_rate))),
       next_resampled_(place.first_resampled),
-      next_gated_(place.first_gated) {
+      next_gated_(place.first_gated),
+      quantiser_(Quantiser::kSeed, static_cast<std::uint64_t>(place.first_output)) {
   std::string error;
   resampler_ = codec::Resampler::create(stages.input_rate, stages.output_rate, error);
   if (!resampler_) raise_failure_with(FailureKind::RateRefused, error);
-  quantiser_.start_at(static_cast<std::uint32_t>(place.first_output));
 }
 
 SegmentWork::~SegmentWork() = default;
@@ -57,7 +57,7 @@ void SegmentWork::finish(SegmentResult& result) {
   made_.clear();
   if (!resampler_->finish(made_, error)) raise_failure_with(FailureKind::CodecFailed, error);
   resampled(result);
-  gate_.finish(ready_, silent_);
+  gate_.finish(ready_, exact_);
   gated(result);
 }
 
@@ -75,7 +75,7 @@ void SegmentWork::resampled(SegmentResult& result) {
       samples[i] = static_cast<float>(samples[i] * stages_.gain);
     }
   }
-  gate_.take(samples, count, ready_, silent_);
+  gate_.take(samples, count, ready_, exact_);
   gated(result);
 }
 
@@ -95,12 +95,12 @@ void SegmentWork::gated(SegmentResult& result) {
       }
     } else {
       const std::uint64_t clipped = quantiser_.clipped();
-      quantiser_.quantise(ready_.data() + offset, silent_.data() + offset, count, result.bytes);
+      quantiser_.quantise(ready_.data() + offset, exact_.data() + offset, count, result.bytes);
       result.clipped += quantiser_.clipped() - clipped;
     }
   }
   ready_.clear();
-  silent_.clear();
+  exact_.clear();
 }
 
 SegmentResult work_on_segment(const SegmentPlan::Segment& place, bool last,

@@ -58,7 +58,7 @@ class SegmentWork {
   Quantiser quantiser_;
   std::vector<float> made_;
   std::vector<float> ready_;
-  std::vector<std::uint8_t> silent_;
+  std::vector<std::uint8_t> exact_;
 };
 
 // A whole segment whose input is at hand, worked on at once: its result's bytes go after

@@ -16,6 +16,7 @@
 #include "convert/mix_down.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
+#include "convert/quantiser.h"
 #include "convert/sample_guard.h"
 #include "convert/segment_plan.h"
 #include "convert/segment_work.h"
@@ -109,9 +110,8 @@ struct OpenInput {
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
 
-// The output samples on each side that the gate's decision at a sample looks at: whether the
-// quiet run it lies in is long enough.
-constexpr std::int64_t kGateReach = SilenceGate::kShortestSilence - 1;
+// The output samples on each side that the gate's decision at a sample looks at.
+constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
 
 // A segment whose input is being read.
 struct OpenSegment {
@@ -270,6 +270,15 @@ double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
   return peak;
 }
 
+// The peak --norm brings a file to: the level asked, but never above the highest the dither
+// leaves room for (a hair below it, for the rounding of the gain).
+double norm_target(double peak_db) {
+  constexpr double kBelowTheHighest = 1 - 0x1.0p-20;
+  return std::min(std::pow(10.0, peak_db / 20.0), Quantiser::kHighestUnclipped * kBelowTheHighest);
+}
+
+const double kMostNormGain = std::pow(10.0, kMostGainDb / 20.0);
+
 // An 8-bit mono input already at the output's rate: its samples are the output's bytes as
 // they are (a signed one's with the top bit flipped). Nothing is gained by resampling or
 // dithering them, and the dither would add half a step of noise.
@@ -342,11 +351,16 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
     return result;
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
+  bool gain_limited = false;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
     const double peak = measure_peak(input, *opened, job, spread, stop, first);
     // Silence stays as it is: no gain makes a level of it.
-    if (peak > 0) gain = std::pow(10.0, *settings.peak_db / 20.0) / peak;
+    if (peak > 0) {
+      gain = norm_target(*settings.peak_db) / peak;
+      gain_limited = gain > kMostNormGain;
+      if (gain_limited) gain = kMostNormGain;
+    }
     opened.reset();
     opened = std::make_unique<OpenInput>(input, stop);
   }
@@ -363,8 +377,9 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
                                 });
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();
-  result.clamped = guard.clamped();
+  result.infinite = guard.infinite();
   result.gain_db = 20 * std::log10(gain);
+  result.gain_limited = gain_limited;
   finish_output(output, job, result, stop);
   return result;
 }

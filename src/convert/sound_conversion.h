@@ -27,8 +27,9 @@ struct SoundResult : JobResult {
   std::int64_t expected_frames = 0;  // the frames the input's header gives (0: not given)
   std::string decode_error;          // the decoder's reason for ending early, if it did
   std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
-  std::uint64_t clamped = 0;         // input samples beyond full scale, clamped before mixing
+  std::uint64_t infinite = 0;        // input samples infinite or beyond +120 dBFS, made silence
   double gain_db = 0;                // the gain applied (of --norm or --gain)
+  bool gain_limited = false;         // --norm raised a nearly silent file by its most only
   bool copied = false;               // 8-bit samples at the output's rate, taken as they are
 };
 
@@ -55,8 +56,8 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
                           const SoundSettings& settings, StopCheck& stop,
                           ProgressListener* progress = nullptr, const SegmentSpread& spread = {});
 // At the input's own level.
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
-                          StopCheck& stop, ProgressListener* progress = nullptr);
+SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
+                          ProgressListener* progress = nullptr);
 
 // The most sample bytes a .snd file holds: its length field is one more, in 32 signed bits.
 inline constexpr std::uint64_t kMostSampleBytes = 2147483646;

@@ -1,8 +1,9 @@
 #include "platform/output_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -10,7 +11,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_calls.h"
@@ -22,9 +26,27 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 16;
 
+// The file mode creation mask as read at start-up; -1 until then.
+std::atomic<int> creation_mask{-1};
+
+// The mask from /proc/self/status ("Umask:\t0022"): reading it changes nothing.
+std::optional<mode_t> mask_from_proc() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return std::nullopt;
+  std::optional<mode_t> mask;
+  char line[256];
+  while (!mask && std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned int value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) mask = static_cast<mode_t>(value);
+  }
+  std::fclose(status);
+  return mask;
+}
+
 mode_t created_file_mode() {
-  const mode_t mask = host_calls.umask(0);
-  host_calls.umask(mask);
+  int mask = creation_mask.load();
+  // Not read at start-up (a test of these functions): /proc still tells it without a change.
+  if (mask < 0) mask = static_cast<int>(mask_from_proc().value_or(022));
   return static_cast<mode_t>(0666 & ~mask);
 }
 
@@ -34,9 +56,7 @@ bool refuses_unnamed(int error_number) {
          error_number == ENOSYS;
 }
 
-std::string descriptor_path(Handle handle) {
-  return "/proc/self/fd/" + std::to_string(handle);
-}
+std::string descriptor_path(Handle handle) { return "/proc/self/fd/" + std::to_string(handle); }
 
 // Gives an unnamed file, reached by its descriptor's path, a name.
 int link_unnamed(const std::string& source, const std::string& name) {
@@ -60,7 +80,82 @@ OpenResult open_waiting(const std::string& path, int access) {
   }
 }
 
+// The hidden names of this process's files that are not in place yet: ".sndconv-PID-". A
+// program killed at the wrong moment (SIGKILL, a power cut) leaves one behind, which the
+// next run in that folder clears.
+constexpr std::string_view kHiddenStart = ".sndconv-";
+std::string hidden_prefix() {
+  return std::string(kHiddenStart) + std::to_string(host_calls.getpid()) + "-";
+}
+
+// A hidden file of this program's that a process no longer running left: its name, its
+// owner this user, and no process of its number.
+bool is_leftover(const std::string& directory, std::string_view name) {
+  if (!name.starts_with(kHiddenStart)) return false;
+  const std::string_view rest = name.substr(kHiddenStart.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+      rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+  struct stat status {};
+  const std::string path = directory + "/" + std::string(name);
+  return pid != host_calls.getpid() && host_calls.lstat(path.c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && host_calls.kill(pid, 0) != 0 &&
+         errno == ESRCH;
+}
+
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+constexpr int kMostLinks = 40;
+
+// The last component of a path.
+std::string name_of(const std::string& path) {
+  std::string::size_type end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::string::size_type slash = path.rfind('/', end - 1);
+  return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash + 1));
+}
+
+// The descriptor a name of this process's descriptor folder reaches (/dev/fd/1, /dev/stdout's
+// /proc/self/fd/1): opening it would open that file anew, with its own offset and without
+// its O_APPEND, so the descriptor itself is what is written.
+std::optional<Handle> descriptor_named(const std::string& path) {
+  const std::string name = name_of(path);
+  if (name.empty() || name.size() > 9 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> folder = identity_of_path(directory_of(path));
+  if (!folder) return std::nullopt;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    if (folder == identity_of_path(own)) return std::stoi(name);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void clear_leftovers_in(const std::string& directory) {
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (is_leftover(directory, entry->d_name)) leftovers.push_back(entry->d_name);
+  }
+  ::closedir(folder);
+  for (const std::string& name : leftovers) host_calls.unlink((directory + "/" + name).c_str());
+}
+
+void read_creation_mask() {
+  std::optional<mode_t> mask = mask_from_proc();
+  if (!mask) {
+    // Without /proc: set and put back, which is safe here only because no job has started.
+    mask = host_calls.umask(0);
+    host_calls.umask(*mask);
+  }
+  creation_mask.store(static_cast<int>(*mask));
+}
 
 OpenResult open_for_reading(const std::string& path) {
   const OpenResult opened = open_waiting(path, O_RDONLY);
@@ -90,7 +185,7 @@ NewFile create_file_in(const std::string& directory) {
     return file;
   }
   if (!refuses_unnamed(errno)) return failing_with<NewFile>(status_from_errno(errno));
-  std::string pattern = directory + "/.sndconv-XXXXXX";
+  std::string pattern = directory + "/" + hidden_prefix() + "XXXXXX";
   fd = host_calls.mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return failing_with<NewFile>(status_from_errno(errno));
   // mkstemp makes the file private; the finished output gets the mode of any created file.
@@ -104,9 +199,14 @@ NewFile create_file_beside(const std::string& final_path) {
   return create_file_in(directory_of(final_path));
 }
 
-NewFile create_scratch_file() {
+ScratchDirectory scratch_directory() {
   const char* directory = ::getenv("TMPDIR");
-  NewFile file = create_file_in(directory != nullptr && *directory != '\0' ? directory : "/tmp");
+  if (directory != nullptr && *directory != '\0') return {directory, true};
+  return {"/tmp", false};
+}
+
+NewFile create_scratch_file() {
+  NewFile file = create_file_in(scratch_directory().path);
   // A scratch file is never put in place: a named one goes at once.
   if (file.ok() && !file.hidden_path.empty()) {
     host_calls.unlink(file.hidden_path.c_str());
@@ -132,31 +232,39 @@ CopyStatus copy_all(Handle from, Handle to) {
 
 OutputPlace examine_output(const std::string& path) {
   OutputPlace place;
-  place.target = path;
-  struct stat link_status {};
-  if (host_calls.lstat(path.c_str(), &link_status) != 0) return place;
-  if (S_ISLNK(link_status.st_mode)) {
-    std::array<char, PATH_MAX> resolved{};
-    if (host_calls.realpath(path.c_str(), resolved.data()) != nullptr) {
-      place.target = resolved.data();
-    } else {
-      // A link to nothing yet: the file it names is made.
-      std::array<char, PATH_MAX> link{};
-      const ssize_t size = host_calls.readlink(path.c_str(), link.data(), link.size() - 1);
-      if (size > 0) {
-        const std::string named(link.data(), static_cast<std::size_t>(size));
-        place.target = named.front() == '/' ? named : directory_of(path) + "/" + named;
-      }
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    if (const std::optional<Handle> descriptor = descriptor_named(current)) {
+      place.kind = PathKind::Descriptor;
+      place.descriptor = *descriptor;
+      place.target = current;
+      return place;
     }
+    struct stat link_status {};
+    if (host_calls.lstat(current.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) {
+      break;
+    }
+    if (links == kMostLinks) return failing_with<OutputPlace>(status_from_errno(ELOOP));
+    std::array<char, PATH_MAX> link{};
+    const long size = host_calls.readlink(current.c_str(), link.data(), link.size() - 1);
+    if (size <= 0) break;
+    const std::string named(link.data(), static_cast<std::size_t>(size));
+    current = named.front() == '/' ? named : directory_of(current) + "/" + named;
+  }
+  place.target = current;
+  if (const std::optional<FileIdentity> directory = identity_of_path(directory_of(current))) {
+    place.key = OutputKey{*directory, name_of(current)};
   }
   struct stat status {};
-  if (host_calls.stat(place.target.c_str(), &status) != 0) return place;
+  if (host_calls.stat(current.c_str(), &status) != 0) return place;
   place.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                                 static_cast<std::uint64_t>(status.st_ino)};
   if (S_ISDIR(status.st_mode)) {
     place.kind = PathKind::Directory;
   } else if (S_ISREG(status.st_mode)) {
     place.kind = PathKind::RegularFile;
+  } else if (S_ISSOCK(status.st_mode)) {
+    place.kind = PathKind::Socket;
   } else {
     place.kind = PathKind::Special;
   }
@@ -180,8 +288,7 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
   return {};
 }
 
-HostStatus rename_named_into_place(const std::string& from, const std::string& to,
-                                   bool replace) {
+HostStatus rename_named_into_place(const std::string& from, const std::string& to, bool replace) {
   const unsigned int flags = replace ? 0U : RENAME_NOREPLACE;
   if (host_calls.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return {};
   // Some file systems (NFS, many FUSE ones) know no rename that refuses to replace; a hard
@@ -217,8 +324,8 @@ HostStatus give_final_name(const NewFile& file, const std::string& final_path, b
   if (errno != EEXIST || !replace) return status_from_errno(errno);
   // Replacing: linked under a hidden name first, then renamed over the old file in one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string hidden = directory_of(final_path) + "/.sndconv-" +
-                               std::to_string(host_calls.getpid()) + "-" + std::to_string(attempt);
+    const std::string hidden =
+        directory_of(final_path) + "/" + hidden_prefix() + std::to_string(attempt);
     if (link_unnamed(source, hidden) != 0) {
       if (errno == EEXIST) continue;
       return status_from_errno(errno);
@@ -249,14 +356,14 @@ OpenResult open_special_for_writing(const std::string& path) {
   return open_waiting(path, O_WRONLY);
 }
 
-StandardOutputPlace examine_standard_output() {
-  StandardOutputPlace place;
+DescriptorPlace examine_descriptor(Handle handle) {
+  DescriptorPlace place;
   struct stat status {};
-  if (host_calls.fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return place;
-  const int flags = host_calls.fcntl(STDOUT_FILENO, F_GETFL, 0);
+  if (host_calls.fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return place;
+  const int flags = host_calls.fcntl(handle, F_GETFL, 0);
   // Appending writes go to the end whatever the offset: the header could not be put back.
   if (flags < 0 || (flags & O_APPEND) != 0) return place;
-  const off_t start = host_calls.lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  const off_t start = host_calls.lseek(handle, 0, SEEK_CUR);
   if (start < 0) return place;
   place.seekable = true;
   place.start = static_cast<std::int64_t>(start);
@@ -269,11 +376,15 @@ int broken_pipe_exit_status() { return 128 + SIGPIPE; }
 
 bool is_existing_name(const HostStatus& status) { return status.error_number == EEXIST; }
 
+bool is_link_loop(const HostStatus& status) { return status.error_number == ELOOP; }
+
 HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 
 void remove_file(const std::string& path) { host_calls.unlink(path.c_str()); }
 
-bool standard_error_is_terminal() { return host_calls.isatty(STDERR_FILENO) == 1; }
+bool is_terminal(Handle handle) { return host_calls.isatty(handle) == 1; }
+
+bool standard_error_is_terminal() { return is_terminal(STDERR_FILENO); }
 
 std::optional<int> standard_error_columns() {
   winsize size{};

@@ -13,6 +13,11 @@
 
 namespace sndconv::platform {
 
+// Reads the file mode creation mask once, before any job starts, for the mode of every new
+// output: the jobs then change nothing of the process (the mask is set to learn it only where
+// /proc cannot tell it, and only here).
+void read_creation_mask();
+
 // Opens an existing file read-only, waiting (a FIFO's writer) as any reader would. A directory
 // is refused (EISDIR).
 OpenResult open_for_reading(const std::string& path);
@@ -21,7 +26,7 @@ OpenResult open_for_reading(const std::string& path);
 std::optional<std::uint64_t> regular_file_size(Handle handle);
 
 // A new empty file with no name in `directory` (O_TMPFILE), or, where the file system cannot
-// make one, a hidden named one (".sndconv-XXXXXX"), whose name is then in `hidden_path`.
+// make one, a hidden named one (".sndconv-PID-XXXXXX"), whose name is then in `hidden_path`.
 struct NewFile : HostStatus {
   Handle handle = kNoHandle;
   std::string hidden_path;  // empty for an unnamed file
@@ -31,6 +36,12 @@ NewFile create_file_in(const std::string& directory);
 NewFile create_file_beside(const std::string& final_path);
 // An unnamed scratch file in the temporary directory ($TMPDIR, else /tmp).
 NewFile create_scratch_file();
+// Where scratch files are made, for messages.
+struct ScratchDirectory {
+  std::string path;
+  bool from_environment = false;  // $TMPDIR's
+};
+ScratchDirectory scratch_directory();
 
 // Copies everything from `from`'s position to `to`'s. The status names the side that failed.
 struct CopyStatus : HostStatus {
@@ -38,12 +49,28 @@ struct CopyStatus : HostStatus {
 };
 CopyStatus copy_all(Handle from, Handle to);
 
-// What is at an output's path, following symbolic links.
-enum class PathKind { Missing, RegularFile, Directory, Special /* a device, FIFO or socket */ };
-struct OutputPlace {
+// What is at an output's path, its symbolic links followed as the kernel follows them.
+enum class PathKind {
+  Missing,
+  RegularFile,
+  Directory,
+  Socket,
+  Special,     // a device or a FIFO
+  Descriptor,  // a name of one of this process's descriptors (/dev/stdout, /dev/fd/N)
+};
+// The one file an output is, whatever the path's spelling: its folder and its name there.
+struct OutputKey {
+  FileIdentity directory;
+  std::string name;
+  bool operator==(const OutputKey&) const = default;
+};
+// Fails (ELOOP) for a chain of links longer than the kernel follows.
+struct OutputPlace : HostStatus {
   PathKind kind = PathKind::Missing;
-  std::string target;  // the path the bytes go to: a symbolic link's final target
+  std::string target;  // the path the bytes go to: the last name of a chain of links
   std::optional<FileIdentity> identity;
+  std::optional<OutputKey> key;   // nothing when the folder is not there
+  Handle descriptor = kNoHandle;  // a Descriptor's
 };
 OutputPlace examine_output(const std::string& path);
 
@@ -53,8 +80,15 @@ void keep_mode_and_owner(Handle handle, const std::string& old_path);
 
 // Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
 // renaming it, its bytes synced to the medium first (and the directory after a replacement).
-// Without `replace`, an existing file at `final_path` is refused (EEXIST).
+// Without `replace`, an existing file at `final_path` is refused (EEXIST). With it, an unnamed
+// file is linked under a hidden name (".sndconv-PID-N") and renamed over the old one in one
+// step: no call puts an unnamed file in the place of a name.
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, bool replace);
+
+// Removes from `directory` the hidden files of this program's that a process which no longer
+// runs left there (killed between the hidden name and the rename, or while it wrote a hidden
+// file), so that nothing of an ended run stays past the next run in that folder.
+void clear_leftovers_in(const std::string& directory);
 
 // The two ways a hidden named file goes into place: a rename (that refuses an existing name
 // without `replace`), and, where a file system has no such rename, a hard link and the
@@ -65,13 +99,15 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
 // Opens a device, FIFO or socket for writing, as it is.
 OpenResult open_special_for_writing(const std::string& path);
 
-// Standard output as a place to write a file: a regular file it can write anywhere in (then
-// `start` is where the output begins), or only one after the other (a pipe, a terminal).
-struct StandardOutputPlace {
+// An open descriptor (standard output) as a place to write a file: a regular file it can
+// write anywhere in (then `start` is where the output begins), or only one after the other (a
+// pipe, a terminal, a file it appends to).
+struct DescriptorPlace {
   bool seekable = false;
   std::int64_t start = 0;
 };
-StandardOutputPlace examine_standard_output();
+DescriptorPlace examine_descriptor(Handle handle);
+constexpr Handle kStandardInputHandle = 0;
 constexpr Handle kStandardOutputHandle = 1;
 
 // The write failed because its reader has gone (EPIPE).
@@ -80,10 +116,15 @@ bool is_broken_pipe(const HostStatus& status);
 int broken_pipe_exit_status();
 // The name was already taken (EEXIST).
 bool is_existing_name(const HostStatus& status);
+// A chain of symbolic links too long to follow (ELOOP).
+bool is_link_loop(const HostStatus& status);
 // The status of a call on a closed descriptor (EBADF).
 HostStatus closed_handle_status();
 
 void remove_file(const std::string& path);
+
+// The descriptor is a terminal.
+bool is_terminal(Handle handle);
 
 // Standard error is a terminal: progress lines are wanted there.
 bool standard_error_is_terminal();

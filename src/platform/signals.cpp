@@ -23,7 +23,9 @@ namespace {
 std::atomic<int> break_requested{0};
 std::atomic<int> resize_requested{0};
 std::atomic<int> termination_signal{0};
+std::atomic<bool> interrupt_ends{false};  // SIGINT is one of the ending signals
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The pipe that wakes poll(); written by the handlers.
 int wakeup_read = -1;
@@ -52,7 +54,12 @@ extern "C" void on_recorded_signal(int signal_number) {
   const int saved_errno = errno;
   switch (signal_number) {
     case SIGINT:
-      break_requested = 1;
+      if (interrupt_ends.load()) {
+        int none = 0;
+        termination_signal.compare_exchange_strong(none, signal_number);
+      } else {
+        break_requested = 1;
+      }
       break;
     case SIGWINCH:
       resize_requested = 1;
@@ -123,6 +130,17 @@ void keep_signals_from_this_thread() {
     sigaddset(&kept, handled);
   }
   pthread_sigmask(SIG_BLOCK, &kept, nullptr);
+}
+
+void end_on_interrupt() {
+  interrupt_ends.store(true);
+  handle(SIGINT, on_recorded_signal, 0);
+}
+
+void relay_termination_to(std::thread::native_handle_type thread) {
+  if (const int signal_number = termination_signal.load(); signal_number != 0) {
+    ::pthread_kill(thread, signal_number);
+  }
 }
 
 bool take_break_request() { return break_requested.exchange(0) != 0; }

@@ -4,6 +4,8 @@
 // its own places: the key waits turn them into input events, and the sample copy asks for a
 // termination between its blocks.
 
+#include <thread>
+
 #include "ending/stop_check.h"
 
 namespace sndconv::platform {
@@ -19,6 +21,15 @@ void install_signal_handlers();
 // not delivered to it, so that they reach, and interrupt, a thread that waits in a read or a
 // write.
 void keep_signals_from_this_thread();
+
+// Makes SIGINT one of the signals that end the program, as for a command-line tool: it
+// interrupts what waits, as they do, and its status is 128 + its number.
+void end_on_interrupt();
+
+// Sends the ending signal that has come (if one has) to `thread` too, so that a wait of that
+// thread's that the signal would have ended (an open, a read, a write) ends now as well: a
+// signal for the process is taken by one thread only, whichever.
+void relay_termination_to(std::thread::native_handle_type thread);
 
 // SIGINT arrived since the last call.
 bool take_break_request();

@@ -1,6 +1,8 @@
 set(PLATFORM_SOURCES
+  src/platform/character_set.cpp
   src/platform/cp437.cpp
   src/platform/utf8.cpp
+  src/platform/text_columns.cpp
   src/platform/host_calls.cpp
   src/platform/fd_write.cpp
   src/platform/terminal_session.cpp

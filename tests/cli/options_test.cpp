@@ -85,7 +85,6 @@ TEST(Options, JobsAreAWholeNumberAndOtherwiseOnePerProcessor) {
 
 TEST(Options, NameIsStoredAsPcCodes) {
   EXPECT_EQ(parsed({"-n", "caf\xC3\xA9", "in.wav"}).name, "caf\x82");
-  EXPECT_EQ(parsed({"--name=", "in.wav"}).name, "");
 }
 
 TEST(Options, WrongCommandLinesAreUsageErrors) {
@@ -109,7 +108,21 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
        "invalid name 'elevenchars' (at most 10 characters of the PC character set)"},
       {{"-n", "\xE2\x82\xAC", "a"},
        "invalid name '\xE2\x82\xAC' (at most 10 characters of the PC character set)"},
-      {{"-n", "a\tb", "a"}, "invalid name 'a\tb' (at most 10 characters of the PC character set)"},
+      // Values are echoed quoted, as names are: nothing of them reaches the terminal as a command.
+      {{"-n", "a\tb", "a"}, "invalid name $'a\\tb' (at most 10 characters of the PC character set)"},
+      {{"-r", "\x1b[2J", "a"},
+       "invalid rate $'\\033[2J' (5500, 11000 or 22000; or 5.5k, 11k, 22k)"},
+      {{"--gain=it's", "a"}, "invalid gain $'it\\'s' (dB from -60 to 60)"},
+      {{"-j", "\x9b" "1", "a"}, "invalid number of jobs $'\\2331' (a whole number from 1)"},
+      {{"--\x1b]0;x\a", "a"}, "unrecognized option $'--\\033]0;x\\a'"},
+      {{"-\x07", "a"}, "invalid option -- $'\\a'"},
+      // Empty names are no names.
+      {{"-o", "", "a"}, "invalid output '' (a file name, or - for standard output)"},
+      {{"--output=", "a"}, "invalid output '' (a file name, or - for standard output)"},
+      {{"--to-wav", "-o", "", "a"}, "invalid output '' (a file name, or - for standard output)"},
+      {{"--copy", "-o", "", "a"}, "invalid output '' (a file name, or - for standard output)"},
+      {{"-d", "", "a"}, "invalid directory '' (a folder's name)"},
+      {{"--name=", "a"}, "invalid name '' (1 to 10 characters of the PC character set)"},
       {{"-o", "x.snd", "a", "b"}, "-o names the output of a single input file"},
       {{"-o", "x.snd", "-d", "dir", "a"}, "-o and -d cannot be used together"},
       {{"--info", "-f", "a"}, "--info takes only file names (and -q)"},

@@ -4,6 +4,7 @@ set(CLI_TESTS
   tests/cli/info_line_test.cpp
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
+  tests/cli/progress_test.cpp
   tests/cli/output_file_test.cpp
   tests/cli/shown_name_test.cpp
   tests/cli/shown_numbers_test.cpp

@@ -24,9 +24,9 @@ std::string unsigned_samples() {
   return bytes;
 }
 
-// `bytes` (unsigned, 128 the midpoint) as a file of 8-bit `format` and `channels`, each
-// sample on every channel. libsndfile is given them as 16-bit values, which it turns into
-// 8-bit ones exactly.
+// `bytes` (unsigned, 128 the midpoint) as a file of `format` and `channels`, each sample on
+// every channel. libsndfile is given them as 16-bit values, which it turns into 8-bit ones
+// (and 24-bit) exactly; a float file as its own values.
 void write_eight_bit(const std::filesystem::path& path, int format, int rate, int channels,
                      const std::string& bytes) {
   SF_INFO info{};
@@ -36,12 +36,18 @@ void write_eight_bit(const std::filesystem::path& path, int format, int rate, in
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   std::vector<short> samples;
+  std::vector<float> floats;  // a float file's own values: libsndfile scales no float
   for (const char byte : bytes) {
     for (int channel = 0; channel < channels; ++channel) {
       samples.push_back(static_cast<short>((static_cast<unsigned char>(byte) - 128) * 256));
+      floats.push_back(static_cast<float>(static_cast<unsigned char>(byte) - 128) / 128);
     }
   }
-  sf_writef_short(file, samples.data(), static_cast<sf_count_t>(bytes.size()));
+  if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
+    sf_writef_float(file, floats.data(), static_cast<sf_count_t>(bytes.size()));
+  } else {
+    sf_writef_short(file, samples.data(), static_cast<sf_count_t>(bytes.size()));
+  }
   sf_close(file);
 }
 
@@ -86,8 +92,6 @@ TEST(EightBitCopy, AnythingElseIsConverted) {
   constexpr int kU8 = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
   const std::vector<Case> cases = {
       {"another rate", kU8, 1, 11025, {}},
-      {"stereo", kU8, 2, 11000, {}},
-      {"16 bits", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 11000, {}},
       {"--norm", kU8, 1, 11000, {-0.1, std::nullopt}},
       {"--gain", kU8, 1, 11000, {std::nullopt, -1.0}},
   };
@@ -96,7 +100,33 @@ TEST(EightBitCopy, AnythingElseIsConverted) {
     write_eight_bit(dir / "in.wav", c.format, c.rate, c.channels, samples);
     const test::InMemory out = test::convert_file(dir / "in.wav", 11000, c.settings);
     EXPECT_FALSE(out.result.copied) << c.label;
-    EXPECT_NE(out.bytes.substr(SndHeader::kSize), samples) << c.label;
+    EXPECT_FALSE(out.bytes.substr(SndHeader::kSize) == samples) << c.label;
+  }
+}
+
+// Sound on the 8-bit grid in another form, at the output's rate: converted, but with no
+// dither to add, so its bytes come out as they went in.
+TEST(EightBitCopy, SoundOnTheGridInAnyFormKeepsItsBytes) {
+  const std::string samples = unsigned_samples();
+  struct Case {
+    std::string label;
+    int format;
+    int channels;
+  };
+  const std::vector<Case> cases = {
+      {"8-bit stereo, left and right the same", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2},
+      {"8-bit 5 channels", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 5},
+      {"16 bits of 8-bit values", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+      {"24-bit stereo of 8-bit values", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+      {"float of 8-bit values", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    write_eight_bit(dir / "in.wav", c.format, 11000, c.channels, samples);
+    const test::InMemory out = test::convert_file(dir / "in.wav", 11000);
+    EXPECT_FALSE(out.result.copied) << c.label;
+    ASSERT_EQ(out.bytes.size(), SndHeader::kSize + samples.size()) << c.label;
+    EXPECT_TRUE(out.bytes.substr(SndHeader::kSize) == samples) << c.label;
   }
 }
 

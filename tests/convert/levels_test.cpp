@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/quantiser.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
 #include "support/temp_directory.h"
@@ -72,6 +73,55 @@ TEST(Levels, GainScalesAndWhatGoesBeyondFullScaleClips) {
     if (std::fabs(level) > 1) ++beyond;
   }
   EXPECT_NEAR(static_cast<double>(louder.result.clipped), static_cast<double>(beyond), 50);
+}
+
+
+// The level of the sine at exactly `frequency` in `levels`, full scale 1.
+double amplitude_at(const std::vector<double>& levels, double frequency, double rate) {
+  double power = 0;
+  test::residual_power(levels, frequency, rate, &power);
+  return std::sqrt(2 * power);
+}
+
+// A float file louder than full scale keeps its shape until --norm brings it down: the
+// harmonics of its clipping never appear, and the dither's room at the top is kept, at any
+// level asked up to full scale.
+TEST(Levels, NormBringsALoudFloatFileDownWithNoClipping) {
+  TempDirectory dir;
+  test::write_sine(dir / "loud.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, 2.0, 1000, 6});
+  for (const double peak_db : {-0.1, 0.0, -3.0}) {
+    const test::InMemory out = test::convert_file(dir / "loud.wav", 22000, {peak_db, {}});
+    EXPECT_EQ(out.result.clipped, 0U) << peak_db;
+    EXPECT_FALSE(out.result.gain_limited) << peak_db;
+    const std::vector<double> levels = test::steady_part(test::levels_of(out.bytes));
+    const double fundamental = amplitude_at(levels, 1000, 22000);
+    double harmonics = 0;
+    for (int k = 2; k <= 10; ++k) harmonics += std::pow(amplitude_at(levels, 1000.0 * k, 22000), 2);
+    const double thd_db = 10 * std::log10(harmonics) - 20 * std::log10(fundamental);
+    EXPECT_LT(thd_db, -75) << peak_db;
+    const double highest = std::min(std::pow(10.0, peak_db / 20), Quantiser::kHighestUnclipped);
+    EXPECT_NEAR(peak_of(test::levels_of(out.bytes)), highest, 1.0 / 128) << peak_db;
+    std::printf("+6 dBFS float sine, --norm=%.1f: THD %.1f dB\n", peak_db, thd_db);
+  }
+}
+
+// --norm raises a file by 60 dB at most, as --gain may, and says when that was not enough.
+TEST(Levels, NormRaisesANearlySilentFileBySixtyDecibelsAtMost) {
+  TempDirectory dir;
+  struct Case {
+    double level_db;
+    double gain_db;
+    bool limited;
+  };
+  const Case cases[] = {{-90, 60, true}, {-50, 50, false}};
+  for (const Case& c : cases) {
+    test::write_sine(dir / "quiet.wav",
+                     {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, 0.5, 1000, c.level_db});
+    const test::InMemory out = test::convert_file(dir / "quiet.wav", 22000, {-0.1, {}});
+    EXPECT_EQ(out.result.gain_limited, c.limited) << c.level_db;
+    // Within the 0.09 dB that the samples' peak lies below the crest.
+    EXPECT_NEAR(out.result.gain_db, c.gain_db, 0.1) << c.level_db;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Samples no sound has, in a float file: each is made safe on its own sample before the
 // resampler, so that the output differs from the clean file's only where the resampler's
-// filter reaches from it, and the all-infinite file lands on the top rail.
+// filter reaches from it; an infinity costs what a NaN costs. Finite samples keep their size.
 
 #include "convert/sample_guard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -31,17 +33,21 @@ TEST(SampleGuard, EachSampleIsMadeSafeOnItsOwnAndCounted) {
     float in;
     float out;
     std::uint64_t not_numbers;
-    std::uint64_t clamped;
+    std::uint64_t infinite;
   };
+  constexpr float kFar = SampleGuard::kFarBeyondFullScale;
   const std::vector<Case> cases = {
       {std::numeric_limits<float>::quiet_NaN(), 0.0F, 1, 0},
       {-std::numeric_limits<float>::quiet_NaN(), 0.0F, 1, 0},
-      {std::numeric_limits<float>::infinity(), 1.0F, 0, 1},
-      {-std::numeric_limits<float>::infinity(), -1.0F, 0, 1},
-      {1e30F, 1.0F, 0, 1},
-      {-std::numeric_limits<float>::max(), -1.0F, 0, 1},
-      {1.0000001F, 1.0F, 0, 1},
-      {1.0F, 1.0F, 0, 0},
+      {std::numeric_limits<float>::infinity(), 0.0F, 0, 1},
+      {-std::numeric_limits<float>::infinity(), 0.0F, 0, 1},
+      {1e30F, 0.0F, 0, 1},
+      {-std::numeric_limits<float>::max(), 0.0F, 0, 1},
+      {std::nextafter(kFar, 2 * kFar), 0.0F, 0, 1},
+      {kFar, kFar, 0, 0},
+      {-kFar, -kFar, 0, 0},
+      {2.0F, 2.0F, 0, 0},
+      {1.0000001F, 1.0000001F, 0, 0},
       {-1.0F, -1.0F, 0, 0},
       {kDenormal, kDenormal, 0, 0},
       {-0.25F, -0.25F, 0, 0},
@@ -54,16 +60,16 @@ TEST(SampleGuard, EachSampleIsMadeSafeOnItsOwnAndCounted) {
     EXPECT_EQ(samples[0], 0.5F);  // its neighbours untouched
     EXPECT_EQ(samples[2], -0.5F);
     EXPECT_EQ(guard.not_numbers(), c.not_numbers) << c.in;
-    EXPECT_EQ(guard.clamped(), c.clamped) << c.in;
+    EXPECT_EQ(guard.infinite(), c.infinite) << c.in;
   }
 }
 
-// A second of a 440 Hz sine at half scale, 44100 Hz mono float, its samples from `start` on
+// A second of a 440 Hz sine at `level`, 44100 Hz mono float, its samples from `start` on
 // replaced by `bad` (`count` of them).
-std::vector<double> damaged_sine(std::size_t start, std::size_t count, double bad) {
+std::vector<double> damaged_sine(double level, std::size_t start, std::size_t count, double bad) {
   std::vector<double> samples(44100);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = 0.5 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100);
+    samples[i] = level * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100);
   }
   for (std::size_t i = start; i < start + count; ++i) samples[i] = bad;
   return samples;
@@ -76,13 +82,13 @@ TEST(SampleSafety, BadSamplesChangeTheOutputOnlyWithinTheFilterAroundThem) {
   // The resampler's filter at 44100 -> 22000 reaches 4 ms each way; a little more is allowed.
   constexpr double kWindowSeconds = 0.005;
   test::write_frames(dir / "clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
-                     damaged_sine(0, 0, 0));
+                     damaged_sine(0.5, 0, 0, 0));
   const std::string clean = convert_file(dir / "clean.wav", 22000).bytes;
   struct Case {
     std::string label;
     double bad;
     std::uint64_t not_numbers;
-    std::uint64_t clamped;
+    std::uint64_t infinite;
   };
   const std::vector<Case> cases = {
       {"NaN", std::numeric_limits<double>::quiet_NaN(), kCount, 0},
@@ -91,13 +97,19 @@ TEST(SampleSafety, BadSamplesChangeTheOutputOnlyWithinTheFilterAroundThem) {
       {"1e30", 1e30, 0, kCount},
       {"denormal", kDenormal, 0, 0},
   };
+  std::string nan_bytes;
   for (const Case& c : cases) {
     test::write_frames(dir / "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
-                       damaged_sine(kStart, kCount, c.bad));
+                       damaged_sine(0.5, kStart, kCount, c.bad));
     const test::InMemory bad = convert_file(dir / "bad.wav", 22000);
     ASSERT_EQ(bad.bytes.size(), clean.size()) << c.label;
     EXPECT_EQ(bad.result.not_numbers, c.not_numbers) << c.label;
-    EXPECT_EQ(bad.result.clamped, c.clamped) << c.label;
+    EXPECT_EQ(bad.result.infinite, c.infinite) << c.label;
+    // Silence in their place, as a NaN's.
+    if (nan_bytes.empty()) nan_bytes = bad.bytes;
+    if (c.infinite > 0) {
+      EXPECT_TRUE(bad.bytes == nan_bytes) << c.label;
+    }
     const double first = (kStart / 44100.0 - kWindowSeconds) * 22000;
     const double last = ((kStart + kCount) / 44100.0 + kWindowSeconds) * 22000;
     std::size_t changed = 0;
@@ -113,18 +125,29 @@ TEST(SampleSafety, BadSamplesChangeTheOutputOnlyWithinTheFilterAroundThem) {
   }
 }
 
-TEST(SampleSafety, AFileOfInfinitiesIsTheTopRail) {
+// One bad sample in a quiet sound costs no more than its own level: no click.
+TEST(SampleSafety, AnInfinityInAQuietSoundCostsAtMostTwoSteps) {
   TempDirectory dir;
-  test::write_frames(dir / "inf.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2,
-                     std::vector<double>(2 * 22050, kInfinity));
-  const test::InMemory out = convert_file(dir / "inf.wav", 22000);
-  EXPECT_EQ(out.result.clamped, 2U * 22050U);
-  EXPECT_EQ(out.result.not_numbers, 0U);
-  const std::string& bytes = out.bytes;
-  ASSERT_EQ(bytes.size(), SndHeader::kSize + 11000);
-  // Past the filter's first and last few ms, where a step from and to nothing rings.
-  for (std::size_t i = SndHeader::kSize + 100; i < bytes.size() - 100; ++i) {
-    ASSERT_GE(static_cast<unsigned char>(bytes[i]), 254) << i - SndHeader::kSize;
+  constexpr double kLevel = 0.02;  // -34 dBFS, 2.6 steps
+  test::write_frames(dir / "clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
+                     damaged_sine(kLevel, 0, 0, 0));
+  const std::string clean = convert_file(dir / "clean.wav", 22000).bytes;
+  // On the sine's crest, where silence in its place is the most change.
+  const std::vector<double> sine = damaged_sine(kLevel, 0, 0, 0);
+  const auto crest = static_cast<std::size_t>(
+      std::max_element(sine.begin() + 20000, sine.begin() + 20101) - sine.begin());
+  for (const double bad : {kInfinity, -kInfinity}) {
+    test::write_frames(dir / "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
+                       damaged_sine(kLevel, crest, 1, bad));
+    const std::string bytes = convert_file(dir / "bad.wav", 22000).bytes;
+    ASSERT_EQ(bytes.size(), clean.size());
+    int most = 0;
+    for (std::size_t i = SndHeader::kSize; i < clean.size(); ++i) {
+      most = std::max(most, std::abs(static_cast<unsigned char>(bytes[i]) -
+                                     static_cast<unsigned char>(clean[i])));
+    }
+    EXPECT_GE(most, 1) << bad;
+    EXPECT_LE(most, 2) << bad;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -117,50 +118,91 @@ TEST(Segments, NormMeasuresTheCutSoundAsTheUncut) {
   EXPECT_LE(difference(cut, uncut).bytes, uncut.size() / 500);
 }
 
-// At 22000 Hz in and out the resampler passes the samples as they are: quiet runs of exact
-// lengths can be laid across the joins, and the gate must decide them as the uncut sound's.
-// A wrong decision moves a byte only where its dither happens not to round to the midpoint,
-// so the runs are many: at each join one whose decision at a sample on the join's other side
-// needs the gate's whole window.
-TEST(Segments, TheGateDecidesRunsAcrossTheJoinsAsInOnePiece) {
-  constexpr int kLength = 512;
-  constexpr int kJoins = 64;
-  constexpr auto kRun = static_cast<int>(SilenceGate::kShortestSilence);
-  struct Run {
-    int start;
-    int length;
-  };
-  std::vector<Run> runs;
-  std::vector<double> samples(static_cast<std::size_t>(kLength * (kJoins + 1)));
+// At 22000 Hz in and out the resampler passes the samples as they are: runs on the grid and
+// held silence can be laid across the joins at exact places, and the gate must decide them
+// as in the uncut sound. A wrong decision moves a byte only where its dither happens not to
+// round to the midpoint, so each case is laid at many joins.
+struct Laid {
+  int start;
+  int length;
+  double level;  // 0: on the grid; else low noise of this size
+};
+
+std::string gated_across_joins(int length, int joins,
+                               const std::function<std::vector<Laid>(int)>& at) {
+  std::vector<double> samples(static_cast<std::size_t>(length * (joins + 1)));
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i] = 0.5 * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 22000) + 0.01;
   }
-  for (int join = 1; join <= kJoins; ++join) {
-    // Just long enough with one sample past the join or one before it, and one short.
-    const int at = join * kLength;
-    const Run placements[] = {
-        {at - kRun + 1, kRun}, {at - 1, kRun}, {at - kRun + 2, kRun - 1}, {at - 1, kRun - 1}};
-    const Run run = placements[join % 4];
-    std::fill_n(samples.begin() + run.start, run.length, 0.0);
-    runs.push_back(run);
+  std::uint32_t noise = 1;
+  for (int join = 1; join <= joins; ++join) {
+    for (const Laid& laid : at(join * length)) {
+      for (int i = laid.start; i < laid.start + laid.length; ++i) {
+        noise = noise * 1664525U + 1013904223U;
+        samples[static_cast<std::size_t>(i)] =
+            laid.level * (static_cast<double>(noise >> 8) / (1 << 23) - 1.0);
+      }
+    }
   }
   TempDirectory dir;
   test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, samples);
   const std::string file = test_support::read_file(dir / "in.wav");
   const std::string uncut = samples_of(file, kSegmentLength, 1);
-  const std::string cut = samples_of(file, kLength, 3);
-  ASSERT_EQ(uncut.size(), samples.size());
-  EXPECT_EQ(cut, uncut);
-  // Each run is silence where it is long enough, and dithered (not all midpoints) where not.
-  for (const Run& run : runs) {
-    const std::string inside =
-        uncut.substr(static_cast<std::size_t>(run.start), static_cast<std::size_t>(run.length));
-    EXPECT_EQ(inside == std::string(inside.size(), '\x80'), run.length >= kRun) << run.start;
+  EXPECT_EQ(uncut.size(), samples.size());
+  EXPECT_EQ(samples_of(file, length, 3), uncut);
+  return uncut;
+}
+
+bool all_midpoints(const std::string& bytes, int from, int to) {
+  const std::string part =
+      bytes.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  return part == std::string(part.size(), '\x80');
+}
+
+TEST(Segments, TheGateDecidesRunsAcrossTheJoinsAsInOnePiece) {
+  constexpr auto kRun = static_cast<int>(SilenceGate::kShortestRun);
+  // Just long enough with one sample past the join or one before it, and one short.
+  const auto run_at = [](int at) {
+    const Laid placements[] = {{at - kRun + 1, kRun, 0},
+                               {at - 1, kRun, 0},
+                               {at - kRun + 2, kRun - 1, 0},
+                               {at - 1, kRun - 1, 0}};
+    return std::vector<Laid>{placements[(at / 512) % 4]};
+  };
+  const std::string uncut = gated_across_joins(512, 64, run_at);
+  for (int join = 1; join <= 64; ++join) {
+    const Laid run = run_at(join * 512).front();
+    EXPECT_EQ(all_midpoints(uncut, run.start, run.start + run.length), run.length >= kRun)
+        << run.start;
   }
 }
 
-// The plan's promises at a table of rates: a resampler starting on the rates' grid, far
-// enough before the samples its gate sees, fed far enough past them.
+TEST(Segments, TheGateHoldsSilenceAcrossTheJoinsAsInOnePiece) {
+  constexpr auto kRun = static_cast<int>(SilenceGate::kShortestRun);
+  constexpr auto kHold = static_cast<int>(SilenceGate::kHold);
+  constexpr double kLow = SilenceGate::kLow / 2;
+  // Silence held on from a run to the first sample after the join, and back from a run to
+  // the last before it: each decided by the run's last sample, the gate's reach away.
+  constexpr int kLength = 9000;
+  constexpr int kJoins = 48;
+  const auto hold_at = [](int at) {
+    if ((at / kLength) % 2 == 0) {
+      return std::vector<Laid>{{at - kHold - kRun + 1, kRun, 0},
+                               {at - kHold + 1, kHold + 50, kLow}};
+    }
+    return std::vector<Laid>{{at - 50, kHold + 49, kLow}, {at + kHold - 1, kRun, 0}};
+  };
+  const std::string uncut = gated_across_joins(kLength, kJoins, hold_at);
+  for (int join = 1; join <= kJoins; ++join) {
+    const int at = join * kLength;
+    if (join % 2 == 0) {
+      EXPECT_TRUE(all_midpoints(uncut, at - kHold, at + 1)) << at;
+    } else {
+      EXPECT_TRUE(all_midpoints(uncut, at - 1, at + kHold + kRun - 1)) << at;
+    }
+  }
+}
+
 TEST(SegmentPlan, EachResamplerStartsOnTheGridAndReachesPastItsSegment) {
   struct Case {
     int input_rate;

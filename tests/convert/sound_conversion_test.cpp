@@ -134,9 +134,9 @@ TEST(SoundConversion, AnInputCutShortIsConvertedAsFarAsItGoesAndSaysSo) {
     EXPECT_LT(result.input_frames, 66150) << name;
     EXPECT_EQ(converted.bytes.size(), SndHeader::kSize + result.sample_bytes) << name;
     // The FLAC decoder says why it stopped; the WAV is only short.
-    EXPECT_EQ(result.decode_error.empty(), name == "cut.wav") << name << ": " << result.decode_error;
-    EXPECT_NEAR(static_cast<double>(result.sample_bytes), result.input_frames / 44100.0 * 22000,
-                30)
+    EXPECT_EQ(result.decode_error.empty(), name == "cut.wav")
+        << name << ": " << result.decode_error;
+    EXPECT_NEAR(static_cast<double>(result.sample_bytes), result.input_frames / 44100.0 * 22000, 30)
         << name;
   }
 }
@@ -157,12 +157,16 @@ TEST(SoundConversion, ChannelsAreMixedToTheirMeanAndClippingIsCounted) {
     ASSERT_NEAR(static_cast<unsigned char>(bytes[i]), 128, 1) << i;  // the dither alone
   }
 
-  // A float file beyond full scale: every sample of the loud part is clamped, before the
-  // resampler, and counted apart from the quantiser's clipping.
-  const Converted loud = convert(dir, {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, 0.5, 1000, 6},
-                                 "loud.wav", 22000);
-  EXPECT_GT(loud.result.clamped, 1000U);
-  EXPECT_LT(loud.result.clamped, 11000U);
+  // A float file beyond full scale keeps its size up to the quantiser, which clips what lies
+  // beyond the bytes' range with its dither and counts it: a +6 dBFS sine's samples there.
+  const Converted loud =
+      convert(dir, {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, 0.5, 1000, 6}, "loud.wav", 22000);
+  double beyond = 0;
+  for (int i = 0; i < 11000; ++i) {
+    if (std::fabs(std::pow(10.0, 6 / 20.0) * std::sin(2 * M_PI * 1000 * i / 22000)) > 1) ++beyond;
+  }
+  EXPECT_NEAR(static_cast<double>(loud.result.clipped), beyond, 0.02 * beyond);
+  EXPECT_EQ(loud.result.infinite, 0U);
   EXPECT_EQ(loud.result.not_numbers, 0U);
 }
 

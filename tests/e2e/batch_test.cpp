@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -49,6 +51,16 @@ std::string tone_bytes(std::size_t frames, int channels) {
 // rate, the dither) has work to do.
 std::string stereo_wav(double seconds) {
   return wav_file(2, 44100, tone_bytes(static_cast<std::size_t>(seconds * 44100), 2));
+}
+
+// `count` short WAV files in `dir` ("0.wav", "1.wav"...), their names added to `args`.
+void add_small_inputs(const fs::path& dir, int count, std::vector<std::string>& args) {
+  const std::string wav = wav_file(1, 11025, tone_bytes(200, 1));
+  for (int i = 0; i < count; ++i) {
+    const std::string name = std::to_string(i) + ".wav";
+    write_file(dir / name, wav);
+    args.push_back(name);
+  }
 }
 
 // Every file of `dir` by name, with its bytes.
@@ -162,6 +174,15 @@ class RunningProgram {
     return err_bytes_;
   }
 
+  // The exit status, if the program ends within `patience`; else it is killed: nothing.
+  std::optional<int> exit_within(std::chrono::milliseconds patience) {
+    int raw = 0;
+    const bool ended = eventually([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; }, patience);
+    if (!ended) return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
   int wait_for_exit() {
     int raw = 0;
     ::waitpid(pid_, &raw, 0);
@@ -249,7 +270,7 @@ TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
     EXPECT_NE(runs["1"].err.find("same output as a."), std::string::npos) << runs["1"].err;
     if (c.options.front() == "-q") {
       EXPECT_NE(runs["1"].err.find("c.wav: warning: input ends early: 0.45 s of 0.50 s converted\n"
-                                   "sndconv: c.wav: warning: 4,772 samples clipped\n"),
+                                   "sndconv: c.wav: warning: 4,775 samples clipped\n"),
                 std::string::npos)
           << runs["1"].err;
     }
@@ -326,6 +347,44 @@ TEST(Batch, ASignalEndsEveryJobAndLeavesNoFileBehind) {
   }
 }
 
+// More jobs than the descriptors allow: fewer are run at once, and no file fails for it.
+TEST(Batch, FewerJobsWhenDescriptorsAreShort) {
+  TempDirectory dir;
+  fs::create_directory(dir / "out");
+  std::vector<std::string> args = {"-q", "-j", "100", "-d", "out"};
+  add_small_inputs(dir.path(), 200, args);
+  const RunResult run = run_program(dir.path(), "", {args, [] {
+                                                       const rlimit limit{32, 32};
+                                                       ::setrlimit(RLIMIT_NOFILE, &limit);
+                                                     }});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(names_in(dir / "out").size(), 200U);
+}
+
+// An output that is a FIFO no one reads: its job waits in the open, and each ending signal
+// still ends the run at once with its status, whichever thread the signal reaches, leaving
+// nothing but the files that were done.
+TEST(Batch, EveryEndingSignalEndsAWaitForAFifosReader) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    TempDirectory dir;
+    write_file(dir / "voice.wav", stereo_wav(0.1));
+    write_file(dir / "other.wav", stereo_wav(0.1));
+    fs::create_directory(dir / "od");
+    ASSERT_EQ(::mkfifo((dir / "od/voice.snd").c_str(), 0600), 0);
+    RunningProgram run(dir.path(), {"-q", "-j", "2", "-d", "od", "voice.wav", "other.wav"});
+    EXPECT_TRUE(eventually([&] { return fs::exists(dir / "od/other.snd"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto signalled = SteadyClock::now();
+    ::kill(run.pid(), signal_number);
+    EXPECT_EQ(run.exit_within(std::chrono::seconds(5)), 128 + signal_number);
+    EXPECT_LT(SteadyClock::now() - signalled, std::chrono::milliseconds(500));
+    EXPECT_EQ(names_in(dir / "od"), (std::vector<std::string>{"other.snd", "voice.snd"}));
+    EXPECT_TRUE(fs::is_fifo(dir / "od/voice.snd"));
+  }
+}
+
 // Without -j the files go at once, as many as there are processors; -j 1 is one after the
 // other: the second file is not begun while the first waits for its input.
 TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
@@ -379,6 +438,27 @@ TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
     for (const char* jobs : {"3", "16", "stdin"}) {
       EXPECT_TRUE(made[jobs].substr(44) == made["1"].substr(44)) << jobs;
     }
+  }
+}
+
+// Every output of a batch done at once gets the mode the user's umask gives, however the jobs
+// interleave: nothing of the process is changed while they run.
+TEST(Batch, EveryOutputHasTheUmasksMode) {
+  TempDirectory dir;
+  std::vector<std::string> args = {"-q", "-j", "8", "-d", "out"};
+  add_small_inputs(dir.path(), 300, args);
+  for (const auto& [mask, mode] : {std::pair{077, 0600}, std::pair{027, 0640}}) {
+    SCOPED_TRACE(mask);
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    const RunResult run = run_program(dir.path(), "", {args, [mask] { ::umask(mask); }});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) {
+      ++files;
+      EXPECT_EQ(entry.status().permissions(), fs::perms(mode)) << entry.path();
+    }
+    EXPECT_EQ(files, 300);
   }
 }
 

@@ -40,21 +40,6 @@ RunResult run_args(const TempDirectory& dir, std::vector<std::string> args,
   return run_program(dir.path(), "", {std::move(args), std::move(in_child)});
 }
 
-// A shell command in `dir` with the program as $SNDCONV; its stdout, stderr and status.
-RunResult run_shell(const TempDirectory& dir, const std::string& command) {
-  const std::string script =
-      "cd '" + dir.path().string() + "' && SNDCONV='" SNDCONV_BINARY "' bash -c '" + command +
-      "' >'" + (dir / ".out").string() + "' 2>'" + (dir / ".err").string() + "' </dev/null";
-  const int raw = std::system(script.c_str());
-  RunResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = read_file(dir / ".out");
-  result.err = read_file(dir / ".err");
-  fs::remove(dir / ".out");
-  fs::remove(dir / ".err");
-  return result;
-}
-
 // A child that becomes another user can still run the built program in `dir`.
 bool nobody_may_run_the_program_in(const fs::path& dir, const std::function<void()>& become) {
   const pid_t pid = fork();
@@ -454,6 +439,23 @@ TEST_F(CommandLineEdgesTerminal, TheProgressLineFitsANarrowTerminal) {
   // The file's line wraps as any long line does; nothing of the bar is left above it.
   EXPECT_EQ(rows[0].substr(0, 40), (name + " -> " + name).substr(0, 40));
   for (const std::string& row : rows) EXPECT_EQ(row.find('['), std::string::npos) << row;
+}
+
+// Three columns: room for a bar's scrap and nothing else, and the file is converted all the
+// same (a name with double-width characters, too long for any of it).
+TEST_F(CommandLineEdgesTerminal, TheProgressLineFitsThreeColumns) {
+  TempDirectory dir;
+  std::string name;
+  for (int i = 0; i < 20; ++i) name += "\xE9\x8C\xB2\xE9\x9F\xB3";  // 録音
+  name += ".wav";
+  ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+  TmuxSession session(SNDCONV_BINARY " " + shell_quote(name), {3, 10, dir.path()});
+  std::thread feeder = feed_slowly(dir / name, wav_file(1, 22000, std::string(22000, '\x80')));
+  const bool bar_shown = session.wait_for_text("[");
+  feeder.join();
+  EXPECT_TRUE(bar_shown);
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(fs::file_size(dir / (name.substr(0, name.size() - 4) + ".snd")), 44U + 22000U);
 }
 
 // The terminal made narrower while the bar shows: the bar, spread over rows by the terminal's

@@ -93,6 +93,21 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
   return result;
 }
 
+// A shell command in `dir` with the program as $SNDCONV; its stdout, stderr and status.
+inline RunResult run_shell(const test_support::TempDirectory& dir, const std::string& command) {
+  const std::string script =
+      "cd '" + dir.path().string() + "' && SNDCONV='" SNDCONV_BINARY "' bash -c '" + command +
+      "' >'" + (dir / ".out").string() + "' 2>'" + (dir / ".err").string() + "' </dev/null";
+  const int raw = std::system(script.c_str());
+  RunResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = test_support::read_file(dir / ".out");
+  result.err = test_support::read_file(dir / ".err");
+  std::filesystem::remove(dir / ".out");
+  std::filesystem::remove(dir / ".err");
+  return result;
+}
+
 // Starts the program in `dir` with `args`, its standard handles on /dev/null, and gives its
 // process id, for a test that signals it while it runs.
 inline pid_t start_program_quietly(const std::filesystem::path& dir,

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -73,10 +75,10 @@ TEST(SoundLevels, SamplesThatAreNoSoundGetOneWarningInWordsThatAgree) {
       {"many.wav",
        {{100, nan}, {200, nan}, {300, -infinity}},
        "2 samples were not numbers and became silence; "
-       "1 sample was beyond full scale and became full scale"},
-      {"loud.wav",
-       {{100, 2.0F}, {200, infinity}},
-       "2 samples were beyond full scale and became full scale"},
+       "1 sample was infinite or beyond +120 dBFS and became silence"},
+      {"infinite.wav",
+       {{100, 1e30F}, {200, infinity}},
+       "2 samples were infinite or beyond +120 dBFS and became silence"},
   };
   for (const Case& c : cases) {
     std::vector<float> damaged = samples;
@@ -139,6 +141,64 @@ TEST(SoundLevels, AnEightBitFileAtTheOutputRateIsCopied) {
   const RunResult run = run_args(dir, {"-r", "11k", "tone.wav"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read_file(dir / "tone.snd").substr(44), samples);
+}
+
+// A float file louder than full scale, the level's limits, and what is said of them.
+TEST(SoundLevels, TheLevelsLimitsAreKeptAndSaid) {
+  TempDirectory dir;
+  std::vector<float> loud(44100);
+  for (std::size_t i = 0; i < loud.size(); ++i) {
+    loud[i] = static_cast<float>(2.0 * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 44100));
+  }
+  write_file(dir / "loud.wav", float_wav(44100, loud));
+  // Dithered digital silence of 16 bits: a step of it now and then, -90 dBFS at its peak.
+  std::string hiss;
+  for (int i = 0; i < 22050; ++i) {
+    hiss += little_endian(static_cast<std::uint16_t>(i % 7 == 0 ? 1 : i % 11 == 0 ? 0xFFFF : 0), 2);
+  }
+  write_file(dir / "hiss.wav", mono_wav(1, 16, 22050, hiss));
+  const auto in_c = [] { setenv("LC_ALL", "C", 1); };
+  const auto in_utf8 = [] { setenv("LC_ALL", "C.UTF-8", 1); };
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::function<void()> locale;
+    std::string warning;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a +6 dBFS float file with --norm=0", {"--norm=0", "loud.wav"}, in_c, ""},
+      {"with --norm", {"--norm", "loud.wav"}, in_c, ""},
+      {"with no level", {"loud.wav"}, in_c, "samples clipped"},
+      {"a nearly silent file with --norm",
+       {"--norm", "hiss.wav"},
+       in_utf8,
+       "nearly silent: raised by 60 dB, not to \u22120.1 dBFS"},
+      {"in ASCII",
+       {"--norm=-3", "hiss.wav"},
+       in_c,
+       "nearly silent: raised by 60 dB, not to -3 dBFS"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"-f", "-q", "-o", "out.snd"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_program(dir.path(), "", {args, c.locale});
+    ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+    if (c.warning.empty()) {
+      EXPECT_EQ(run.err, "") << c.what;
+    } else {
+      EXPECT_NE(run.err.find(": warning: "), std::string::npos) << c.what << ": " << run.err;
+      EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.what << ": " << run.err;
+    }
+    const std::string snd = read_file(dir / "out.snd");
+    if (c.args[0] == "--norm=0") {
+      // The top code is reached, and nothing beyond it: the dither's room was kept.
+      const auto high = static_cast<unsigned char>(
+          *std::max_element(snd.begin() + 44, snd.end(), [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+          }));
+      EXPECT_EQ(high, 255) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -177,33 +177,58 @@ TEST(OutputFiles, NoDescriptorLeft) {
   EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"in.wav"});
 }
 
+// What an output's path reaches, its links followed as the kernel follows them: a chain to its
+// last target, a loop refused, and the names of this process's descriptors as descriptors.
 TEST(OutputFiles, OutputPlacesAreTold) {
   TempDirectory directory(test_support::WorkingDirectory::Inside);
   write_file("file", "x");
   fs::create_directory("folder");
+  fs::create_directory("t");
   fs::create_symlink("file", "link");
   fs::create_symlink("nowhere/none", "dangling");
+  fs::create_symlink("rel.snd", "t/mid");  // relative to t/, where it is
+  fs::create_symlink("t/mid", "top");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  fs::create_directory_symlink("folder", "folder-link");
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   struct Case {
     const char* path;
     PathKind kind;
     std::string target;
+    Handle descriptor = kNoHandle;
   };
-  const std::string here = fs::current_path().string();
   const Case cases[] = {
       {"missing", PathKind::Missing, "missing"},
       {"file", PathKind::RegularFile, "file"},
       {"folder", PathKind::Directory, "folder"},
-      {"link", PathKind::RegularFile, here + "/file"},   // followed to its target
+      {"link", PathKind::RegularFile, "./file"},          // followed to its target
       {"dangling", PathKind::Missing, "./nowhere/none"},  // the file it names
+      {"top", PathKind::Missing, "./t/rel.snd"},          // a chain, to its last name
+      {"folder-link/new", PathKind::Missing, "folder-link/new"},
       {"fifo", PathKind::Special, "fifo"},
       {"/dev/null", PathKind::Special, "/dev/null"},
+      {"/dev/stdout", PathKind::Descriptor, "/proc/self/fd/1", 1},
+      {"/dev/fd/2", PathKind::Descriptor, "/dev/fd/2", 2},
+      {"/proc/self/fd/1", PathKind::Descriptor, "/proc/self/fd/1", 1},
   };
   for (const Case& c : cases) {
     const OutputPlace place = examine_output(c.path);
+    EXPECT_TRUE(place.ok()) << c.path;
     EXPECT_EQ(place.kind, c.kind) << c.path;
     EXPECT_EQ(place.target, c.target) << c.path;
+    EXPECT_EQ(place.descriptor, c.descriptor) << c.path;
   }
+  EXPECT_TRUE(is_link_loop(examine_output("loop-a")));
+  // One file, one key, whatever the spelling.
+  const OutputPlace plain = examine_output("folder/take.snd");
+  ASSERT_TRUE(plain.key);
+  for (const char* same :
+       {"folder-link/take.snd", "folder/../folder/take.snd", "./folder//take.snd"}) {
+    EXPECT_EQ(examine_output(same).key, plain.key) << same;
+  }
+  EXPECT_NE(examine_output("take.snd").key, plain.key);
+  EXPECT_FALSE(examine_output("nowhere/take.snd").key);
 }
 
 }  // namespace
