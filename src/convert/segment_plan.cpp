@@ -48,8 +48,9 @@ std::int64_t SegmentPlan::input_after(std::int64_t output) const {
 
 SegmentPlan::Segment SegmentPlan::segment(std::int64_t index) const {
   Segment segment;
-  if (!cuts_) {  // one segment: the whole sound
+  if (!cuts_) {  // one segment: the whole sound, and none after it
     segment.end_output = segment.end_gated = segment.end_input = kWhole;
+    if (index > 0) segment.first_output = segment.first_gated = segment.first_input = kWhole;
     return segment;
   }
   segment.first_output = index * length_;

@@ -29,9 +29,8 @@ struct SegmentStages {
 
 class SegmentWork {
  public:
-  // `last`: the sound ends with this segment's input. Raises RateRefused when the
-  // resampler refuses the rates.
-  SegmentWork(const SegmentPlan::Segment& place, bool last, const SegmentStages& stages);
+  // Raises RateRefused when the resampler refuses the rates.
+  SegmentWork(const SegmentPlan::Segment& place, const SegmentStages& stages);
   ~SegmentWork();
   SegmentWork(const SegmentWork&) = delete;
   SegmentWork& operator=(const SegmentWork&) = delete;
@@ -39,16 +38,17 @@ class SegmentWork {
   // Takes the next `count` input frames (from the place's first input on) and adds what they
   // make ready to `result`. Raises CodecFailed when the resampler fails.
   void take(const float* input, std::size_t count, SegmentResult& result);
-  // The end of the segment's input: adds the rest.
-  void finish(SegmentResult& result);
+  // The end of the segment's input (`last`: the sound's end too): adds the rest.
+  void finish(bool last, SegmentResult& result);
 
  private:
   void resampled(SegmentResult& result);
   void gated(SegmentResult& result);
+  // The segment's own samples, decided, into `result`.
+  void use(const float* samples, const std::uint8_t* exact, std::size_t count,
+           SegmentResult& result);
 
   SegmentPlan::Segment place_;
-  std::int64_t gated_end_;  // where the gate stops taking samples
-  std::int64_t own_end_;    // where the segment's own samples end
   SegmentStages stages_;
   std::unique_ptr<codec::Resampler> resampler_;
   std::size_t most_input_;       // the input taken at a time
@@ -59,6 +59,9 @@ class SegmentWork {
   std::vector<float> made_;
   std::vector<float> ready_;
   std::vector<std::uint8_t> exact_;
+  // Decided samples after the segment's own end, the sound's if it ends in this segment.
+  std::vector<float> beyond_;
+  std::vector<std::uint8_t> beyond_exact_;
 };
 
 // A whole segment whose input is at hand, worked on at once: its result's bytes go after

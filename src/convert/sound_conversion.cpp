@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +40,8 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   const auto frames = static_cast<std::size_t>(kMostBlockOutput / ratio);
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
-// The segments in flight at once, for each thread that works on them: one being worked on,
-// one waiting, so that no thread waits for the reader while the reader keeps up.
+// The segments in flight at once, for each helper thread: one being worked on, one waiting,
+// so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
 
 std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& stop) {
@@ -113,10 +112,13 @@ struct OpenInput {
 // The output samples on each side that the gate's decision at a sample looks at.
 constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
 
-// A segment whose input is being read.
+// A segment whose input is being read: kept for a helper thread, or worked on here as it
+// comes.
 struct OpenSegment {
   SegmentPlan::Segment place;
-  std::vector<float> input;  // from place.first_input on
+  std::vector<float> input;           // from place.first_input on, for a helper
+  std::unique_ptr<SegmentWork> work;  // or its work here
+  SegmentResult made;                 // and what that has made so far
 };
 
 // The memory of segments done, for the next ones: a fresh allocation of megabytes would be
@@ -136,9 +138,10 @@ Buffer take_spare(std::vector<Buffer>& spares) {
 }
 
 // One pass over the open input: decoded, made safe and mixed down here, in order; cut into
-// segments that the pool's threads work on; each segment's result handed to `use` in order.
-// A sound of one segment is worked on here as it is decoded. The result holds what the
-// input turned out to be.
+// segments; each segment's result handed to `use` in order. With helper threads the
+// segments' inputs are handed to them; without, or for a sound of one segment, each
+// segment's work goes on here as its input comes, with no more memory than a block. The
+// result holds what the input turned out to be.
 SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                      const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
                      StopCheck& stop, ProgressListener& progress,
@@ -161,21 +164,22 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
                          codec::Resampler::reach(info.rate, result.rate));
   const auto shared_stages = std::make_shared<const SegmentStages>(stages);
+  const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
+  const bool here = helpers == 0 || !plan.cuts();
   SpareMemory spare;
-  const auto used = [&](SegmentResult& done) {
-    result.sample_bytes += done.bytes.size();
+  const auto use_part = [&](SegmentResult& made) {
+    result.sample_bytes += made.bytes.size();
     check_length(result.sample_bytes);
-    use(done);
+    use(made);
+    made.bytes.clear();
+    made.clipped = 0;
+    made.peak = 0;
+  };
+  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * helpers, [&](SegmentResult& done) {
+    use_part(done);
     spare.inputs.push_back(std::move(done.input));
     spare.bytes.push_back(std::move(done.bytes));
-  };
-  // With no helper, the reading thread works on each segment as it waits for it: one is
-  // enough in flight.
-  const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
-  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * helpers + 1, used);
-  // Uncut, the one segment's work goes on as the input comes.
-  std::optional<SegmentWork> whole;
-  if (!plan.cuts()) whole.emplace(plan.segment(0), true, stages);
+  });
 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
@@ -192,11 +196,31 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   std::int64_t opened_count = 0;
   std::int64_t handed_on = 0;
   std::int64_t read_to = 0;  // the input frames read
-  const auto hand_on = [&](OpenSegment& segment, bool last) {
-    if (last && handed_on == 0) {
+  const auto open_next = [&] {
+    OpenSegment segment{next, {}, nullptr, {}};
+    if (here) {
+      segment.work = std::make_unique<SegmentWork>(next, stages);
+    } else {
+      // No more room than the input is expected to fill (a short file's is short).
+      std::int64_t room = next.end_input - next.first_input;
+      if (result.expected_frames > 0) {
+        room = std::min(room, result.expected_frames - next.first_input + 1);
+      }
+      segment.input = take_spare(spare.inputs);
+      segment.input.reserve(static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
+    }
+    open.push_back(std::move(segment));
+    next = plan.segment(++opened_count);
+  };
+  const auto end_front = [&](bool last) {
+    OpenSegment& segment = open.front();
+    if (segment.work) {
+      segment.work->finish(last, segment.made);
+      use_part(segment.made);
+    } else if (last && handed_on == 0) {
       // A short sound: its one segment is this thread's, as a short file of a batch's is.
       SegmentResult done = work_on_segment(segment.place, true, std::move(segment.input), stages);
-      used(done);
+      use_part(done);
     } else {
       // What the segment's work takes: its input and the room for its bytes.
       struct Pieces {
@@ -214,6 +238,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
       });
     }
     ++handed_on;
+    open.pop_front();
   };
   for (;;) {
     stop.end_if_stopped();
@@ -223,39 +248,27 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     if (count == 0) break;
     guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
     mix_down.mix(frames.data(), count, mono);
-    if (whole) {
-      SegmentResult done;
-      whole->take(mono.data(), count, done);
-      used(done);
-      continue;
-    }
     const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
-    while (next.first_input < block_end) {
-      open.push_back({next, take_spare(spare.inputs)});
-      open.back().input.reserve(static_cast<std::size_t>(next.end_input - next.first_input));
-      next = plan.segment(++opened_count);
-    }
+    while (next.first_input < block_end) open_next();
     for (OpenSegment& segment : open) {
       const std::int64_t from = std::max(segment.place.first_input, read_to) - read_to;
       const std::int64_t to = std::min(segment.place.end_input, block_end) - read_to;
-      segment.input.insert(segment.input.end(), mono.begin() + from, mono.begin() + to);
+      if (segment.work) {
+        segment.work->take(mono.data() + from, static_cast<std::size_t>(to - from), segment.made);
+      } else {
+        segment.input.insert(segment.input.end(), mono.begin() + from, mono.begin() + to);
+      }
     }
     read_to = block_end;
-    while (!open.empty() && open.front().place.end_input <= read_to) {
-      hand_on(open.front(), false);
-      open.pop_front();
-    }
+    while (!open.empty() && open.front().place.end_input <= read_to) end_front(false);
+    // The oldest segment worked on here is the output's next part: what it has made so far
+    // goes on now.
+    if (!open.empty() && open.front().work) use_part(open.front().made);
   }
-  if (whole) {
-    SegmentResult done;
-    whole->finish(done);
-    used(done);
-  } else {
-    // The input ends inside the oldest open segment: it takes the sound to its end, and the
-    // one opened after it is not needed.
-    if (open.empty()) open.push_back({next, {}});
-    hand_on(open.front(), true);
-  }
+  // The input ends inside the oldest open segment: it takes the sound to its end, and the
+  // one opened after it is not needed.
+  if (open.empty()) open_next();
+  end_front(true);
   segments.finish();
   return result;
 }

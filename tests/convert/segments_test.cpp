@@ -242,8 +242,13 @@ TEST(SegmentPlan, EachResamplerStartsOnTheGridAndReachesPastItsSegment) {
   }
   // A grid coarser than an eighth of a segment: the sound is not cut.
   EXPECT_FALSE(SegmentPlan(44101, 44100, kSegmentLength, kGate, kReach).cuts());
-  // Nor where one output sample's reach is most of a segment (an input at 1 Hz).
-  EXPECT_FALSE(SegmentPlan(1, 22000, kSegmentLength, kGate, kReach).cuts());
+  // Nor where one output sample's reach is most of a segment (an input at 1 Hz): its one
+  // segment takes every sample, and no other follows.
+  const SegmentPlan uncut(1, 22000, kSegmentLength, kGate, kReach);
+  EXPECT_FALSE(uncut.cuts());
+  EXPECT_EQ(uncut.segment(0).first_input, 0);
+  EXPECT_GT(uncut.segment(0).end_input, std::int64_t{1} << 50);
+  EXPECT_GT(uncut.segment(1).first_input, std::int64_t{1} << 50);
 }
 
 // Segments that end in any order are used in theirs, and no more are in flight than asked.
