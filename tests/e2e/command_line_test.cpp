@@ -240,7 +240,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
   EXPECT_TRUE(help.out.ends_with("Report problems to <sorvo@example.org>.\n"));
   const RunResult version = run_args(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("sndconv 1.1.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
+  EXPECT_TRUE(version.out.starts_with("sndconv 1.2.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
       << version.out;
 }
 
