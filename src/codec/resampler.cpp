@@ -40,7 +40,7 @@ std::unique_ptr<Resampler> Resampler::create(double input_rate, double output_ra
                                              std::string& error) {
   auto state = std::make_unique<State>();
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ, 0);
   soxr_error_t failure = nullptr;
   state->soxr = soxr_create(input_rate, output_rate, 1, &failure, &io, &quality, nullptr);
   if (failure != nullptr) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,14 @@ TEST(Resampler, AboveTheNewNyquistNothingFoldsBack) {
   // 22000 Hz output: Nyquist at 11000. 0.9 full scale is -3.9 dB RMS.
   const double passband = level_after(5000, 22000);
   EXPECT_NEAR(passband, 20 * std::log10(0.9 / std::sqrt(2.0)), 0.1);
+  std::printf("5000 Hz passes at %.3f dB;", passband);
   for (const double frequency : {13000.0, 15000.0, 20000.0}) {
     // An 8-bit step is -48 dB: an alias must stay far below what the output can show.
-    EXPECT_LT(level_after(frequency, 22000), -70) << frequency;
+    const double alias = level_after(frequency, 22000);
+    EXPECT_LT(alias, -70) << frequency;
+    std::printf(" %.0f Hz folds back at %.1f dB;", frequency, alias);
   }
+  std::printf("\n");
   EXPECT_LT(level_after(4000, 5500), -70);  // 5500 Hz output: Nyquist at 2750
 }
 
