@@ -8,78 +8,143 @@ TSAN_BUILD ?= build-tsan
 # Warnings stop the test builds (make test, CI) but not a user's build (make, run, install,
 # package), which a newer compiler's new warning must not stop. WERROR=ON or OFF sets both.
 WERROR     ?=
-# Where `make install` puts the files: $(DESTDIR)$(PREFIX)/bin/sndconv and so on (GNU's
-# lowercase prefix works too).
-prefix     ?= /usr/local
-PREFIX     ?= $(prefix)
-DESTDIR    ?=
-# The time stamps in the .deb: the last commit's time, else the changelog's latest date, so
-# that two packages of one commit have the same bytes.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
-  dpkg-parsechangelog -l packaging/changelog -STimestamp 2>/dev/null)
+# Where `make install` puts the files, GNU's way: $(DESTDIR)$(bindir)/sndconv and so on, each
+# directory under the prefix unless given (PREFIX works as well as prefix).
+prefix      ?= /usr/local
+PREFIX      ?= $(prefix)
+exec_prefix ?= $(PREFIX)
+bindir      ?= $(exec_prefix)/bin
+datarootdir ?= $(PREFIX)/share
+mandir      ?= $(datarootdir)/man
+docdir      ?= $(datarootdir)/doc/sndconv
+DESTDIR     ?=
+# The compiler's and linker's flags (a distribution's, say): they reach every build, which is
+# configured again when they change.
+CXXFLAGS ?=
+CPPFLAGS ?=
+LDFLAGS  ?=
+# The time stamps in the .deb: the date of the changelog's latest entry, which is the same in
+# a clone, a tarball or anywhere else the sources are, so that two packages of the same
+# sources have the same bytes.
+CHANGELOG_DATE    := $(shell sed -n '/^ -- /{s/^ -- .*>  //p;q}' packaging/changelog)
+SOURCE_DATE_EPOCH ?= $(if $(CHANGELOG_DATE),$(shell date -d '$(CHANGELOG_DATE)' +%s 2>/dev/null))
+VERSION := $(shell sed -n 's/^project.sndconv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST    := sndconv-$(VERSION)
 
 # What the program needs to build, and what the tests need on top (the fuzz build's clang++
-# and its runtime, the terminal tests' tmux, the .deb's and the manual page's checks). Each
-# Debian package is installed with apt-get when it is missing and make runs as root
-# (scripts/require_packages).
-PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev
+# and its runtime, the terminal tests' tmux, the completion's bash-completion, the .deb's and
+# the manual page's checks). Each Debian package is looked for first (scripts/require_packages);
+# only `make run` and `make test` install what is missing (as root, with apt-get): the other
+# targets name it and stop, so that a build never changes the system it runs on.
+PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := dpkg-dev
-TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git $(PACKAGE_PACKAGES)
+TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git bash-completion \
+  $(PACKAGE_PACKAGES)
 REQUIRE          := scripts/require_packages
+REQUIRE_FLAGS    :=
+run test: REQUIRE_FLAGS := --install
 # What `make install` installed, for `make uninstall`: the files of CMake's install manifest
 # (which leaves DESTDIR out), then the directories the install made; kept apart from the
 # manifest, which the tests' and the package's installs from the same build directory write
 # again.
 INSTALLED         = $(BUILD)/installed.txt
+# Without that record (after make clean, or from another clone): the files an install with
+# the same directories makes.
+INSTALLED_FILES   = $(bindir)/sndconv $(mandir)/man1/sndconv.1.gz \
+  $(addprefix $(docdir)/,copyright changelog.gz README.md.gz NEWS.gz) \
+  $(datarootdir)/bash-completion/completions/sndconv
 
 program_werror = $(or $(WERROR),OFF)
 test_werror    = $(or $(WERROR),ON)
+
+# The install directories as CMake's GNUInstallDirs takes them: relative to the prefix where
+# they are under it, so that `cmake --install --prefix` (the package's, the tests') still
+# moves them. The package has the usual ones whatever was given.
+under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
+install_dirs = -DCMAKE_INSTALL_PREFIX='$(PREFIX)' \
+  -DCMAKE_INSTALL_BINDIR='$(call under_prefix,$(bindir))' \
+  -DCMAKE_INSTALL_DATAROOTDIR='$(call under_prefix,$(datarootdir))' \
+  -DCMAKE_INSTALL_MANDIR='$(call under_prefix,$(mandir))' \
+  -DCMAKE_INSTALL_DOCDIR='$(call under_prefix,$(docdir))'
+package: install_dirs = -DCMAKE_INSTALL_BINDIR=bin -DCMAKE_INSTALL_DATAROOTDIR=share \
+  -DCMAKE_INSTALL_MANDIR=share/man -DCMAKE_INSTALL_DOCDIR=share/doc/sndconv
+given_flags = '-DCMAKE_CXX_FLAGS=$(CXXFLAGS)' '-DSNDCONV_CPPFLAGS=$(CPPFLAGS)' \
+  '-DCMAKE_EXE_LINKER_FLAGS=$(LDFLAGS)'
 
 # Configures $(1) with the options $(2), every time (it is quick), so that the options of the
 # command at hand hold when run and test share a build directory. A configure that fails on a
 # fresh directory removes the cache it made, so the next try starts clean.
 define configure
 	@fresh=$$([ -f $(1)/CMakeCache.txt ] || echo yes); \
-	cmake -S . -B $(1) $(2) || { [ -z "$$fresh" ] || rm -f $(1)/CMakeCache.txt; exit 1; }
+	cmake -S . -B $(1) $(given_flags) $(2) || { [ -z "$$fresh" ] || rm -f $(1)/CMakeCache.txt; exit 1; }
 endef
 
-.PHONY: all run test check build test-build install uninstall package bench clean clean-fuzz
-.PHONY: program-packages test-packages fuzz-build
+# Installs $(BUILD) with the cmake --install options $(1), and records what it installed.
+define install_build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)' $(1)
+	@{ awk -v destdir='$(DESTDIR)' '{ print destdir $$0 }' $(BUILD)/install_manifest.txt; \
+	   cat $(BUILD)/install_directories.txt; } >>$(INSTALLED)
+endef
+
+.PHONY: all run test check configure build test-build install install-strip uninstall package
+.PHONY: dist bench clean clean-fuzz distclean program-packages test-packages fuzz-build
 
 all: build
 
 program-packages:
-	@$(REQUIRE) $(PROGRAM_PACKAGES)
+	@$(REQUIRE) $(REQUIRE_FLAGS) $(PROGRAM_PACKAGES)
 
 test-packages:
-	@$(REQUIRE) $(PROGRAM_PACKAGES) $(TEST_PACKAGES)
+	@$(REQUIRE) $(REQUIRE_FLAGS) $(PROGRAM_PACKAGES) $(TEST_PACKAGES)
 
-# The program alone: no test framework needed.
-build: program-packages
+# The program alone: no test framework needed. `make configure` stops before the build.
+configure: program-packages
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DSNDCONV_WERROR=$(program_werror))
+	  -DSNDCONV_WERROR=$(program_werror) $(install_dirs))
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/sndconv
 
 install: build
-	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
-	@{ awk -v destdir='$(DESTDIR)' '{ print destdir $$0 }' $(BUILD)/install_manifest.txt; \
-	   cat $(BUILD)/install_directories.txt; } >>$(INSTALLED)
+	$(call install_build,)
 
-# The files of every `make install` from $(BUILD), then the directories they made, once empty.
+# The same with the program stripped of its symbols.
+install-strip: build
+	$(call install_build,--strip)
+
+# The files of every `make install` from $(BUILD), then the directories they made, once empty;
+# without its record, the files that the directories given now would hold.
 uninstall:
-	@[ -f $(INSTALLED) ] || { echo "nothing was installed from $(BUILD)"; exit 0; }; \
-	while IFS= read -r path; do \
-	  if [ -d "$$path" ] && [ ! -L "$$path" ]; then rmdir --ignore-fail-on-non-empty "$$path"; \
-	  elif [ -e "$$path" ] || [ -L "$$path" ]; then echo "removing $$path"; rm -f "$$path"; fi; \
-	done <$(INSTALLED) && rm -f $(INSTALLED)
+	@if [ -f $(INSTALLED) ]; then \
+	  while IFS= read -r path; do \
+	    if [ -d "$$path" ] && [ ! -L "$$path" ]; then rmdir --ignore-fail-on-non-empty "$$path"; \
+	    elif [ -e "$$path" ] || [ -L "$$path" ]; then echo "removing $$path"; rm -f "$$path"; fi; \
+	  done <$(INSTALLED) && rm -f $(INSTALLED); \
+	else \
+	  found=; \
+	  for path in $(addprefix '$(DESTDIR),$(addsuffix ',$(INSTALLED_FILES))); do \
+	    if [ -e "$$path" ] || [ -L "$$path" ]; then echo "removing $$path"; rm -f "$$path"; found=yes; fi; \
+	  done; \
+	  [ ! -d '$(DESTDIR)$(docdir)' ] || rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(docdir)'; \
+	  [ -n "$$found" ] || echo "no file of sndconv's under $(DESTDIR)$(PREFIX)"; \
+	fi
 
-# A .deb of the Release build, in $(BUILD)/.
+# A .deb of the Release build, in $(BUILD)/, its files' modes the same whatever the umask.
 package: build
 	@$(REQUIRE) $(PACKAGE_PACKAGES)
-	cd $(BUILD) && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB
+	@[ -n '$(SOURCE_DATE_EPOCH)' ] || { echo "no date in packaging/changelog's latest entry" >&2; exit 2; }
+	cd $(BUILD) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
+
+# $(DIST).tar.gz of the last commit (git archive: what is committed, nothing else).
+dist:
+	@[ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$$(pwd -P)" ] || { \
+	  echo "make dist needs the sources' own git work tree (git archive)" >&2; exit 2; }
+	@[ -z "$$(git status --porcelain --untracked-files=no)" ] || \
+	  echo "note: changes not committed are not in $(DIST).tar.gz"
+	git archive --format=tar --prefix=$(DIST)/ HEAD | gzip -9n >$(DIST).tar.gz
 
 # The libFuzzer targets of tests/fuzz, built with clang++ in a directory of their own.
 fuzz-build: test-packages
@@ -89,7 +154,7 @@ fuzz-build: test-packages
 
 test-build: test-packages
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-	  -DSNDCONV_WERROR=$(test_werror))
+	  -DSNDCONV_WERROR=$(test_werror) $(install_dirs))
 	cmake --build $(BUILD) -j $(JOBS)
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
@@ -118,3 +183,7 @@ clean: clean-fuzz
 
 clean-fuzz:
 	rm -rf $(FUZZ_BUILD)
+
+# Everything the Makefile makes, the dist tarball too.
+distclean: clean
+	rm -f $(DIST).tar.gz

@@ -9,41 +9,36 @@ string(REPLACE "\n\n" "\n.\n" licence_body "${licence_body}")
 string(REPLACE "\n" "\n " SNDCONV_LICENSE_BODY " ${licence_body}")
 configure_file(packaging/copyright.in copyright @ONLY)
 
-# The manual page and the changelog go in compressed with gzip -9n: no name or time stamp in
+# NEWS: the changelog's entries under a heading for each version and its date.
+add_custom_command(OUTPUT NEWS
+  COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
+    -DNEWS=NEWS -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/news.cmake
+  DEPENDS packaging/changelog packaging/news.cmake
+  COMMENT "Writing NEWS from the changelog" VERBATIM)
+
+# The manual page and the documents go in compressed with gzip -9n: no name or time stamp in
 # the header, so the same sources give the same bytes.
 set(gzipped_documents)
-foreach(document IN ITEMS sndconv.1 packaging/changelog)
+foreach(document IN ITEMS sndconv.1 packaging/changelog README.md
+                          ${CMAKE_CURRENT_BINARY_DIR}/NEWS)
   get_filename_component(name ${document} NAME)
+  get_filename_component(source ${document} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   add_custom_command(OUTPUT ${name}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${document} ${name}
-    COMMAND gzip -9nf ${name}
-    DEPENDS ${document}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${name}.copy
+    COMMAND gzip -9nf ${name}.copy
+    COMMAND ${CMAKE_COMMAND} -E rename ${name}.copy.gz ${name}.gz
+    DEPENDS ${source}
     COMMENT "Compressing ${name}" VERBATIM)
   list(APPEND gzipped_documents ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
 endforeach()
 add_custom_target(documents ALL DEPENDS ${gzipped_documents})
 
-# The bash completion goes where bash-completion looks for it: its pkg-config completionsdir,
-# taken relative to that package's prefix so that it lands under this install's prefix (and
-# DESTDIR); without bash-completion, its usual place under the prefix.
-set(completions_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-  pkg_get_variable(pc_completions_dir bash-completion completionsdir)
-  pkg_get_variable(pc_completions_prefix bash-completion prefix)
-  if(pc_completions_dir AND pc_completions_prefix)
-    string(REGEX REPLACE "/+$" "" pc_completions_prefix "${pc_completions_prefix}")
-    string(FIND "${pc_completions_dir}" "${pc_completions_prefix}/" at)
-    if(at EQUAL 0)
-      string(LENGTH "${pc_completions_prefix}/" length)
-      string(SUBSTRING "${pc_completions_dir}" ${length} -1 completions_dir)
-    else()
-      set(completions_dir ${pc_completions_dir})
-    endif()
-  endif()
+# The bash completion goes where bash-completion looks for it under the prefix, as it is on
+# Debian (its completionsdir), following the data directory like the other files.
+# -DSNDCONV_BASH_COMPLETION_DIR=... puts it elsewhere (relative to the prefix, or absolute).
+if(NOT SNDCONV_BASH_COMPLETION_DIR)
+  set(SNDCONV_BASH_COMPLETION_DIR ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 endif()
-set(SNDCONV_BASH_COMPLETION_DIR ${completions_dir} CACHE STRING
-  "Where the bash completion is installed (relative to the prefix, or absolute)")
 
 # Directories made by the install are 0755 whatever the umask, as a package wants them.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -65,6 +60,7 @@ install(CODE "
   endif()")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sndconv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz ${CMAKE_CURRENT_BINARY_DIR}/NEWS.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/bash-completion DESTINATION ${SNDCONV_BASH_COMPLETION_DIR}
   RENAME sndconv)
@@ -75,17 +71,18 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of sound files to DeskMate .snd
 # Each line within 80 columns: CPack puts them into the control file as they are.
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Makes the .snd files (8-bit unsigned mono samples behind a 44-byte header)
-that a vintage machine's sound program plays, for the machine or an emulator.
-Run without arguments, it asks for the input file, the .snd file and the name
-to store in it on a character screen of its own in the terminal, or reads the
-answers from a redirected standard input. A RIFF WAVE file has its header
-dropped; any other file is taken whole as raw samples at a rate picked from a
-menu. On the command line it converts modern sound files, in any format and
-rate the sound libraries read, to .snd files in one step.]=])
+that a vintage machine's sound program plays, for the machine or an emulator,
+and reads them back. On the command line it converts modern sound files, in
+any format and rate the sound libraries read, to .snd files in one step, with
+a line per file and JSON for scripts. Run without arguments, it asks for the
+input file, the .snd file and the name to store in it on a character screen
+of its own in the terminal, or reads the answers from a redirected standard
+input, and copies the samples unchanged.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # What a Debian archive checker asks of a package: control files 0644, the binary stripped.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_only.cmake)
 include(CPack)

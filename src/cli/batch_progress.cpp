@@ -7,8 +7,9 @@
 
 namespace sndconv::cli {
 
-BatchProgress::BatchProgress(bool wanted, std::size_t files)
+BatchProgress::BatchProgress(bool wanted, bool verbose, std::size_t files)
     : enabled_(progress_lines_wanted(wanted)),
+      verbose_(verbose),
       files_(files),
       shares_(std::make_unique<std::atomic<double>[]>(files)) {
   for (std::size_t i = 0; i < files; ++i) shares_[i].store(0);
@@ -33,7 +34,11 @@ void BatchProgress::put_above(const std::string& text) {
 }
 
 void BatchProgress::print_file_line(const std::string& line) {
-  if (enabled_) put_above(line + "\n");
+  if (enabled_) {
+    put_above(line + "\n");
+  } else if (verbose_) {
+    put_on_terminal(line + "\n");
+  }
 }
 
 void BatchProgress::print_message(const std::string& line) {

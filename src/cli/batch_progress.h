@@ -3,7 +3,7 @@
 // the files' order, and under them one line that tells how far the whole batch has come
 // ("12/64 files, 37%"), fitted to the terminal's width and redrawn in place. As for a single
 // file's bar: nothing of the kind when not wanted (-q), when standard error is not a terminal,
-// or on a dumb terminal; the messages are printed all the same.
+// or on a dumb terminal; the messages are printed all the same, and with -v the files' lines.
 
 #include <atomic>
 #include <cstddef>
@@ -17,7 +17,7 @@ namespace sndconv::cli {
 
 class BatchProgress {
  public:
-  BatchProgress(bool wanted, std::size_t files);
+  BatchProgress(bool wanted, bool verbose, std::size_t files);
   // The batch line is taken away, so that what follows starts in column 1.
   ~BatchProgress();
   BatchProgress(const BatchProgress&) = delete;
@@ -36,7 +36,7 @@ class BatchProgress {
     std::size_t index_;
   };
 
-  // A file's own line ("label: summary"), shown where progress lines are.
+  // A file's own line ("label: summary"), shown where progress lines are, or with -v.
   void print_file_line(const std::string& line);
   // A message line, always shown.
   void print_message(const std::string& line);
@@ -48,6 +48,7 @@ class BatchProgress {
   void draw();
 
   bool enabled_;
+  bool verbose_;
   std::size_t files_;
   std::unique_ptr<std::atomic<double>[]> shares_;  // each file's share done, 0 to 1
   std::atomic<std::size_t> ended_{0};

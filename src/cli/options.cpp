@@ -22,6 +22,8 @@ enum class Id {
   Force,
   Copy,
   Quiet,
+  Verbose,
+  Format,
   Norm,
   Gain,
   Jobs,
@@ -43,7 +45,7 @@ struct OptionSpec {
   bool value_optional = false;  // a long option's value, only after "="
 };
 
-constexpr std::array<OptionSpec, 14> kOptions{{
+constexpr std::array<OptionSpec, 16> kOptions{{
     {Id::Rate, 'r', "rate", true},
     {Id::Name, 'n', "name", true},
     {Id::Output, 'o', "output", true},
@@ -51,6 +53,8 @@ constexpr std::array<OptionSpec, 14> kOptions{{
     {Id::Force, 'f', "force", false},
     {Id::Copy, 0, "copy", false},
     {Id::Quiet, 'q', "quiet", false},
+    {Id::Verbose, 'v', "verbose", false},
+    {Id::Format, 0, "format", true},
     {Id::Norm, 0, "norm", true, true},
     {Id::Gain, 0, "gain", true},
     {Id::Jobs, 'j', "jobs", true},
@@ -66,6 +70,7 @@ struct Reading {
   bool to_wav = false;
   bool help = false;
   bool version = false;
+  bool format = false;
   std::optional<UsageError> error;
 };
 
@@ -139,6 +144,17 @@ void apply(Reading& reading, const OptionSpec& spec, const std::string& value) {
     case Id::Force: options.force = true; break;
     case Id::Copy: options.copy = true; break;
     case Id::Quiet: options.quiet = true; break;
+    case Id::Verbose: options.verbose = true; break;
+    case Id::Format:
+      reading.format = true;
+      if (value == "text") {
+        options.info_format = InfoFormat::Text;
+      } else if (value == "json") {
+        options.info_format = InfoFormat::Json;
+      } else {
+        fail(reading, "invalid format '" + value + "' (text or json)");
+      }
+      break;
     case Id::Norm:
       options.norm_db = parse_db(value);
       if (!options.norm_db || *options.norm_db > 0 || *options.norm_db < -kMostGainDb) {
@@ -258,10 +274,11 @@ void check_combination(Reading& reading) {
   if (reading.info) {
     options.mode = Mode::Info;
     if (options.output || options.directory || options.force || options.copy || options.rate ||
-        options.name || levels) {
-      fail(reading, "--info takes only file names (and -q)");
+        options.name || levels || options.verbose) {
+      fail(reading, "--info takes only file names (and -q, --format)");
     }
   }
+  if (reading.format && !reading.info) fail(reading, "--format is for --info");
   if (reading.to_wav) {
     options.mode = Mode::ToWav;
     if (options.copy || options.rate || options.name || levels) {

@@ -72,8 +72,8 @@ std::string progress_line(const std::string& label, double fraction, int termina
                            : fitted_to(bar.substr(1) + percent, columns);
 }
 
-Progress::Progress(bool wanted, std::string label)
-    : enabled_(progress_lines_wanted(wanted)), label_(std::move(label)) {}
+Progress::Progress(bool wanted, bool verbose, std::string label)
+    : enabled_(progress_lines_wanted(wanted)), verbose_(verbose), label_(std::move(label)) {}
 
 Progress::~Progress() { take_away(); }
 
@@ -95,7 +95,7 @@ std::string summary_of(const JobResult& result) {
 }
 
 void Progress::finish(const std::string& label, const std::string& summary) {
-  if (!enabled_) return;
+  if (!enabled_ && !verbose_) return;
   put_on_terminal(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
 }
 

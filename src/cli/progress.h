@@ -3,7 +3,8 @@
 // shown at its end; a file that takes longer than half a second shows a progress bar in that
 // line's place meanwhile, fitted to the terminal's width (the label shortened in its middle)
 // and drawn again at a new width when the terminal is resized. Nothing at all when not wanted
-// (-q), when standard error is not a terminal, or on a dumb terminal.
+// (-q), when standard error is not a terminal, or on a dumb terminal; with -v the file's line
+// is written to standard error wherever it goes.
 
 #include <string>
 
@@ -15,7 +16,7 @@ namespace sndconv::cli {
 
 class Progress final : public ProgressListener {
  public:
-  Progress(bool wanted, std::string label);
+  Progress(bool wanted, bool verbose, std::string label);
   // A bar still shown (the file failed or a signal stopped it) is taken away, so that the
   // message or the shell's prompt that follows starts in column 1.
   ~Progress() override;
@@ -31,6 +32,7 @@ class Progress final : public ProgressListener {
 
  private:
   bool enabled_;
+  bool verbose_;
   std::string label_;
   DrawnLine bar_;
 };

@@ -12,11 +12,13 @@
 #include "cli/file_failure.h"
 #include "cli/file_report.h"
 #include "cli/files_at_once.h"
+#include "cli/info_json.h"
 #include "cli/info_line.h"
 #include "cli/input_file.h"
 #include "cli/names.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
+#include "cli/peak_meter.h"
 #include "cli/progress.h"
 #include "cli/same_output.h"
 #include "cli/shared_stop.h"
@@ -102,8 +104,8 @@ Job job_for(const Options& options, const std::string& input) {
 }
 
 // --copy: the dialogue's own conversion of the same input and answers.
-JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCheck& stop,
-                    FileReport& report) {
+JobResult copy_file(InputFile& input, OutputFile& output, ByteSink& sink, const Job& job,
+                    StopCheck& stop, FileReport& report) {
   JobResult result;
   const bool riff = probe_riff_wave(input) == 1;
   input.seek(0);
@@ -116,11 +118,11 @@ JobResult copy_file(InputFile& input, OutputFile& output, const Job& job, StopCh
            "-r " + std::to_string(*job.rate) + " is not used: a RIFF WAVE file is copied at " +
                "its header's rate (" + std::to_string(result.rate) + " Hz)");
     }
-    write_riff_wave_snd(input, output, job.header_name, facts, stop);
+    write_riff_wave_snd(input, sink, job.header_name, facts, stop);
   } else {
     if (!job.rate) throw FileFailure(job.input, "not a RIFF WAVE file: raw samples need -r RATE");
     result.rate = *job.rate;
-    write_raw_snd(input, output, job.header_name, static_cast<float>(*job.rate), stop);
+    write_raw_snd(input, sink, job.header_name, static_cast<float>(*job.rate), stop);
   }
   const std::uint64_t written = output.size();
   result.sample_bytes = written > SndHeader::kSize ? written - SndHeader::kSize : 0;
@@ -187,31 +189,36 @@ void make_output(const Options& options, const Job& job, WorkPool& pool, StopChe
   const bool converts = task_of(options) == Task::Convert;
   InputFile input(job.input, converts ? nullptr : progress);
   OutputFile output(job.output, input.identity(), options.force);
+  PeakMeter meter(output, SndHeader::kSize);
   JobResult result;
   std::optional<SoundResult> converted;
   switch (task_of(options)) {
     case Task::Copy:
-      result = copy_file(input, output, job, stop, report);
+      result = copy_file(input, output, meter, job, stop, report);
       break;
     default:
-      converted = convert_sound(input, output, job, settings_for(options), stop, progress,
+      converted = convert_sound(input, meter, job, settings_for(options), stop, progress,
                                 SegmentSpread{&pool});
       result = *converted;
       break;
   }
   output.commit(stop);
-  report.entries.push_back({true, summary_of(result), label_of(job)});
+  const std::string peak = options.verbose ? meter.peak().text() : std::string();
+  report.entries.push_back({true, summary_of(result) + peak, label_of(job)});
   if (converted) report_conversion(options, job, *converted, report);
   if (result.clipped > 0) {
     warn(report, job.input, counted(result.clipped, "sample clipped", "samples clipped"));
   }
 }
 
-void show_info(const std::string& input_path) {
+void show_info(const std::string& input_path, InfoFormat format) {
   InputFile input(input_path, nullptr);
+  const SndContents contents = read_snd_contents(input);
   std::string lines;
-  for (const std::string& line : describe_snd(input_path, read_snd_contents(input))) {
-    lines += line + "\n";
+  if (format == InfoFormat::Json) {
+    lines = snd_json(input_path, contents) + "\n";
+  } else {
+    for (const std::string& line : describe_snd(input_path, contents)) lines += line + "\n";
   }
   std::fwrite(lines.data(), 1, lines.size(), stdout);
 }
@@ -265,7 +272,7 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
       throw FileFailure(input, "standard input is a terminal");
     }
     if (options.mode == Mode::Info) {
-      show_info(input);
+      show_info(input, options.info_format);
     } else if (const auto& clash = outputs.clash_of(index)) {
       refuse_same_output(input, options.files[clash->earlier], clash->path);
     } else if (options.mode == Mode::ToWav) {
@@ -274,7 +281,7 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
           refuse_same_output(input, options.files[*owner], path);
         }
       };
-      export_sounds(job, options.force, check, stop, progress, report);
+      export_sounds(job, options.force, options.verbose, check, stop, progress, report);
     } else {
       make_output(options, job, pool, stop, progress, report);
     }
@@ -294,7 +301,8 @@ int run_one_at_a_time(const Options& options, const SameOutput& outputs, WorkPoo
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
-    Progress progress(!options.quiet, label_of(job_for(options, options.files[i])));
+    Progress progress(!options.quiet, options.verbose,
+                      label_of(job_for(options, options.files[i])));
     FileReport report = do_file(options, i, outputs, pool, stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
@@ -313,7 +321,7 @@ int run_one_at_a_time(const Options& options, const SameOutput& outputs, WorkPoo
 // Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
 int run_at_once(const Options& options, const SameOutput& outputs, int jobs, WorkPool& pool) {
   SharedStop stop;
-  BatchProgress progress(!options.quiet, options.files.size());
+  BatchProgress progress(!options.quiet, options.verbose, options.files.size());
   int status = 0;
   FilesAtOnce batch;
   batch.count = options.files.size();
@@ -396,7 +404,8 @@ bool writes_standard_output(const Options& options) {
 int run_command_line(const std::vector<std::string>& arguments) {
   const std::variant<Options, UsageError> parsed = parse_options(arguments);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "sndconv: %s\nTry 'sndconv --help'.\n", error->message.c_str());
+    std::fprintf(stderr, "sndconv: %s\nTry 'sndconv --help' for more information.\n",
+                 error->message.c_str());
     return kUsageStatus;
   }
   Options options = std::get<Options>(parsed);

@@ -1,6 +1,10 @@
 #include "cli/snd_export.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/file_failure.h"
@@ -8,6 +12,7 @@
 #include "cli/input_file.h"
 #include "cli/names.h"
 #include "cli/output_file.h"
+#include "cli/peak_meter.h"
 #include "cli/progress.h"
 #include "cli/shown_name.h"
 #include "convert/snd_forms.h"
@@ -15,8 +20,27 @@
 
 namespace sndconv::cli {
 
-void export_sounds(const Job& job, bool replace, const OutputCheck& check, StopCheck& stop,
-                   ProgressListener* progress, FileReport& report) {
+namespace {
+
+// The samples of `sound` read again: the WAV writer takes them whole, and its header is its own.
+std::string peak_of(InputFile& input, const SampleRange& sound) {
+  SamplePeak peak;
+  std::string block(1 << 16, '\0');
+  input.seek(sound.offset);
+  for (std::uint64_t left = sound.bytes; left > 0;) {
+    const std::size_t count = input.read(std::span(block).first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()))));
+    if (count == 0) break;
+    peak.measure(std::string_view(block).substr(0, count));
+    left -= count;
+  }
+  return peak.text();
+}
+
+}  // namespace
+
+void export_sounds(const Job& job, bool replace, bool with_peak, const OutputCheck& check,
+                   StopCheck& stop, ProgressListener* progress, FileReport& report) {
   InputFile input(job.input, nullptr);
   const std::vector<SampleRange> sounds = exportable_sounds(read_snd_contents(input));
   if (sounds.size() > 1 && names_standard_stream(job.output)) {
@@ -29,8 +53,9 @@ void export_sounds(const Job& job, bool replace, const OutputCheck& check, StopC
     OutputFile output(path, input.identity(), replace);
     const JobResult result = export_wav(input, sounds[i], output, stop, progress);
     output.commit(stop);
+    const std::string peak = with_peak ? peak_of(input, sounds[i]) : std::string();
     report.entries.push_back(
-        {true, summary_of(result), shown_name(job.input) + " -> " + shown_name(path)});
+        {true, summary_of(result) + peak, shown_name(job.input) + " -> " + shown_name(path)});
   }
 }
 

@@ -19,9 +19,10 @@ struct FileReport;
 // numbered from 1 ("drums-1.wav", "drums-2.wav"...). Each appears only once complete, and
 // its line goes into `report`; one that fails stops the file there (those before it stay).
 // `replace` lets an existing file be replaced; `check` may refuse (FileFailure) each path
-// before its file is begun; `progress`, if any, is told how far each is.
+// before its file is begun; `progress`, if any, is told how far each is; `with_peak` puts
+// each sound's peak in its line (-v).
 using OutputCheck = std::function<void(const std::string& path)>;
-void export_sounds(const Job& job, bool replace, const OutputCheck& check, StopCheck& stop,
-                   ProgressListener* progress, FileReport& report);
+void export_sounds(const Job& job, bool replace, bool with_peak, const OutputCheck& check,
+                   StopCheck& stop, ProgressListener* progress, FileReport& report);
 
 }  // namespace sndconv::cli

@@ -7,11 +7,13 @@ set(CLI_SOURCES
   src/cli/file_failure.cpp
   src/cli/files_at_once.cpp
   src/cli/glyphs.cpp
+  src/cli/info_json.cpp
   src/cli/info_line.cpp
   src/cli/input_file.cpp
   src/cli/names.cpp
   src/cli/options.cpp
   src/cli/output_file.cpp
+  src/cli/peak_meter.cpp
   src/cli/progress.cpp
   src/cli/run_command_line.cpp
   src/cli/same_output.cpp
@@ -24,3 +26,6 @@ set(CLI_SOURCES
 add_library(sndconv_cli STATIC ${CLI_SOURCES})
 # The command line stands on the core and the host, never on the dialogue's floors.
 target_link_libraries(sndconv_cli PUBLIC sndconv_convert sndconv_platform sndconv_ending)
+# --info --format=json writes with nlohmann-json (header only).
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(sndconv_cli PRIVATE nlohmann_json::nlohmann_json)

@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: sndconv\n"
     "  or:  sndconv [OPTION]... FILE...\n"
-    "  or:  sndconv --info FILE.snd...\n"
+    "  or:  sndconv --info [--format=json] FILE.snd...\n"
     "  or:  sndconv --to-wav [-o OUT | -d DIR] [-f] FILE.snd...\n"
     "Make DeskMate .snd files: 8-bit unsigned mono samples after a 44-byte header.\n"
     "\n"
@@ -42,9 +42,14 @@ constexpr std::string_view kHelp =
     "                       and at 8 bits each dB of level is a dB of noise\n"
     "      --gain=DB        a fixed gain in dB (what goes beyond full scale clips)\n"
     "  -q, --quiet          no progress lines\n"
+    "  -v, --verbose        each file's line on standard error, wherever it goes,\n"
+    "                       with its peak: in.wav -> in.snd: 22000 Hz, 3.20 s,\n"
+    "                       70,400 bytes, peak -0.1 dBFS\n"
     "  -j, --jobs=N         convert up to N files at once (default: one per\n"
     "                       processor); lines and messages stay in the files' order\n"
     "      --info           show each .snd file's header and its notes or samples\n"
+    "      --format=FORMAT  --info's form: text (the default), or json: one JSON\n"
+    "                       object a line per file, numbers ungrouped\n"
     "      --to-wav         write each sound of each .snd file as an 8-bit WAV file\n"
     "                       (several: NAME-1.wav, NAME-2.wav...)\n"
     "  -h, --help           display this help and exit\n"
@@ -53,7 +58,7 @@ constexpr std::string_view kHelp =
     "Exit status: 0 when every file was done, 1 when any failed (the others are\n"
     "still done), 2 for a wrong command line, 128+N after signal N.\n"
     "\n"
-    "Report problems to <sorvo@example.org>.\n";
+    "The manual page (man sndconv) has examples and the .snd forms it reads.\n";
 
 constexpr std::string_view kVersion =
     "sndconv " SNDCONV_VERSION "\n"

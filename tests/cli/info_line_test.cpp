@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/snd_examples.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"
 
 namespace sndconv::cli {
 namespace {
-
-using test_support::NewerSnd;
-using test_support::OlderSnd;
-using test_support::sample_pattern;
 
 SndContents plain(std::string name, int rate, std::int64_t length_field, std::uint64_t bytes) {
   SndContents contents;
@@ -51,42 +48,26 @@ TEST(InfoLine, PitchCodesAreNotes) {
 }
 
 TEST(InfoLine, EachFormSaysWhichAndListsItsSounds) {
-  OlderSnd with_pitch;
-  with_pitch.pitch = 0x0D;
-  with_pitch.length_field = 5501;
-  with_pitch.samples = sample_pattern(5500, 1);
-  OlderSnd instrument = test_support::three_note_instrument();
-  instrument.name = "drums";
-  instrument.samples = sample_pattern(6000, 2);
-  OlderSnd compressed;
-  compressed.compression = 1;
-  compressed.length_field = 9000;
-  compressed.samples = sample_pattern(3000, 3);
-  NewerSnd newer = test_support::three_sample_snd();
-  newer.descriptors[1].samples = 130;
-  NewerSnd newer_compressed = test_support::three_sample_snd();
-  newer_compressed.compression = 2;
-  newer_compressed.descriptors[0].samples = 22000;
-
+  const test_examples::SndExamples files = test_examples::snd_examples();
   const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {with_pitch.bytes(),
+      {files.with_pitch,
        {"f.snd: name \"drums\", 11000 Hz, length field 5501, 5,500 sample bytes, 0.50 s, "
         "pitch A2"}},
-      {instrument.bytes(),
+      {files.instrument,
        {"f.snd: older form, instrument file, instrument 5, name \"drums\", 11000 Hz, "
         "no compression, 3 notes",
         "f.snd: note 1: pitch A2, range A1\u2013A3, length field 2001",
         "f.snd: notes 2\u20133: the layout of their records is not known",
         "f.snd: 6,000 sample bytes after the note records, 0.55 s"}},
-      {compressed.bytes(),
+      {files.compressed,
        {"f.snd: older form, sound file, name \"drums\", 11000 Hz, music compression, 1 note",
         "f.snd: note 1: length field 9000, 3,000 bytes"}},
-      {newer.bytes(),
+      {files.newer,
        {"f.snd: newer form, sound 7, name \"drums\", 11000 Hz, no compression, 3 samples",
         "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 0.03 s",
         "f.snd: sample 2: 120 bytes, 0.01 s (its length in samples says 130)",
         "f.snd: sample 3: pitch C2, 11,000 bytes, 1.00 s"}},
-      {newer_compressed.bytes(),
+      {files.newer_compressed,
        {"f.snd: newer form, sound 7, name \"drums\", 11000 Hz, speech compression, 3 samples",
         "f.snd: sample 1: pitch A2, range A1\u2013A3, 300 bytes, 22,000 samples, 2.00 s",
         "f.snd: sample 2: 120 bytes, 120 samples, 0.01 s",

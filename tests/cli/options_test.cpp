@@ -22,7 +22,7 @@ TEST(Options, GnuStyleFormsGiveTheSameOptions) {
       {"-qf", "-r", "11000", "-o", "out.snd", "in.wav"},
       {"-q", "-f", "-r11000", "-oout.snd", "in.wav"},
       {"--quiet", "--force", "--rate=11000", "--output", "out.snd", "in.wav"},
-      {"--qu", "--fo", "--ra", "11000", "--out=out.snd", "in.wav"},
+      {"--qu", "--forc", "--ra", "11000", "--out=out.snd", "in.wav"},
       {"in.wav", "-fqr", "11000", "-o", "out.snd"},
   };
   for (const auto& form : forms) {
@@ -83,6 +83,17 @@ TEST(Options, JobsAreAWholeNumberAndOtherwiseOnePerProcessor) {
   EXPECT_EQ(parsed({"--jo=1048576", "a"}).jobs, 1048576);
 }
 
+TEST(Options, VerboseLinesAndInfosFormat) {
+  EXPECT_FALSE(parsed({"a"}).verbose);
+  EXPECT_TRUE(parsed({"-qv", "a"}).verbose);
+  EXPECT_TRUE(parsed({"--verb", "--to-wav", "a"}).verbose);
+  EXPECT_EQ(parsed({"--info", "a"}).info_format, InfoFormat::Text);
+  EXPECT_EQ(parsed({"--info", "--format=json", "a"}).info_format, InfoFormat::Json);
+  EXPECT_EQ(parsed({"--format", "json", "--info", "a"}).info_format, InfoFormat::Json);
+  EXPECT_EQ(parsed({"--info", "--format=json", "--format=text", "a"}).info_format,
+            InfoFormat::Text);
+}
+
 TEST(Options, NameIsStoredAsPcCodes) {
   EXPECT_EQ(parsed({"-n", "caf\xC3\xA9", "in.wav"}).name, "caf\x82");
 }
@@ -125,8 +136,8 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"--name=", "a"}, "invalid name '' (1 to 10 characters of the PC character set)"},
       {{"-o", "x.snd", "a", "b"}, "-o names the output of a single input file"},
       {{"-o", "x.snd", "-d", "dir", "a"}, "-o and -d cannot be used together"},
-      {{"--info", "-f", "a"}, "--info takes only file names (and -q)"},
-      {{"--info", "--copy", "a"}, "--info takes only file names (and -q)"},
+      {{"--info", "-f", "a"}, "--info takes only file names (and -q, --format)"},
+      {{"--info", "--copy", "a"}, "--info takes only file names (and -q, --format)"},
       {{"--to-wav", "-n", "x", "a"}, "--to-wav takes only -o, -d, -f and -q"},
       {{"--to-wav", "-r", "5500", "a"}, "--to-wav takes only -o, -d, -f and -q"},
       {{"--info", "--to-wav", "a"}, "--info and --to-wav cannot be used together"},
@@ -146,7 +157,7 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"--norm", "--gain=1", "a"}, "--norm and --gain cannot be used together"},
       {{"--copy", "--gain=1", "a"},
        "--copy keeps the input's samples: it takes no --norm or --gain"},
-      {{"--info", "--norm", "a"}, "--info takes only file names (and -q)"},
+      {{"--info", "--norm", "a"}, "--info takes only file names (and -q, --format)"},
       {{"--to-wav", "--gain=3", "a"}, "--to-wav takes only -o, -d, -f and -q"},
       {{"-j", "0", "a"}, "invalid number of jobs '0' (a whole number from 1)"},
       {{"-j", "-1", "a"}, "invalid number of jobs '-1' (a whole number from 1)"},
@@ -155,6 +166,12 @@ TEST(Options, WrongCommandLinesAreUsageErrors) {
       {{"-j4k", "a"}, "invalid number of jobs '4k' (a whole number from 1)"},
       {{"-j", "99999999", "a"}, "invalid number of jobs '99999999' (a whole number from 1)"},
       {{"a", "-j"}, "option requires an argument -- 'j'"},
+      {{"--fo", "a"}, "option '--fo' is ambiguous"},  // --force or --format
+      {{"--info", "-v", "a"}, "--info takes only file names (and -q, --format)"},
+      {{"--info", "--format=xml", "a"}, "invalid format 'xml' (text or json)"},
+      {{"--format=json", "a"}, "--format is for --info"},
+      {{"--info", "--format", "a"}, "invalid format 'a' (text or json)"},  // its value
+      {{"--info", "--format"}, "option '--format' requires an argument"},
   };
   for (const Case& c : cases) {
     const auto result = parse_options(c.arguments);

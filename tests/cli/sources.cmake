@@ -1,11 +1,13 @@
 set(CLI_TESTS
   tests/cli/failure_message_test.cpp
   tests/cli/files_at_once_test.cpp
+  tests/cli/info_json_test.cpp
   tests/cli/info_line_test.cpp
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
   tests/cli/progress_test.cpp
   tests/cli/output_file_test.cpp
+  tests/cli/peak_meter_test.cpp
   tests/cli/shown_name_test.cpp
   tests/cli/shown_numbers_test.cpp
 )

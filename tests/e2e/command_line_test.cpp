@@ -145,7 +145,7 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwoAndAHint) {
     const RunResult run = run_args(dir, args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_TRUE(run.err.starts_with("sndconv: ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with("\nTry 'sndconv --help'.\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'sndconv --help' for more information.\n")) << run.err;
     EXPECT_EQ(run.out, "");
   }
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -209,6 +209,54 @@ TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
                      "sndconv: gone.snd: No such file or directory\n");
 }
 
+// --format=json: one object a line for each file read, the failures on standard error as
+// for the text.
+TEST(CommandLine, InfoAsJsonIsOneObjectPerFile) {
+  TempDirectory dir;
+  write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
+  write_file(dir / "text.snd", "hello");
+  const RunResult run = run_args(dir, {"--info", "--format=json", "s.snd", "text.snd", "s.snd"});
+  EXPECT_EQ(run.status, 1);
+  const std::string object =
+      R"({"file":"s.snd","form":"older","kind":"sound file","instrument":0,"name":"s",)"
+      R"("rate":11000,"compression":"none","note_count":1,"notes":[{"length_field":4}],)"
+      R"("sample_bytes":3,"duration":0.00027272727272727274})";
+  EXPECT_EQ(run.out, object + "\n" + object + "\n");
+  EXPECT_EQ(run.err, "sndconv: text.snd: not a DeskMate sound file\n");
+}
+
+// -v: each file's line, with its peak, on standard error wherever it goes (here a pipe), in
+// the files' order whether they are done one at a time or at once, and with -q too.
+TEST(CommandLine, VerboseGivesEachFilesLineAnywhere) {
+  TempDirectory dir;
+  // 8-bit mono at a player's rate: copied as it is, so its peak is its own, 40 steps of 128.
+  std::string samples;
+  for (int i = 0; i < 11000; ++i) samples.push_back(static_cast<char>(i % 20 < 10 ? 168 : 88));
+  write_file(dir / "a.wav", wav_file(1, 11000, samples));
+  write_file(dir / "b.wav", wav_file(1, 11000, samples));
+  write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
+  const std::string lines =
+      "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes, peak -10.1 dBFS\n"
+      "sndconv: gone.wav: No such file or directory\n"
+      "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes, peak -10.1 dBFS\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-v", "a.wav", "gone.wav", "b.wav"},
+        std::vector<std::string>{"-fvj2", "a.wav", "gone.wav", "b.wav"},
+        std::vector<std::string>{"-f", "--verbose", "-q", "-j1", "a.wav", "gone.wav", "b.wav"}}) {
+    const RunResult run = run_args(dir, args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.err, lines) << args[0];
+  }
+  // A copy's samples are its input's bytes; an export's peak is its sound's.
+  const RunResult copy = run_args(dir, {"-v", "--copy", "-o", "c.snd", "a.wav"});
+  EXPECT_EQ(copy.err, "a.wav -> c.snd: 11000 Hz, 1.00 s, 11,004 bytes, peak 0.0 dBFS\n");
+  const RunResult wav = run_args(dir, {"-v", "--to-wav", "s.snd"});
+  EXPECT_EQ(wav.err, "s.snd -> s.wav: 11000 Hz, 0.00 s, 3 bytes, peak -0.1 dBFS\n");
+  write_file(dir / "quiet.snd", snd_header("q", 5500, 3) + "\x80\x80");
+  EXPECT_EQ(run_args(dir, {"-v", "--to-wav", "quiet.snd"}).err,
+            "quiet.snd -> quiet.wav: 5500 Hz, 0.00 s, 2 bytes, peak -inf dBFS\n");
+}
+
 TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
   TempDirectory dir;
   write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
@@ -227,7 +275,7 @@ TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {
                   std::string::npos);
 }
 
-TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesNoMadeUpAddress) {
   TempDirectory dir;
   const RunResult help = run_args(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -237,7 +285,8 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesWhereToReport) {
     EXPECT_LE(end - start, 80U) << help.out.substr(start, end - start);
     start = end + 1;
   }
-  EXPECT_TRUE(help.out.ends_with("Report problems to <sorvo@example.org>.\n"));
+  EXPECT_EQ(help.out.find('@'), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  -v, --verbose "), std::string::npos) << help.out;
   const RunResult version = run_args(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("sndconv 1.2.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))

@@ -1,0 +1,47 @@
+#pragma once
+// The peak of the 8-bit unsigned samples a file got, for -v's line: the samples' farthest step
+// from the middle (128), measured as they pass.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "convert/byte_stream.h"
+
+namespace sndconv::cli {
+
+class SamplePeak {
+ public:
+  void measure(std::string_view samples);
+  // The farthest step from 128 so far, 0 to 128.
+  int steps() const { return steps_; }
+  // ", peak -0.1 dBFS" for 127 steps (128 is full scale, 0 dBFS); silence is "-inf dBFS".
+  std::string text() const;
+
+ private:
+  int steps_ = 0;
+};
+
+// A sink that passes every byte on to the output and measures the samples on the way, the
+// header's bytes left out.
+class PeakMeter final : public ByteSink {
+ public:
+  // The first `header_bytes` appended are the header's place, not samples.
+  PeakMeter(ByteSink& output, std::uint64_t header_bytes)
+      : output_(output), header_left_(header_bytes) {}
+
+  void write(std::string_view bytes) override;
+  void write_at(std::uint64_t offset, std::string_view bytes) override {
+    output_.write_at(offset, bytes);
+  }
+  void close() override { output_.close(); }
+
+  const SamplePeak& peak() const { return peak_; }
+
+ private:
+  ByteSink& output_;
+  std::uint64_t header_left_;
+  SamplePeak peak_;
+};
+
+}  // namespace sndconv::cli
