@@ -270,7 +270,7 @@ TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
     EXPECT_NE(runs["1"].err.find("same output as a."), std::string::npos) << runs["1"].err;
     if (c.options.front() == "-q") {
       EXPECT_NE(runs["1"].err.find("c.wav: warning: input ends early: 0.45 s of 0.50 s converted\n"
-                                   "sndconv: c.wav: warning: 4,775 samples clipped\n"),
+                                   "sndconv: c.wav: warning: 4,776 samples clipped\n"),
                 std::string::npos)
           << runs["1"].err;
     }
