@@ -36,6 +36,12 @@ std::string sample_text(std::size_t sample) { return "sample " + std::to_string(
 
 std::string number(std::uint64_t value) { return with_thousands(value); }
 
+// "its own descriptor", "sample 2's descriptor": the one a fault's limit names.
+std::string descriptor_named(const SndFormFailure& failure) {
+  if (failure.limit() == failure.sample()) return "its own descriptor";
+  return sample_text(failure.limit()) + "'s descriptor";
+}
+
 // A sound file whose layout does not add up, or that cannot be made a WAV.
 std::string form_text(const SndFormFailure& failure) {
   const std::string sample = sample_text(failure.sample());
@@ -46,6 +52,8 @@ std::string form_text(const SndFormFailure& failure) {
     case SndFault::UnknownCompression:
       return "its compression field (" + number(failure.value()) +
              ") is none the sound program uses";
+    case SndFault::NoteCount:
+      return "its count of notes (" + number(failure.value()) + ") is not 1 to 16";
     case SndFault::NoDescriptors:
       return "its count of samples is 0";
     case SndFault::TooManyDescriptors:
@@ -59,7 +67,7 @@ std::string form_text(const SndFormFailure& failure) {
       return "its links loop: " + sample + " links back to the sample at offset " +
              number(failure.value());
     case SndFault::LinkIntoDescriptor:
-      return sample + " links into another sample's descriptor (offset " +
+      return sample + " links into " + descriptor_named(failure) + " (offset " +
              number(failure.value()) + ")";
     case SndFault::CountDisagrees:
       return "its count of samples (" + number(failure.limit()) +
@@ -67,10 +75,19 @@ std::string form_text(const SndFormFailure& failure) {
     case SndFault::DataOutside:
       return sample + "'s data (" + number(failure.limit()) + " bytes at offset " +
              number(failure.value()) + ") goes past the file's end";
+    case SndFault::DataInHeader:
+      return sample + "'s data begin inside the header (offset " + number(failure.value()) + ")";
+    case SndFault::DataInDescriptor:
+      return sample + "'s data (at offset " + number(failure.value()) + ") lie over " +
+             descriptor_named(failure);
     case SndFault::Compressed:
       return "compressed with the sound program's " +
              std::string(compression_word(static_cast<SndCompression>(failure.value()))) +
              " compression, which cannot be decoded";
+    case SndFault::TooLongForWav:
+      return (failure.sample() == 0 ? std::string("its") : sample + "'s") + " " +
+             number(failure.value()) + " sample bytes are too many for a WAV file (at most " +
+             number(failure.limit()) + ")";
     case SndFault::NotesNotKnown:
       return "an instrument file of " + number(failure.value()) +
              " notes: the layout of the note records after the first is not known, so its "

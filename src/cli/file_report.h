@@ -4,6 +4,7 @@
 // read as if the files had been done one after the other.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sndconv::cli {
@@ -18,5 +19,10 @@ struct FileReport {
   bool failed = false;
   int stop_status = 0;  // the stop that ended the file's work (128 + N), or 0
 };
+
+// A file's message line, "sndconv: NAME: TEXT", kept in its report to be shown with it.
+void message(FileReport& report, std::string_view subject, std::string_view text);
+// The same, "sndconv: NAME: warning: TEXT".
+void warn(FileReport& report, std::string_view subject, std::string_view text);
 
 }  // namespace sndconv::cli

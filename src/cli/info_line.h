@@ -5,15 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/glyphs.h"
 #include "convert/snd_forms.h"
 
 namespace sndconv::cli {
 
-// A file as this program writes it: one line of its name field, rate, length field, sample
-// bytes and duration (and pitch and range where set). Any other: a line of the form and the
-// header's fields, then a line for each note or sample: its pitch and range where set, its
-// length in bytes and seconds. Each line begins with the file's name.
-std::vector<std::string> describe_snd(std::string_view path, const SndContents& contents);
+// A file as this program writes it: one line of its name field, rate, sample bytes and
+// duration (its length field too where that says other than the bytes, and pitch and range
+// where set). Any other: a line of the form and the header's fields, then a line for each
+// note or sample: its pitch and range where set, its length in bytes and seconds. Each line
+// begins with the file's name; `glyphs` says how dashes and the name's PC glyphs are shown.
+std::vector<std::string> describe_snd(std::string_view path, const SndContents& contents,
+                                      Glyphs glyphs);
 
 // "music" for the music compression.
 std::string_view compression_word(SndCompression compression);

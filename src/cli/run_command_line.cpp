@@ -46,16 +46,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsageStatus = 2;
 
-// A file's messages are kept in its report, and shown with it.
-void message(FileReport& report, std::string_view subject, std::string_view text) {
-  report.entries.push_back(
-      {false, "sndconv: " + shown_name(subject) + ": " + std::string(text) + "\n", {}});
-}
-
-void warn(FileReport& report, std::string_view subject, std::string_view text) {
-  message(report, subject, "warning: " + std::string(text));
-}
-
 void put_message(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // Standard output could not take what was written: the usual one line, and a failure.
@@ -211,14 +201,16 @@ void make_output(const Options& options, const Job& job, WorkPool& pool, StopChe
   }
 }
 
-void show_info(const std::string& input_path, InfoFormat format) {
+void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs) {
   InputFile input(input_path, nullptr);
   const SndContents contents = read_snd_contents(input);
   std::string lines;
   if (format == InfoFormat::Json) {
     lines = snd_json(input_path, contents) + "\n";
   } else {
-    for (const std::string& line : describe_snd(input_path, contents)) lines += line + "\n";
+    for (const std::string& line : describe_snd(input_path, contents, glyphs)) {
+      lines += line + "\n";
+    }
   }
   std::fwrite(lines.data(), 1, lines.size(), stdout);
 }
@@ -272,7 +264,7 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
       throw FileFailure(input, "standard input is a terminal");
     }
     if (options.mode == Mode::Info) {
-      show_info(input, options.info_format);
+      show_info(input, options.info_format, options.glyphs);
     } else if (const auto& clash = outputs.clash_of(index)) {
       refuse_same_output(input, options.files[clash->earlier], clash->path);
     } else if (options.mode == Mode::ToWav) {
@@ -409,7 +401,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
     return kUsageStatus;
   }
   Options options = std::get<Options>(parsed);
-  // Asked here, before any job's thread starts: the question sets the locale for a moment.
+  // Asked once, for every file.
   options.glyphs = glyphs_of_locale();
   if (options.mode == Mode::Help) return print_and_flush(help_text());
   if (options.mode == Mode::Version) return print_and_flush(version_text());

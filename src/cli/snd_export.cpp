@@ -15,6 +15,7 @@
 #include "cli/peak_meter.h"
 #include "cli/progress.h"
 #include "cli/shown_name.h"
+#include "cli/shown_numbers.h"
 #include "convert/snd_forms.h"
 #include "convert/wav_export.h"
 
@@ -42,7 +43,17 @@ std::string peak_of(InputFile& input, const SampleRange& sound) {
 void export_sounds(const Job& job, bool replace, bool with_peak, const OutputCheck& check,
                    StopCheck& stop, ProgressListener* progress, FileReport& report) {
   InputFile input(job.input, nullptr);
-  const std::vector<SampleRange> sounds = exportable_sounds(read_snd_contents(input));
+  const SndContents contents = read_snd_contents(input);
+  const std::vector<SampleRange> sounds = exportable_sounds(contents);
+  // This program's own files say one byte more than they hold; a file that says more has
+  // lost some of its samples.
+  if (contents.form == SndForm::Older && data_fall_short(contents.notes.front())) {
+    const SndNote& note = contents.notes.front();
+    warn(report, job.input,
+         "its data (" + with_thousands(note.data_bytes) + " bytes) end before its length field (" +
+             with_thousands(static_cast<std::uint64_t>(note.length_field)) +
+             ") says: the samples there are exported");
+  }
   if (sounds.size() > 1 && names_standard_stream(job.output)) {
     throw FileFailure(job.input, "holds " + std::to_string(sounds.size()) +
                                      " samples, which need a WAV file each, not standard output");

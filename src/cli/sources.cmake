@@ -5,6 +5,7 @@ set(CLI_SOURCES
   src/cli/drawn_line.cpp
   src/cli/failure_message.cpp
   src/cli/file_failure.cpp
+  src/cli/file_report.cpp
   src/cli/files_at_once.cpp
   src/cli/glyphs.cpp
   src/cli/info_json.cpp

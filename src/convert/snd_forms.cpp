@@ -1,5 +1,6 @@
 #include "convert/snd_forms.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -30,6 +31,7 @@ FailureKind kind_of(SndFault fault) {
     case SndFault::Compressed:
     case SndFault::NotesNotKnown:
     case SndFault::UnknownCompression:
+    case SndFault::TooLongForWav:
       return FailureKind::SndNotHandled;
     default:
       return FailureKind::SndLayout;
@@ -80,31 +82,34 @@ SndCompression compression_of(std::uint32_t value) {
   return static_cast<SndCompression>(value);
 }
 
-bool is_older_form(std::string_view head) {
-  return head.size() >= 3 && head[0] == kOlderId &&
-         field(head, 1, 1) <= static_cast<std::uint32_t>(SndCompression::Speech) &&
-         field(head, 2, 1) >= 1 && field(head, 2, 1) <= kMostNotes;
-}
+bool is_older_form(std::string_view head) { return !head.empty() && head[0] == kOlderId; }
 
 SndContents read_older(SeekableSource& input, std::uint64_t length) {
   SndContents contents;
   contents.form = SndForm::Older;
   contents.file_bytes = length;
   const std::string head = read_at(input, 0, kOlderFixedSize + kNoteRecordSize);
-  contents.note_count = field(head, 2, 1);
-  const std::uint64_t data_offset = kOlderFixedSize + kNoteRecordSize * contents.note_count;
+  // The fields that say what the rest is come first: a damaged header says which is wrong.
+  if (head.size() > 1) contents.compression = compression_of(field(head, 1, 1));
+  if (head.size() > 2) {
+    contents.note_count = field(head, 2, 1);
+    if (contents.note_count < 1 || contents.note_count > kMostNotes) {
+      throw SndFormFailure(SndFault::NoteCount, 0, contents.note_count);
+    }
+  }
+  const std::uint64_t data_offset =
+      kOlderFixedSize + kNoteRecordSize * std::max<std::size_t>(contents.note_count, 1);
   if (head.size() < kOlderFixedSize + kNoteRecordSize || length < data_offset) {
     throw SndFormFailure(SndFault::CutShort, 0, length, data_offset);
   }
-  contents.compression = compression_of(field(head, 1, 1));
   contents.instrument = static_cast<int>(field(head, 3, 1));
   // The older form's first bytes are the header the copy writes: its name and rate fields.
   contents.name = name_field(head, SndHeader::kNameOffset);
-  contents.rate = static_cast<int>(int16_from_bytes(head, SndHeader::kRateOffset));
+  contents.rate = static_cast<int>(field(head, SndHeader::kRateOffset, 2));
   SndNote note;
   note.pitch = pitch_code(head, kOlderFixedSize);
   read_range(head, kOlderFixedSize + 2, note);
-  note.length_field = static_cast<std::int32_t>(field(head, kOlderFixedSize + 16, 4));
+  note.length_field = field(head, kOlderFixedSize + 16, 4);
   note.data_offset = data_offset;
   note.data_bytes = length - data_offset;
   contents.notes.push_back(note);
@@ -115,10 +120,11 @@ SndContents read_older(SeekableSource& input, std::uint64_t length) {
 void check_link(std::uint64_t link, std::size_t sample, std::uint64_t length,
                 const std::vector<std::uint64_t>& visited) {
   if (link < kNewerFixedSize) throw SndFormFailure(SndFault::LinkBack, sample, link);
-  for (const std::uint64_t earlier : visited) {
+  for (std::size_t i = 0; i < visited.size(); ++i) {
+    const std::uint64_t earlier = visited[i];
     if (link == earlier) throw SndFormFailure(SndFault::LinkLoop, sample, link);
     if (link < earlier + kDescriptorSize && earlier < link + kDescriptorSize) {
-      throw SndFormFailure(SndFault::LinkIntoDescriptor, sample, link);
+      throw SndFormFailure(SndFault::LinkIntoDescriptor, sample, link, i + 1);
     }
   }
   if (link > length || length - link < kDescriptorSize) {
@@ -141,6 +147,21 @@ SndNote read_descriptor(SeekableSource& input, std::uint64_t offset, std::size_t
     throw SndFormFailure(SndFault::DataOutside, sample, note.data_offset, note.data_bytes);
   }
   return note;
+}
+
+// No sample's data may lie in the fixed part or over a descriptor: those bytes are fields.
+void check_data_places(const std::vector<SndNote>& notes,
+                       const std::vector<std::uint64_t>& descriptors) {
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const std::uint64_t start = notes[i].data_offset;
+    if (start < kNewerFixedSize) throw SndFormFailure(SndFault::DataInHeader, i + 1, start);
+    const std::uint64_t end = start + std::max<std::uint64_t>(notes[i].data_bytes, 1);
+    for (std::size_t d = 0; d < descriptors.size(); ++d) {
+      if (start < descriptors[d] + kDescriptorSize && descriptors[d] < end) {
+        throw SndFormFailure(SndFault::DataInDescriptor, i + 1, start, d + 1);
+      }
+    }
+  }
 }
 
 SndContents read_newer(SeekableSource& input, std::uint64_t length) {
@@ -182,6 +203,7 @@ SndContents read_newer(SeekableSource& input, std::uint64_t length) {
   if (visited.size() != contents.note_count) {
     throw SndFormFailure(SndFault::CountDisagrees, 0, visited.size(), contents.note_count);
   }
+  check_data_places(contents.notes, visited);
   return contents;
 }
 
@@ -208,6 +230,15 @@ SndContents read_snd_contents(SeekableSource& input) {
   raise_failure(FailureKind::NotSnd);
 }
 
+bool length_field_agrees(const SndNote& note) {
+  const auto field = static_cast<std::uint64_t>(note.length_field);
+  return field == note.data_bytes || field == note.data_bytes + 1;
+}
+
+bool data_fall_short(const SndNote& note) {
+  return static_cast<std::uint64_t>(note.length_field) > note.data_bytes + 1;
+}
+
 bool is_plain_sound_file(const SndContents& contents) {
   return contents.form == SndForm::Older && contents.note_count == 1 &&
          contents.compression == SndCompression::None && contents.instrument == 0;
@@ -224,7 +255,12 @@ std::vector<SampleRange> exportable_sounds(const SndContents& contents) {
     raise_failure_with(FailureKind::RateFieldInvalid, std::to_string(contents.rate));
   }
   std::vector<SampleRange> ranges;
-  for (const SndNote& note : contents.notes) {
+  for (std::size_t i = 0; i < contents.notes.size(); ++i) {
+    const SndNote& note = contents.notes[i];
+    if (note.data_bytes > kMostWavBytes) {
+      throw SndFormFailure(SndFault::TooLongForWav, contents.form == SndForm::Newer ? i + 1 : 0,
+                           note.data_bytes, kMostWavBytes);
+    }
     ranges.push_back({note.data_offset, note.data_bytes, contents.rate});
   }
   return ranges;

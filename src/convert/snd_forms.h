@@ -10,9 +10,12 @@
 //        2    1  the number of notes: 1 for a sound file, up to 16 for an instrument file
 //        3    1  the instrument number: 0 for a sound file
 //        4   10  the name, padded with 00h
-//       14    2  the rate, signed 16 bits (this program's header)
-//       16   28  the first note: pitch at +0, range at +2 and +3, length field at +16 (32-bit);
-//                the layout of any further record is not known
+//       14    2  the rate, unsigned 16 bits
+//       16   28  the first note: pitch at +0, range at +2 and +3, length field at +16 (unsigned
+//                32 bits; this program writes the sample bytes and one more); the layout of
+//                any further record is not known
+// A file whose first byte is 1Ah is taken for this form (1Ah begins no name of the newer
+// form's), and a field out of range fails it.
 //
 // The newer form: a 114-byte fixed part, then 46-byte sample descriptors linked by file offsets.
 //   offset size  field
@@ -51,7 +54,7 @@ struct SndNote {
   std::uint64_t data_offset = 0;
   std::uint64_t data_bytes = 0;  // the bytes of data in the file
   // The older form's length field (this program writes the sample count + 1); the newer
-  // form's uncompressed length in samples.
+  // form's uncompressed length in samples. Both unsigned 32 bits.
   std::int64_t length_field = 0;
 };
 
@@ -72,16 +75,22 @@ struct SndContents {
 enum class SndFault {
   CutShort,            // the fixed part or the note records go past the end (value: file bytes)
   UnknownCompression,  // value: the field
+  NoteCount,           // the older form's count of notes is not 1 to 16; value: the field
   NoDescriptors,
   TooManyDescriptors,  // value: the count field, or 256 links followed
   LinkBack,            // a link into the fixed part; value: the link
   LinkOutside,         // a descriptor past the end; value: its offset
   LinkLoop,            // a link to a descriptor already read; value: the link
-  LinkIntoDescriptor,  // a link into the middle of one already read; value: the link
+  LinkIntoDescriptor,  // a link into the middle of one already read; value: the link, limit:
+                       // the sample whose descriptor it is (the linking one's own, perhaps)
   CountDisagrees,      // value: the descriptors linked, limit: the count field
   DataOutside,         // value: the data's offset, limit: its length
+  DataInHeader,        // data that begin inside the fixed part; value: the data's offset
+  DataInDescriptor,    // data over a descriptor; value: the data's offset, limit: the sample
+                       // whose descriptor it is
   Compressed,          // not exported: value: the SndCompression
   NotesNotKnown,       // not exported: an instrument file of several notes; value: the count
+  TooLongForWav,       // not exported: value: the sample's bytes, limit: the most a WAV holds
 };
 
 class SndFormFailure : public Failure {
@@ -101,12 +110,21 @@ class SndFormFailure : public Failure {
 };
 
 inline constexpr std::size_t kMostDescriptors = 255;
+// The most sample bytes exported as a WAV file: 4 GiB less its 44-byte header, so that the
+// file, and each 32-bit size in it, stays within 32 bits.
+inline constexpr std::uint64_t kMostWavBytes = 0xFFFFFFFFULL - 43;
 
 // The contents of either form; NotSnd for a file of neither.
 SndContents read_snd_contents(SeekableSource& input);
 
 // The older form's file that this program writes: one note, no compression, instrument 0.
 bool is_plain_sound_file(const SndContents& contents);
+
+// The older form's length field says the note's bytes, or (as this program writes it) one
+// more.
+bool length_field_agrees(const SndNote& note);
+// The older form's data end before its length field says, by more than that one byte.
+bool data_fall_short(const SndNote& note);
 
 // Where a sound's samples are, and their rate: what a WAV is made of.
 struct SampleRange {
@@ -117,7 +135,8 @@ struct SampleRange {
 
 // Every sound of the file as 8-bit samples: the older form's one (an instrument file of one
 // note too), the newer form's in link order. Compressed: SndFormFailure Compressed; several
-// older notes: NotesNotKnown; a rate no WAV can have: RateFieldInvalid with the rate.
+// older notes: NotesNotKnown; a sound beyond kMostWavBytes: TooLongForWav; a rate no WAV can
+// have: RateFieldInvalid with the rate.
 std::vector<SampleRange> exportable_sounds(const SndContents& contents);
 
 }  // namespace sndconv

@@ -1,23 +1,18 @@
 #include "platform/character_set.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
-#include <clocale>
 #include <cstring>
-#include <string>
 
 namespace sndconv::platform {
 
 bool locale_shows_utf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string before = current != nullptr ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }
-  std::setlocale(LC_CTYPE, before.c_str());
+  const locale_t users = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (users == static_cast<locale_t>(nullptr)) return false;  // a locale the host lacks: "C"
+  const char* codeset = ::nl_langinfo_l(CODESET, users);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  ::freelocale(users);
   return utf8;
 }
 

@@ -4,8 +4,8 @@
 namespace sndconv::platform {
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG) is UTF-8.
-// The program's own locale is left as it was ("C"): nothing else it does changes with the
-// user's. Not for threads: it sets the locale for a moment; ask before any start.
+// Asked of a locale object of its own: the program's locale ("C") is never changed, so that
+// nothing else it does changes with the user's, and any thread may ask.
 bool locale_shows_utf8();
 
 }  // namespace sndconv::platform

@@ -50,5 +50,24 @@ TEST(FailureMessage, EachKindHasTheCommandLinesWords) {
             "its count of samples is 0");
 }
 
+// The faults whose words name a sample, its own descriptor or another's.
+TEST(FailureMessage, FormFaultsSayWhichSample) {
+  const std::pair<SndFormFailure, std::string> cases[] = {
+      {SndFormFailure(SndFault::LinkIntoDescriptor, 3, 226, 3),
+       "sample 3 links into its own descriptor (offset 226)"},
+      {SndFormFailure(SndFault::LinkIntoDescriptor, 3, 128, 1),
+       "sample 3 links into sample 1's descriptor (offset 128)"},
+      {SndFormFailure(SndFault::DataInDescriptor, 2, 1150, 2),
+       "sample 2's data (at offset 1,150) lie over its own descriptor"},
+      {SndFormFailure(SndFault::NoteCount, 0, 17), "its count of notes (17) is not 1 to 16"},
+      {SndFormFailure(SndFault::TooLongForWav, 0, 5000000000, kMostWavBytes),
+       "its 5,000,000,000 sample bytes are too many for a WAV file (at most 4,294,967,252)"},
+      {SndFormFailure(SndFault::TooLongForWav, 4, 5000000000, kMostWavBytes),
+       "sample 4's 5,000,000,000 sample bytes are too many for a WAV file (at most "
+       "4,294,967,252)"},
+  };
+  for (const auto& [failure, words] : cases) EXPECT_EQ(failure_text(failure, Task::ToWav), words);
+}
+
 }  // namespace
 }  // namespace sndconv::cli

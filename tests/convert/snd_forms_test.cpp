@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,29 +201,77 @@ TEST(SndForms, ARateOfZeroIsShownButNotExported) {
 }
 
 TEST(SndForms, BytesOfNeitherFormAreNoSoundFile) {
-  OlderSnd no_notes;
-  no_notes.notes = 0;
-  OlderSnd seventeen;
-  seventeen.notes = 17;
-  OlderSnd unknown_method;
-  unknown_method.compression = 3;
-  const std::string cases[] = {
-      "",
-      "hello",
-      std::string("\x1A\x00", 2),
-      no_notes.bytes(),
-      seventeen.bytes(),
-      unknown_method.bytes(),
-      std::string(200, '\x1A'),
-  };
-  for (const std::string& bytes : cases) {
+  for (const std::string bytes : {"", "hello", "\x1B\x00\x01", "a name that is long enough"}) {
     try {
       contents_of(bytes);
-      ADD_FAILURE() << "read: " << bytes.size() << " bytes";
+      ADD_FAILURE() << "read: " << bytes;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.kind(), FailureKind::NotSnd) << bytes.size() << " bytes";
+      EXPECT_EQ(failure.kind(), FailureKind::NotSnd) << bytes;
       EXPECT_EQ(dynamic_cast<const SndFormFailure*>(&failure), nullptr);
     }
+  }
+}
+
+// The older form's rate and length field are unsigned: 40,000 Hz is no negative rate.
+TEST(SndForms, OlderFieldsAreUnsigned) {
+  OlderSnd snd;
+  snd.rate = 40000;
+  snd.length_field = -1;  // FFFFFFFFh
+  snd.samples = sample_pattern(100, 8);
+  const SndContents contents = contents_of(snd.bytes());
+  EXPECT_EQ(contents.rate, 40000);
+  EXPECT_EQ(contents.notes[0].length_field, 0xFFFFFFFFLL);
+  ASSERT_EQ(exportable_sounds(contents).size(), 1U);
+  EXPECT_EQ(exportable_sounds(contents)[0].rate, 40000);
+}
+
+// This program's files say one byte more than they hold; a field that says more than that
+// tells of samples lost, one that says less of none.
+TEST(SndForms, LengthFieldsAgreeWithinTheOneByteThisProgramAdds) {
+  struct Case {
+    std::int64_t field;
+    std::uint64_t bytes;
+    bool agrees;
+    bool falls_short;
+  };
+  const Case cases[] = {
+      {5001, 5000, true, false},  {5000, 5000, true, false}, {5002, 5000, false, true},
+      {4999, 5000, false, false}, {0, 0, true, false},       {0xFFFFFFFF, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SndNote note;
+    note.length_field = c.field;
+    note.data_bytes = c.bytes;
+    EXPECT_EQ(length_field_agrees(note), c.agrees) << c.field << " " << c.bytes;
+    EXPECT_EQ(data_fall_short(note), c.falls_short) << c.field << " " << c.bytes;
+  }
+}
+
+// A WAV file's sizes are 32 bits: a sound too long for them is refused, not wrapped.
+TEST(SndForms, ASoundTooLongForAWavIsNotExported) {
+  for (const SndForm form : {SndForm::Older, SndForm::Newer}) {
+    SndContents contents;
+    contents.form = form;
+    contents.rate = 11000;
+    contents.note_count = 2;
+    contents.notes = {SndNote{}, SndNote{}};
+    contents.notes[0].data_bytes = kMostWavBytes;
+    contents.notes[1].data_bytes = kMostWavBytes + 1;
+    if (form == SndForm::Older) {  // one note only
+      contents.notes.erase(contents.notes.begin());
+      contents.note_count = 1;
+    }
+    try {
+      exportable_sounds(contents);
+      ADD_FAILURE() << "exported";
+    } catch (const SndFormFailure& failure) {
+      EXPECT_EQ(failure.fault(), SndFault::TooLongForWav);
+      EXPECT_EQ(failure.sample(), form == SndForm::Newer ? 2U : 0U);
+      EXPECT_EQ(failure.value(), kMostWavBytes + 1);
+      EXPECT_EQ(failure.limit(), 0xFFFFFFFFULL - 43);
+    }
+    contents.notes.back().data_bytes = kMostWavBytes;
+    EXPECT_EQ(exportable_sounds(contents).size(), contents.notes.size());
   }
 }
 
@@ -244,6 +293,7 @@ struct BrokenCase {
   SndFault fault;
   std::size_t sample;
   std::uint64_t value;
+  std::optional<std::uint64_t> limit = std::nullopt;
 };
 
 std::vector<BrokenCase> broken_cases() {
@@ -302,6 +352,27 @@ std::vector<BrokenCase> broken_cases() {
   cases.push_back({"largest data length",
                    with([](NewerSnd& s) { s.descriptors[0].data_bytes = 0xFFFFFFFF; }),
                    SndFault::DataOutside, 1, 0x200});
+  cases.push_back({"a link into its own descriptor",
+                   with([](NewerSnd& s) { s.descriptors[1].next = 0x1A0 + 10; }),
+                   SndFault::LinkIntoDescriptor, 2, 0x1A0 + 10, 2});
+  cases.push_back({"data in the fixed part", with([](NewerSnd& s) {
+                     s.descriptors[0].data_at = 0x60;
+                     s.descriptors[0].data.clear();
+                     s.descriptors[0].data_bytes = 4;
+                   }),
+                   SndFault::DataInHeader, 1, 0x60});
+  cases.push_back({"data in a descriptor", with([](NewerSnd& s) {
+                     s.descriptors[2].data_at = 0x72 + 4;
+                     s.descriptors[2].data.clear();
+                     s.descriptors[2].data_bytes = 10;
+                   }),
+                   SndFault::DataInDescriptor, 3, 0x72 + 4, 1});
+  cases.push_back({"data that run into a descriptor", with([](NewerSnd& s) {
+                     s.descriptors[0].data_at = 0x190;
+                     s.descriptors[0].data.clear();
+                     s.descriptors[0].data_bytes = 300;
+                   }),
+                   SndFault::DataInDescriptor, 1, 0x190, 2});
   NewerSnd endless = chain_of(256);
   endless.count = 255;
   cases.push_back({"256 linked", endless.bytes(), SndFault::TooManyDescriptors, 256, 256});
@@ -311,6 +382,27 @@ std::vector<BrokenCase> broken_cases() {
                    SndFault::CutShort, 0, 16 + 2 * 28});
   cases.push_back(
       {"older header cut short", older.bytes().substr(0, 20), SndFault::CutShort, 0, 20});
+  cases.push_back(
+      {"older form of two bytes", std::string("\x1A\x00", 2), SndFault::CutShort, 0, 2, 44});
+  const auto older_with = [](auto change) {
+    OlderSnd snd;
+    snd.samples = "samples";
+    change(snd);
+    return snd.bytes();
+  };
+  cases.push_back({"older form, no notes", older_with([](OlderSnd& s) { s.notes = 0; }),
+                   SndFault::NoteCount, 0, 0});
+  cases.push_back({"older form, 17 notes", older_with([](OlderSnd& s) { s.notes = 17; }),
+                   SndFault::NoteCount, 0, 17});
+  cases.push_back({"older form, 255 notes", older_with([](OlderSnd& s) { s.notes = 255; }),
+                   SndFault::NoteCount, 0, 255});
+  cases.push_back({"older form, compression 3", older_with([](OlderSnd& s) { s.compression = 3; }),
+                   SndFault::UnknownCompression, 0, 3});
+  cases.push_back({"older form, compression 255",
+                   older_with([](OlderSnd& s) { s.compression = 255; }),
+                   SndFault::UnknownCompression, 0, 255});
+  cases.push_back(
+      {"a run of 1Ah", std::string(200, '\x1A'), SndFault::UnknownCompression, 0, 0x1A});
   return cases;
 }
 
@@ -323,6 +415,9 @@ TEST(SndForms, LayoutsThatDoNotAddUpFailTheFile) {
       EXPECT_EQ(failure.fault(), c.fault) << c.what;
       EXPECT_EQ(failure.sample(), c.sample) << c.what;
       EXPECT_EQ(failure.value(), c.value) << c.what;
+      if (c.limit) {
+        EXPECT_EQ(failure.limit(), *c.limit) << c.what;
+      }
     }
   }
   // The most there may be are all read.

@@ -31,17 +31,20 @@ TEST(SndReading, HeaderFieldsAreReadBack) {
     double rate;
     double length_value;
   };
-  // Full ten-byte names, negative rates and lengths are what the dialogue can write; a length
-  // beyond a float's 24 bits comes back exact.
+  // Full ten-byte names, negative rates and lengths are what the dialogue can write; they are
+  // read back as the unsigned fields the form has. A length beyond a float's 24 bits comes
+  // back exact.
   const Case cases[] = {{"voice", 22000, 79640}, {"0123456789", -2, -5}, {"l", 22000, 2147483645}};
   for (const Case& c : cases) {
     MemorySource source(snd_header_bytes(c.name, c.rate, c.length_value));
     const SndContents file = read_snd_contents(source);
     EXPECT_TRUE(is_plain_sound_file(file)) << c.name;
     EXPECT_EQ(file.name, c.name);
-    EXPECT_EQ(file.rate, static_cast<int>(c.rate)) << c.name;
+    EXPECT_EQ(file.rate, static_cast<std::uint16_t>(static_cast<int>(c.rate))) << c.name;
     ASSERT_EQ(file.notes.size(), 1U) << c.name;
-    EXPECT_EQ(file.notes[0].length_field, static_cast<std::int32_t>(c.length_value + 1)) << c.name;
+    EXPECT_EQ(file.notes[0].length_field,
+              static_cast<std::uint32_t>(static_cast<std::int32_t>(c.length_value + 1)))
+        << c.name;
   }
 }
 
@@ -115,7 +118,6 @@ TEST(SndReading, ExportRefusesWhatIsNoSndFileOrHasNoRate) {
   const std::pair<std::string, FailureKind> cases[] = {
       {"not a header at all, but long enough to be one......", FailureKind::NotSnd},
       {snd_header_bytes("z", 0, 0), FailureKind::RateFieldInvalid},
-      {snd_header_bytes("n", -11000, 0), FailureKind::RateFieldInvalid},
   };
   for (const auto& [bytes, kind] : cases) {
     MemorySource source(bytes);

@@ -202,9 +202,7 @@ TEST(CommandLine, InfoShowsTheHeaderOfADialoguesFile) {
   write_file(dir / "text.snd", "hello");
   const RunResult run = run_args(dir, {"--info", "voice.snd", "text.snd", "gone.snd"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "voice.snd: name \"voice\", 22000 Hz, length field 79641, 79,640 sample bytes, "
-            "3.62 s\n");
+  EXPECT_EQ(run.out, "voice.snd: name \"voice\", 22000 Hz, 79,640 sample bytes, 3.62 s\n");
   EXPECT_EQ(run.err, "sndconv: text.snd: not a DeskMate sound file\n"
                      "sndconv: gone.snd: No such file or directory\n");
 }

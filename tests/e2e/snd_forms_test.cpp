@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -30,8 +31,10 @@ using test_support::write_file;
 
 namespace fs = std::filesystem;
 
-RunResult run_args(const TempDirectory& dir, std::vector<std::string> args) {
-  return run_program(dir.path(), "", {std::move(args), {}});
+// In a locale of UTF-8, whatever the test's own: the dashes and glyphs are its.
+RunResult run_args(const TempDirectory& dir, std::vector<std::string> args,
+                   const char* locale = "C.UTF-8") {
+  return run_program(dir.path(), "", {std::move(args), [locale] { setenv("LC_ALL", locale, 1); }});
 }
 
 // The samples of a WAV file the program wrote, checked to be 8-bit mono at `rate`.
@@ -77,7 +80,7 @@ TEST(ReadingForms, InfoSaysEachFormAndListsItsSounds) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "plain.snd: name \"plain\", 5500 Hz, length field 4, 3 sample bytes, 0.00 s\n"
+            "plain.snd: name \"plain\", 5500 Hz, 3 sample bytes, 0.00 s\n"
             "bell.snd: newer form, sound 2, name \"bell\", 22000 Hz, no compression, 1 sample\n"
             "bell.snd: sample 1: pitch A4, 22,000 bytes, 1.00 s\n"
             "drums.snd: newer form, sound 7, name \"drums\", 11000 Hz, no compression, "
@@ -87,7 +90,7 @@ TEST(ReadingForms, InfoSaysEachFormAndListsItsSounds) {
             "drums.snd: sample 3: pitch C2, 11,000 bytes, 1.00 s\n"
             "piano.snd: older form, instrument file, instrument 5, name \"piano\", 11000 Hz, "
             "no compression, 3 notes\n"
-            "piano.snd: note 1: pitch A2, length field 2001\n"
+            "piano.snd: note 1: pitch A2, length field 2,001\n"
             "piano.snd: notes 2\u20133: the layout of their records is not known\n"
             "piano.snd: 6,000 sample bytes after the note records, 0.55 s\n"
             "music.snd: older form, sound file, name \"drums\", 11000 Hz, music compression, "
@@ -191,6 +194,12 @@ TEST(ReadingForms, BrokenLayoutsFailTheirFileAlone) {
     change(snd);
     return snd.bytes();
   };
+  const auto older = [](auto change) {
+    OlderSnd snd;
+    snd.samples = sample_pattern(500, 3);
+    change(snd);
+    return snd.bytes();
+  };
   const std::pair<std::string, std::string> cases[] = {
       {with([](NewerSnd&) {}).substr(0, 100),
        "cut short: its header needs 160 bytes, the file has 100"},
@@ -205,11 +214,29 @@ TEST(ReadingForms, BrokenLayoutsFailTheirFileAlone) {
       {with([](NewerSnd& s) { s.descriptors[2].next = 0x1A0; }),
        "its links loop: sample 3 links back to the sample at offset 416"},
       {with([](NewerSnd& s) { s.descriptors[2].next = 0x80; }),
-       "sample 3 links into another sample's descriptor (offset 128)"},
+       "sample 3 links into sample 1's descriptor (offset 128)"},
+      {with([](NewerSnd& s) { s.descriptors[2].next = 0xE0 + 2; }),
+       "sample 3 links into its own descriptor (offset 226)"},
+      {with([](NewerSnd& s) {
+         s.descriptors[1].data_at = 0x40;
+         s.descriptors[1].data.clear();
+         s.descriptors[1].data_bytes = 8;
+       }),
+       "sample 2's data begin inside the header (offset 64)"},
+      {with([](NewerSnd& s) {
+         s.descriptors[1].data_at = 0xE0 + 6;
+         s.descriptors[1].data.clear();
+         s.descriptors[1].data_bytes = 8;
+       }),
+       "sample 2's data (at offset 230) lie over sample 3's descriptor"},
       {with([](NewerSnd& s) { s.count = 2; }),
        "its count of samples (2) is not the number linked (3)"},
       {with([](NewerSnd& s) { s.descriptors[2].data_bytes = 12000; }),
        "sample 3's data (12,000 bytes at offset 1,280) goes past the file's end"},
+      {older([](OlderSnd& s) { s.compression = 7; }),
+       "its compression field (7) is none the sound program uses"},
+      {older([](OlderSnd& s) { s.notes = 0; }), "its count of notes (0) is not 1 to 16"},
+      {older([](OlderSnd& s) { s.notes = 200; }), "its count of notes (200) is not 1 to 16"},
   };
   TempDirectory dir;
   std::vector<std::string> args{"--info"};
@@ -233,6 +260,49 @@ TEST(ReadingForms, BrokenLayoutsFailTheirFileAlone) {
   EXPECT_EQ(export_run.err, expected);
   EXPECT_TRUE(fs::exists(dir / "bell.wav"));
   EXPECT_EQ(names_in(dir.path()).size(), std::size(cases) + 2);
+}
+
+// Where the locale has no UTF-8, --info's dashes and the name's PC glyphs are ASCII.
+TEST(ReadingForms, InfoInALocaleOfAsciiIsAscii) {
+  TempDirectory dir;
+  write_file(dir / "drums.snd", test_support::three_sample_snd().bytes());
+  write_file(dir / "caf\xC3\xA9.snd", test_support::snd_header("caf\x82", 5500, 4) + "abc");
+  for (const char* locale : {"C", "POSIX"}) {
+    const RunResult run = run_args(dir, {"--info", "drums.snd", "caf\xC3\xA9.snd"}, locale);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("drums.snd: sample 1: pitch A2, range A1-A3, 300 bytes"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(": name \"caf?\", 5500 Hz"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80 || c == '\xC3' || c == '\xA9';
+    })) << run.out;
+  }
+}
+
+// The older form's fields read unsigned, and data that end before the length field says are
+// exported with a warning (this program's own one byte more is no loss).
+TEST(ReadingForms, OlderFilesExportAtTheirRateAndSayWhatTheyLack) {
+  TempDirectory dir;
+  OlderSnd fast;
+  fast.rate = 40000;
+  fast.length_field = 3001;
+  fast.samples = sample_pattern(3000, 5);
+  write_file(dir / "fast.snd", fast.bytes());
+  OlderSnd cut = fast;
+  cut.length_field = 9000;
+  write_file(dir / "cut.snd", cut.bytes());
+  const RunResult run = run_args(dir, {"--to-wav", "fast.snd", "cut.snd"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "sndconv: cut.snd: warning: its data (3,000 bytes) end before its length field "
+            "(9,000) says: the samples there are exported\n");
+  EXPECT_EQ(wav_samples(dir / "fast.wav", 40000), fast.samples);
+  EXPECT_EQ(wav_samples(dir / "cut.wav", 40000), cut.samples);
+  const RunResult info = run_args(dir, {"--info", "fast.snd", "cut.snd"});
+  EXPECT_EQ(info.out,
+            "fast.snd: name \"drums\", 40000 Hz, 3,000 sample bytes, 0.07 s\n"
+            "cut.snd: name \"drums\", 40000 Hz, length field 9,000, 3,000 sample bytes, 0.07 s\n");
 }
 
 }  // namespace

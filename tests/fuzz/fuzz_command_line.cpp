@@ -3,13 +3,13 @@
 // anything, or makes a .snd file whose header tells its own length; --info either reads a
 // file of either form whose layout adds up or refuses it; --to-wav writes each sound's bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <algorithm>
 #include <memory>
 
 #include "cli/info_line.h"
@@ -99,13 +99,22 @@ void check_contents(std::string_view data, const SndContents& contents) {
     check(contents.notes.size() == 1 && contents.note_count >= 1 && contents.note_count <= 16,
           "an older form's notes are miscounted");
   }
-  const std::vector<std::string> lines = cli::describe_snd("in.snd", contents);
   const std::size_t expected =
       is_plain_sound_file(contents)
           ? 1
           : 1 + contents.notes.size() + (contents.notes.size() < contents.note_count ? 2 : 0);
-  check(lines.size() == expected, "--info has a line too many or too few");
-  for (const std::string& line : lines) check(line.starts_with("in.snd: "), "a line of no file");
+  for (const cli::Glyphs glyphs : {cli::Glyphs::Unicode, cli::Glyphs::Ascii}) {
+    const std::vector<std::string> lines = cli::describe_snd("in.snd", contents, glyphs);
+    check(lines.size() == expected, "--info has a line too many or too few");
+    for (const std::string& line : lines) {
+      check(line.starts_with("in.snd: "), "a line of no file");
+      if (glyphs == cli::Glyphs::Ascii) {
+        check(std::all_of(line.begin(), line.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }),
+              "a line for a locale of ASCII holds other bytes");
+      }
+    }
+  }
 }
 
 // Each sound exported holds exactly the bytes of its range, at the file's rate.

@@ -36,8 +36,8 @@ inline std::string snd_header(std::string_view name, std::int32_t rate, std::int
 // The fields of a header, read back by the same account.
 struct SndHeaderFields {
   std::string name;  // up to its first 0 byte
-  int rate = 0;      // signed 16 bits
-  std::int32_t length_field = 0;
+  int rate = 0;                   // unsigned 16 bits, as the form has them
+  std::int64_t length_field = 0;  // unsigned 32 bits
 };
 
 // The fields of the 44 bytes `bytes` begins with; nothing when they are fewer or their fixed
@@ -53,9 +53,8 @@ inline std::optional<SndHeaderFields> snd_header_fields(std::string_view bytes) 
   SndHeaderFields fields;
   const std::string_view name = bytes.substr(4, 10);
   fields.name = std::string(name.substr(0, name.find('\0')));
-  fields.rate = static_cast<std::int16_t>(byte(14) | byte(15) << 8);
-  fields.length_field =
-      static_cast<std::int32_t>(byte(32) | byte(33) << 8 | byte(34) << 16 | byte(35) << 24);
+  fields.rate = static_cast<int>(byte(14) | byte(15) << 8);
+  fields.length_field = byte(32) | byte(33) << 8 | byte(34) << 16 | byte(35) << 24;
   return fields;
 }
 
