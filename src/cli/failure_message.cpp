@@ -2,6 +2,7 @@
 
 #include "cli/info_line.h"
 #include "cli/shown_numbers.h"
+#include "convert/decode_failure.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 
@@ -16,6 +17,22 @@ std::string with_detail(std::string text, const Failure& failure) {
 
 std::string too_long() {
   return "too long for a .snd file (at most " + with_thousands(kMostSampleBytes) + " samples)";
+}
+
+// A file no decoder reads, or none decodes a sample of.
+std::string decode_text(const Failure& failure) {
+  const auto* decoding = dynamic_cast<const DecodeFailure*>(&failure);
+  if (decoding == nullptr) return with_detail("not a sound file it can decode", failure);
+  switch (decoding->fault()) {
+    case DecodeFault::NothingDecoded:
+      return "no sample of it could be decoded (" + failure.detail() + ")";
+    case DecodeFault::KnownFormat:
+      return "no decoder here reads this file (" + failure.detail() + ")";
+    case DecodeFault::UnknownFormat:
+      break;
+  }
+  return "no decoder here reads this file (" + failure.detail() +
+         ")\nto take its bytes as 8-bit samples, use --copy -r RATE";
 }
 
 // What failed when the kind has no words of its own.
@@ -70,8 +87,8 @@ std::string form_text(const SndFormFailure& failure) {
       return sample + " links into " + descriptor_named(failure) + " (offset " +
              number(failure.value()) + ")";
     case SndFault::CountDisagrees:
-      return "its count of samples (" + number(failure.limit()) +
-             ") is not the number linked (" + number(failure.value()) + ")";
+      return "its count of samples (" + number(failure.limit()) + ") is not the number linked (" +
+             number(failure.value()) + ")";
     case SndFault::DataOutside:
       return sample + "'s data (" + number(failure.limit()) + " bytes at offset " +
              number(failure.value()) + ") goes past the file's end";
@@ -102,7 +119,7 @@ std::string failure_text(const Failure& failure, Task task) {
   if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
   switch (failure.kind()) {
     case FailureKind::NotDecodable:
-      return "not a sound file it can decode; raw 8-bit samples: --copy -r RATE";
+      return decode_text(failure);
     case FailureKind::RateRefused:
       return with_detail("its rate cannot be converted", failure);
     case FailureKind::TooLong:

@@ -6,6 +6,7 @@
 
 #include "cli/file_failure.h"
 #include "platform/output_files.h"
+#include "platform/pipe_wait.h"
 
 namespace sndconv::cli {
 
@@ -14,17 +15,22 @@ namespace {
 constexpr platform::Handle kStandardInput = 0;
 constexpr std::size_t kReadAhead = 1 << 18;
 
+class NothingStops final : public StopCheck {
+ public:
+  int stop_status() override { return 0; }
+};
+NothingStops nothing_stops;
+
 }  // namespace
 
 bool names_standard_stream(const std::string& path) { return path == "-"; }
 
-InputFile::InputFile(const std::string& path, ProgressListener* progress)
-    : path_(path), progress_(progress) {
+InputFile::InputFile(const std::string& path, ProgressListener* progress, StopCheck& stop)
+    : path_(path), progress_(progress), stop_(stop) {
   platform::Handle opened_handle = kStandardInput;
   bool owned = false;
   if (!names_standard_stream(path)) {
     const platform::OpenResult opened = platform::open_for_reading(path);
-    // A FIFO with no writer yet waits in its open; a termination signal ends the wait.
     if (!opened.ok()) fail_file(path, opened);
     opened_handle = opened.handle;
     owned = true;
@@ -43,6 +49,9 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress)
   handle_ = scratch.handle;
 }
 
+InputFile::InputFile(const std::string& path, ProgressListener* progress)
+    : InputFile(path, progress, nothing_stops) {}
+
 InputFile::~InputFile() {
   close();
   if (owns_pipe_ && pipe_ != platform::kNoHandle) platform::close_file(pipe_);
@@ -53,7 +62,13 @@ void InputFile::take_from_pipe(std::uint64_t wanted) {
   constexpr std::size_t kPipeBlock = 1 << 16;
   std::string block(kPipeBlock, '\0');
   while (pipe_ != platform::kNoHandle && length_ < wanted) {
-    const platform::TransferResult got = platform::read_file(pipe_, block.data(), block.size());
+    int stopped = 0;
+    const platform::TransferResult got =
+        platform::read_when_ready(pipe_, block.data(), block.size(), [&] {
+          stopped = stop_.stop_status();
+          return stopped == 0;
+        });
+    if (stopped != 0) throw ProgramEnd{stopped};
     if (!got.ok()) fail_file(path_, got);
     if (got.count == 0) {
       if (owns_pipe_) platform::close_file(pipe_);
@@ -72,14 +87,12 @@ std::uint64_t InputFile::length() {
   return length_;
 }
 
-int InputFile::pipe_descriptor() const { return length_ == 0 ? pipe_ : platform::kNoHandle; }
-
 std::optional<std::uint64_t> InputFile::known_length() const {
   if (pipe_ != platform::kNoHandle) return std::nullopt;
   return length_;
 }
 
-std::size_t InputFile::read(std::span<char> buffer) {
+std::size_t InputFile::read_some(std::span<char> buffer) {
   if (buffer.empty() || handle_ == platform::kNoHandle) return 0;
   take_from_pipe(position_ + buffer.size());
   if (position_ >= length_) return 0;

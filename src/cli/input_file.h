@@ -2,8 +2,9 @@
 // An input file of the command line as the core's byte source: opened read-only ("-" is
 // standard input), read by position. A pipe or a terminal cannot be read by position: what it
 // gives is kept in an unnamed scratch file as it is read, so that the decoder can go back, and
-// it is read on only as far as asked (its length is known once its end is reached). Each read
-// of a file of known length moves the progress line.
+// it is read on only as far as asked (its length is known once its end is reached). A pipe's
+// wait for its bytes, and a FIFO's for its writer, ends when the run is to stop. Each read of
+// a file of known length moves the progress line.
 
 #include <cstdint>
 #include <memory>
@@ -12,30 +13,36 @@
 
 #include "convert/byte_stream.h"
 #include "convert/progress_listener.h"
+#include "ending/stop_check.h"
 #include "platform/host_files.h"
 
 namespace sndconv::cli {
 
-
 class InputFile final : public SeekableSource {
  public:
-  // FileFailure (the host's reason) when the input cannot be opened or read.
+  // FileFailure (the host's reason) when the input cannot be opened or read; ProgramEnd when
+  // `stop` ends a wait for a pipe's bytes.
+  InputFile(const std::string& path, ProgressListener* progress, StopCheck& stop);
+  // A regular file, which no read waits for: nothing stops it.
   InputFile(const std::string& path, ProgressListener* progress);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  std::size_t read(std::span<char> buffer) override;
   // A pipe is read to its end first.
   std::uint64_t length() override;
   std::optional<std::uint64_t> known_length() const override;
-  int pipe_descriptor() const override;
+  std::uint64_t ready_length() const override { return length_; }
+  void wait_for(std::uint64_t length) override { take_from_pipe(length); }
   void close() override;
   void seek(std::uint64_t position) override { position_ = position; }
   std::uint64_t position() const override { return position_; }
 
   // The file the input is (device and inode), to refuse it as an output.
   const std::optional<platform::FileIdentity>& identity() const { return identity_; }
+
+ protected:
+  std::size_t read_some(std::span<char> buffer) override;
 
  private:
   // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
@@ -46,8 +53,9 @@ class InputFile final : public SeekableSource {
 
   std::string path_;
   ProgressListener* progress_;
+  StopCheck& stop_;
   platform::Handle handle_ = platform::kNoHandle;  // what is read by position
-  bool owns_handle_ = true;  // standard input is not closed
+  bool owns_handle_ = true;                        // standard input is not closed
   platform::Handle pipe_ = platform::kNoHandle;    // a pipe not yet read to its end
   bool owns_pipe_ = true;
   std::uint64_t length_ = 0;  // of a pipe: what the scratch file holds so far

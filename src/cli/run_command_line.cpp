@@ -177,7 +177,7 @@ void make_output(const Options& options, const Job& job, WorkPool& pool, StopChe
                  ProgressListener* progress, FileReport& report) {
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
-  InputFile input(job.input, converts ? nullptr : progress);
+  InputFile input(job.input, converts ? nullptr : progress, stop);
   OutputFile output(job.output, input.identity(), options.force);
   PeakMeter meter(output, SndHeader::kSize);
   JobResult result;
@@ -201,8 +201,9 @@ void make_output(const Options& options, const Job& job, WorkPool& pool, StopChe
   }
 }
 
-void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs) {
-  InputFile input(input_path, nullptr);
+void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs,
+               StopCheck& stop) {
+  InputFile input(input_path, nullptr, stop);
   const SndContents contents = read_snd_contents(input);
   std::string lines;
   if (format == InfoFormat::Json) {
@@ -264,7 +265,7 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
       throw FileFailure(input, "standard input is a terminal");
     }
     if (options.mode == Mode::Info) {
-      show_info(input, options.info_format, options.glyphs);
+      show_info(input, options.info_format, options.glyphs, stop);
     } else if (const auto& clash = outputs.clash_of(index)) {
       refuse_same_output(input, options.files[clash->earlier], clash->path);
     } else if (options.mode == Mode::ToWav) {

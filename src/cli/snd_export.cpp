@@ -42,7 +42,7 @@ std::string peak_of(InputFile& input, const SampleRange& sound) {
 
 void export_sounds(const Job& job, bool replace, bool with_peak, const OutputCheck& check,
                    StopCheck& stop, ProgressListener* progress, FileReport& report) {
-  InputFile input(job.input, nullptr);
+  InputFile input(job.input, nullptr, stop);
   const SndContents contents = read_snd_contents(input);
   const std::vector<SampleRange> sounds = exportable_sounds(contents);
   // This program's own files say one byte more than they hold; a file that says more has

@@ -62,8 +62,8 @@ bool Resampler::run(const float* input, std::size_t count, std::vector<float>& o
     std::size_t used = 0;
     std::size_t made = 0;
     const soxr_error_t failure =
-        soxr_process(state_->soxr, input == nullptr ? nullptr : input + taken, count - taken,
-                     &used, output.data() + start, room, &made);
+        soxr_process(state_->soxr, input == nullptr ? nullptr : input + taken, count - taken, &used,
+                     output.data() + start, room, &made);
     output.resize(start + made);
     if (failure != nullptr) {
       error = failure;

@@ -35,8 +35,7 @@ class Resampler {
  private:
   struct State;
   Resampler(std::unique_ptr<State> state, double ratio);
-  bool run(const float* input, std::size_t count, std::vector<float>& output,
-           std::string& error);
+  bool run(const float* input, std::size_t count, std::vector<float>& output, std::string& error);
 
   std::unique_ptr<State> state_;
   double ratio_;

@@ -1,5 +1,8 @@
 #pragma once
-// Reading a sound file of any format libsndfile knows, in blocks of float frames.
+// Reading a sound file of any format the codec knows, in blocks of float frames. libsndfile
+// reads what it knows; FFmpeg what libsndfile refuses or decodes nothing of (and MPEG audio,
+// whose decoder under libsndfile writes its own warnings to standard error). Which of them
+// reads a file is the codec's business alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +21,10 @@ enum class SampleFormat { UnsignedEightBit, SignedEightBit, Other };
 struct SoundInfo {
   int rate = 0;
   int channels = 0;
-  std::int64_t frames = 0;  // the frames the file holds, as the library reckons them
+  // The frames the file holds, as the decoder reckons them; 0 when it does not know them
+  // (then `frames_known` is false, and the file is decoded to its end).
+  std::int64_t frames = 0;
+  bool frames_known = true;
   // The frames the file's header declares where it declares more than the file holds (a
   // file cut short); 0 otherwise.
   std::int64_t declared_frames = 0;
@@ -28,16 +34,25 @@ struct SoundInfo {
   std::vector<bool> low_frequency;
 };
 
+// Why no decoder opened a file.
+struct OpenRefusal {
+  std::string reasons;        // "libsndfile: …; FFmpeg: …"
+  bool known_format = false;  // one of them knew the format, and failed inside it
+};
+
+class Decoder;
+
 class SoundReader {
  public:
-  // The file whose bytes `file` gives (it must outlive the reader), or nothing with `error`
-  // set to the library's reason when it cannot be decoded.
+  // The file whose bytes `file` gives (it must outlive the reader), or nothing with
+  // `refusal` set when no decoder opens it.
+  static std::unique_ptr<SoundReader> open(VirtualFile& file, OpenRefusal& refusal);
   static std::unique_ptr<SoundReader> open(VirtualFile& file, std::string& error);
   ~SoundReader();
   SoundReader(const SoundReader&) = delete;
   SoundReader& operator=(const SoundReader&) = delete;
 
-  const SoundInfo& info() const { return info_; }
+  const SoundInfo& info() const;
 
   // Up to `frames` frames, interleaved, into `samples` (room for frames × channels floats),
   // full scale ±1. Gives the number of frames read: 0 at the end or after a decoding error
@@ -49,11 +64,9 @@ class SoundReader {
   const std::string& error() const { return error_; }
 
  private:
-  struct File;
-  explicit SoundReader(std::unique_ptr<File> file, SoundInfo info);
+  explicit SoundReader(std::unique_ptr<Decoder> decoder);
 
-  std::unique_ptr<File> file_;
-  SoundInfo info_;
+  std::unique_ptr<Decoder> decoder_;
   std::string error_;
 };
 

@@ -14,12 +14,26 @@ namespace sndconv {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Up to `buffer.size()` bytes from the position on; fewer only at the end.
-  virtual std::size_t read(std::span<char> buffer) = 0;
+  // `buffer.size()` bytes from the position on; fewer only where the input ends. The one way
+  // every caller reads, so that none has to loop over short reads of its own.
+  std::size_t read(std::span<char> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      const std::size_t got = read_some(buffer.subspan(done));
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
   // The whole length in bytes.
   virtual std::uint64_t length() = 0;
   // Done with the input: a failure to close is raised here.
   virtual void close() = 0;
+
+ protected:
+  // At least one byte of `buffer` unless the input has ended (0 then), and as many as come
+  // at once: a window of bytes read ahead, a pipe's block.
+  virtual std::size_t read_some(std::span<char> buffer) = 0;
 };
 
 // A source that can be read anywhere: what the codec needs to decode a sound file, and what a
@@ -30,8 +44,10 @@ class SeekableSource : public ByteSource {
   virtual std::uint64_t position() const = 0;
   // The length when it is known without reading on (a pipe's is known only at its end).
   virtual std::optional<std::uint64_t> known_length() const = 0;
-  // A pipe not yet read from: its descriptor, for a decoder that reads pipes itself; else -1.
-  virtual int pipe_descriptor() const { return -1; }
+  // The bytes that can be read without waiting: all of a file, what a pipe has given so far.
+  virtual std::uint64_t ready_length() const { return known_length().value_or(0); }
+  // Waits until `length` bytes can be read without waiting, or the input has ended.
+  virtual void wait_for(std::uint64_t /*length*/) {}
 };
 
 class ByteSink {

@@ -12,6 +12,7 @@
 #include "codec/sound_reader.h"
 #include "convert/byte_stream.h"
 #include "convert/codec_files.h"
+#include "convert/decode_failure.h"
 #include "convert/mix_down.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
@@ -24,7 +25,6 @@
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
 #include "ending/stop_check.h"
-#include "platform/pipe_wait.h"
 
 namespace sndconv {
 
@@ -44,18 +44,26 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
 
-std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file, StopCheck& stop) {
-  // A pipe's first bytes are waited for here, where a stop ends the wait, and not inside the
-  // decoder's open, which the opens of other files done at the same time wait for.
-  constexpr int kPipeWaitMs = 100;
-  if (const int pipe = file.pipe_descriptor(); pipe >= 0) {
-    while (!platform::wait_until_readable(pipe, kPipeWaitMs)) stop.end_if_stopped();
-  }
-  std::string error;
-  std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
+std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
+  codec::OpenRefusal refusal;
+  std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
   file.rethrow_failure();
-  if (!reader) raise_failure_with(FailureKind::NotDecodable, error);
+  if (!reader) {
+    throw DecodeFailure(refusal.known_format ? DecodeFault::KnownFormat : DecodeFault::UnknownFormat,
+                        refusal.reasons);
+  }
   return reader;
+}
+
+// An input of which not one sample decoded is no sound, unless it says it holds none.
+void check_something_decoded(const codec::SoundInfo& info, const SoundResult& result) {
+  if (result.input_frames > 0 || (info.frames_known && info.frames == 0 &&
+                                  info.declared_frames == 0 && result.decode_error.empty())) {
+    return;
+  }
+  throw DecodeFailure(DecodeFault::NothingDecoded, result.decode_error.empty()
+                                                               ? "the decoder gave no samples"
+                                                               : result.decode_error);
 }
 
 // The output's length for a whole input, as the resampler makes it.
@@ -103,8 +111,7 @@ SeekableSource& from_start(SeekableSource& input) {
 }
 
 struct OpenInput {
-  OpenInput(SeekableSource& input, StopCheck& stop)
-      : file(from_start(input)), reader(open_reader(file, stop)) {}
+  explicit OpenInput(SeekableSource& input) : file(from_start(input)), reader(open_reader(file)) {}
   SourceFile file;
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
@@ -184,9 +191,13 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
   // channels no buffer of a full block of them).
+  // A file whose length is not known is read in short blocks all the same.
+  constexpr std::int64_t kShortBlock = 1024;
   const std::size_t block_frames = std::min<std::size_t>(
       frames_per_block(info.rate, result.rate),
-      static_cast<std::size_t>(std::max<std::int64_t>(result.expected_frames, 1024)));
+      static_cast<std::size_t>(info.frames_known
+                                   ? std::max<std::int64_t>(result.expected_frames, kShortBlock)
+                                   : kShortBlock));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   // The segments whose input is being read (their inputs overlap: a frame may go to two),
@@ -309,7 +320,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   SoundResult result;
   result.input_rate = info.rate;
   result.rate = info.rate;
-  result.expected_frames = std::max<std::int64_t>(info.frames, 0);
+  result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.copied = true;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
   std::string bytes(kBlockFrames, '\0');
@@ -330,9 +341,38 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   return result;
 }
 
+// The output, the header's place kept before the first samples (its length is known only at
+// the end, and written last): an input that turns out to give none leaves nothing written.
+class SamplesAfterHeader final : public ByteSink {
+ public:
+  explicit SamplesAfterHeader(ByteSink& output) : output_(output) {}
+  void write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    begin();
+    output_.write(bytes);
+  }
+  void write_at(std::uint64_t offset, std::string_view bytes) override {
+    begin();
+    output_.write_at(offset, bytes);
+  }
+  void close() override {
+    begin();
+    output_.close();
+  }
+
+ private:
+  void begin() {
+    if (!begun_) output_.write(std::string(SndHeader::kSize, '\0'));
+    begun_ = true;
+  }
+
+  ByteSink& output_;
+  bool begun_ = false;
+};
+
 void finish_output(ByteSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
-  output.write_at(0, snd_header_bytes(job.header_name, result.rate,
-                                      static_cast<double>(result.sample_bytes)));
+  output.write_at(
+      0, snd_header_bytes(job.header_name, result.rate, static_cast<double>(result.sample_bytes)));
   output.close();
   stop.end_if_stopped();
 }
@@ -344,22 +384,23 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
   return convert_sound(input, output, job, SoundSettings{}, stop, progress);
 }
 
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
                           ProgressListener* progress, const SegmentSpread& spread) {
+  SamplesAfterHeader output(given_output);
   // --norm reads the input twice: a pipe is first read whole into its scratch file, so that
   // the decoder is never handed the pipe itself, which it could read only once.
   const bool measures = settings.peak_db.has_value();
   if (measures) input.length();
-  auto opened = std::make_unique<OpenInput>(input, stop);
+  auto opened = std::make_unique<OpenInput>(input);
   if (is_copy(opened->reader->info(), job, settings)) {
     const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
     if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
       raise_failure(FailureKind::TooLong);
     }
-    output.write(std::string(SndHeader::kSize, '\0'));
     PassProgress whole(progress, 0, 1);
     const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
+    check_something_decoded(opened->reader->info(), result);
     finish_output(output, job, result, stop);
     return result;
   }
@@ -375,12 +416,10 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
       if (gain_limited) gain = kMostNormGain;
     }
     opened.reset();
-    opened = std::make_unique<OpenInput>(input, stop);
+    opened = std::make_unique<OpenInput>(input);
   }
   PassProgress second(progress, measures ? 0.5 : 0, measures ? 0.5 : 1);
 
-  // The header's length is known only at the end: its place is kept and written last.
-  output.write(std::string(SndHeader::kSize, '\0'));
   SampleGuard guard;
   std::uint64_t clipped = 0;
   SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
@@ -388,6 +427,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
                                   output.write(done.bytes);
                                   clipped += done.clipped;
                                 });
+  check_something_decoded(opened->reader->info(), result);
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();
   result.infinite = guard.infinite();

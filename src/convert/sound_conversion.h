@@ -42,13 +42,17 @@ struct SegmentSpread {
 
 // Reads `input` from its start and writes the .snd file to `output` (the header's place is
 // kept and written last, at offset 0; `output` is closed at the end). Failures:
-//   NotDecodable         the codec cannot decode the input (the detail says why)
+//   NotDecodable         no decoder reads the input, or not one sample of it decodes
+//                        (DecodeFailure: the detail holds the decoders' reasons); nothing
+//                        is written then
 //   RateRefused          the resampler refuses the rates
 //   TooLong              the output would be too long for a .snd file: raised before any
 //                        decoding when the header of an input of known length shows it
 //   CodecFailed          the resampler failed part way
 // An input that ends early or fails to decode part way is not a failure: what was decoded is
-// converted, and the result says so.
+// converted, and the result says so. An input whose length is not known (a pipe's, a stream
+// that does not give it) is converted to its end, and fails with TooLong only once the output
+// passes the limit.
 // `progress`, if any, is told the share of the input's frames done.
 // `settings` sets the level; a peak to normalise to makes two passes over the input (a pipe
 // is read whole first, into the source's own keeping).

@@ -9,7 +9,7 @@ ChannelInput::ChannelInput(FileChannels& channels, std::string_view name) : chan
   channels_.open_input(name);
 }
 
-std::size_t ChannelInput::read(std::span<char> buffer) {
+std::size_t ChannelInput::read_some(std::span<char> buffer) {
   return channels_.read_into(kInputChannel, buffer);
 }
 

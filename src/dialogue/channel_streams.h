@@ -17,9 +17,11 @@ class FileChannels;
 class ChannelInput final : public ByteSource {
  public:
   ChannelInput(FileChannels& channels, std::string_view name);
-  std::size_t read(std::span<char> buffer) override;
   std::uint64_t length() override;
   void close() override;
+
+ protected:
+  std::size_t read_some(std::span<char> buffer) override;
 
  private:
   FileChannels& channels_;

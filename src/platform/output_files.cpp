@@ -158,13 +158,20 @@ void read_creation_mask() {
 }
 
 OpenResult open_for_reading(const std::string& path) {
-  const OpenResult opened = open_waiting(path, O_RDONLY);
-  if (!opened.ok()) return opened;
-  const int fd = opened.handle;
+  // Not waiting in the open for a FIFO's writer: the wait is the first read's, which a stop
+  // ends (read_when_ready). The descriptor is made blocking again, as any reader has it.
+  int fd = -1;
+  do {
+    fd = host_calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failing_with<OpenResult>(status_from_errno(errno));
   struct stat status {};
-  if (host_calls.fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  const int flags = host_calls.fcntl(fd, F_GETFL, 0);
+  const bool directory = host_calls.fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  if (directory || flags < 0 || host_calls.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const HostStatus refusal = status_from_errno(directory ? EISDIR : errno);
     host_calls.close(fd);
-    return failing_with<OpenResult>(status_from_errno(EISDIR));
+    return failing_with<OpenResult>(refusal);
   }
   OpenResult result;
   result.handle = fd;

@@ -18,8 +18,8 @@ namespace sndconv::platform {
 // /proc cannot tell it, and only here).
 void read_creation_mask();
 
-// Opens an existing file read-only, waiting (a FIFO's writer) as any reader would. A directory
-// is refused (EISDIR).
+// Opens an existing file read-only, never waiting: a FIFO's writer is waited for by the first
+// read (read_when_ready). A directory is refused (EISDIR).
 OpenResult open_for_reading(const std::string& path);
 
 // A regular file's size, or nothing for a pipe, a terminal, a device.

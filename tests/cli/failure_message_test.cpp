@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/file_failure.h"
+#include "convert/decode_failure.h"
 #include "convert/snd_forms.h"
 
 namespace sndconv::cli {
@@ -19,8 +20,6 @@ TEST(FailureMessage, EachKindHasTheCommandLinesWords) {
     std::string words;
   };
   const Case cases[] = {
-      {Failure(FailureKind::NotDecodable, "unknown format"), Task::Convert,
-       "not a sound file it can decode; raw 8-bit samples: --copy -r RATE"},
       {Failure(FailureKind::RateRefused, "bad ratio"), Task::Convert,
        "its rate cannot be converted: bad ratio"},
       {Failure(FailureKind::TooLong), Task::Convert,
@@ -45,6 +44,15 @@ TEST(FailureMessage, EachKindHasTheCommandLinesWords) {
   for (const Case& c : cases) {
     EXPECT_EQ(failure_text(c.failure, c.task), c.words);
   }
+  // A file no decoder takes is worded by how none took it.
+  const std::string reasons = "libsndfile: no; FFmpeg: no";
+  EXPECT_EQ(failure_text(DecodeFailure(DecodeFault::KnownFormat, reasons), Task::Convert),
+            "no decoder here reads this file (libsndfile: no; FFmpeg: no)");
+  EXPECT_EQ(failure_text(DecodeFailure(DecodeFault::UnknownFormat, reasons), Task::Convert),
+            "no decoder here reads this file (libsndfile: no; FFmpeg: no)\n"
+            "to take its bytes as 8-bit samples, use --copy -r RATE");
+  EXPECT_EQ(failure_text(DecodeFailure(DecodeFault::NothingDecoded, "cut"), Task::Convert),
+            "no sample of it could be decoded (cut)");
   // A .snd file's layout is worded by its fault.
   EXPECT_EQ(failure_text(SndFormFailure(SndFault::NoDescriptors, 0, 0), Task::Info),
             "its count of samples is 0");

@@ -36,17 +36,19 @@ SndContents contents_of(const std::string& bytes) {
 class CountingSource final : public SeekableSource {
  public:
   explicit CountingSource(std::string bytes) : inner_(std::move(bytes)) {}
-  std::size_t read(std::span<char> buffer) override {
-    const std::size_t got = inner_.read(buffer);
-    bytes_read += got;
-    return got;
-  }
   std::uint64_t length() override { return inner_.length(); }
   void close() override {}
   void seek(std::uint64_t position) override { inner_.seek(position); }
   std::uint64_t position() const override { return inner_.position(); }
   std::optional<std::uint64_t> known_length() const override { return inner_.known_length(); }
   std::uint64_t bytes_read = 0;
+
+ protected:
+  std::size_t read_some(std::span<char> buffer) override {
+    const std::size_t got = inner_.read(buffer);
+    bytes_read += got;
+    return got;
+  }
 
  private:
   MemorySource inner_;

@@ -315,7 +315,8 @@ TEST(CommandLineEdges, FailuresAreTheCommandLinesOwnWords) {
       {{"--copy", "-r", "22000", "-o", "b.snd", "big.raw"},
        "its length or rate does not fit a .snd header (at most 2,147,483,646 bytes)"},
       {{"-o", "c.snd", "text.txt"},
-       "not a sound file it can decode; raw 8-bit samples: --copy -r RATE"},
+       "no decoder here reads this file (libsndfile: Format not recognised.; FFmpeg: not a "
+       "format it knows)\nto take its bytes as 8-bit samples, use --copy -r RATE"},
       {{"--info", "text.txt"}, "not a DeskMate sound file"},
       {{"-o", "adir", "in.wav"}, "Is a directory"},
   };
@@ -403,7 +404,11 @@ TEST(CommandLineEdges, ASignalEndsTheWaitForAFifosWriter) {
   TempDirectory dir;
   ASSERT_EQ(mkfifo((dir / "in.wav").c_str(), 0600), 0);
   const pid_t pid = start_program_quietly(dir.path(), {"in.wav"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The FIFO open: the program is past its start (its handlers in place) and at its wait.
+  for (int tries = 0; tries < 500 && !holds_file(pid, dir / "in.wav"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   kill(pid, SIGTERM);
   int raw = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -35,6 +35,16 @@ inline int unnamed_files_of(pid_t pid, const std::filesystem::path& dir) {
   return count;
 }
 
+// Process `pid` holds the file at `path` open.
+inline bool holds_file(pid_t pid, const std::filesystem::path& path) {
+  std::error_code gone;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
+    if (std::filesystem::read_symlink(entry.path(), gone) == path) return true;
+  }
+  return false;
+}
+
 // Writes `bytes` into the FIFO at `path` in pieces of `piece` bytes, one every 100 ms, then
 // closes it: an input that takes its time.
 inline std::thread feed_slowly(const std::filesystem::path& path, std::string bytes,

@@ -32,8 +32,15 @@ namespace {
 
 using test_support::NeverStop;
 
+// An input of a few frames at a few Hz asks for millions of samples and a resampler whose
+// filter takes long to design: right, and tested elsewhere, but too slow for the fuzzer to go
+// on finding things.
+constexpr double kMostFuzzedOutput = 1 << 14;
+constexpr double kMostFuzzedRatio = 64;
+
 // The output the conversion would make, in samples, as the decoder reckons the input (0 when
-// it cannot decode it), and the rates' ratio.
+// it cannot decode it), and the rates' ratio. Of an input whose length the decoder does not
+// know, the frames are counted as far as that limit.
 struct Reckoned {
   double samples = 0;
   double ratio = 1;
@@ -46,14 +53,18 @@ Reckoned reckoned_output(std::string_view data, int rate) {
   if (!reader) return {};
   const codec::SoundInfo& info = reader->info();
   const double ratio = static_cast<double>(rate) / info.rate;
-  return {static_cast<double>(std::max(info.frames, info.declared_frames)) * ratio, ratio};
+  if (info.frames_known) {
+    return {static_cast<double>(std::max(info.frames, info.declared_frames)) * ratio, ratio};
+  }
+  std::vector<float> block(1024 * static_cast<std::size_t>(info.channels));
+  double frames = 0;
+  while (frames * ratio <= kMostFuzzedOutput) {
+    const std::size_t count = reader->read(block.data(), 1024);
+    if (count == 0) break;
+    frames += static_cast<double>(count);
+  }
+  return {frames * ratio, ratio};
 }
-
-// An input of a few frames at a few Hz asks for millions of samples and a resampler whose
-// filter takes long to design: right, and tested elsewhere, but too slow for the fuzzer to go
-// on finding things.
-constexpr double kMostFuzzedOutput = 1 << 14;
-constexpr double kMostFuzzedRatio = 64;
 
 void check_conversion(std::string_view data) {
   // The first byte picks the rate, so that each of the three is tried.

@@ -14,17 +14,13 @@
 
 namespace sndconv::test_support {
 
+// `most_at_once` bytes at most by each read of its own: the short reads a pipe or a window
+// of bytes read ahead gives.
 class MemorySource final : public SeekableSource {
  public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit MemorySource(std::string bytes, std::size_t most_at_once = SIZE_MAX)
+      : bytes_(std::move(bytes)), most_at_once_(most_at_once) {}
   std::optional<std::uint64_t> known_length() const override { return bytes_.size(); }
-  std::size_t read(std::span<char> buffer) override {
-    if (position_ >= bytes_.size()) return 0;
-    const std::size_t count = std::min(buffer.size(), bytes_.size() - position_);
-    std::copy_n(bytes_.data() + position_, count, buffer.data());
-    position_ += count;
-    return count;
-  }
   std::uint64_t length() override { return bytes_.size(); }
   void close() override { closed = true; }
   void seek(std::uint64_t position) override { position_ = position; }
@@ -32,8 +28,18 @@ class MemorySource final : public SeekableSource {
 
   bool closed = false;
 
+ protected:
+  std::size_t read_some(std::span<char> buffer) override {
+    if (position_ >= bytes_.size()) return 0;
+    const std::size_t count = std::min({buffer.size(), bytes_.size() - position_, most_at_once_});
+    std::copy_n(bytes_.data() + position_, count, buffer.data());
+    position_ += count;
+    return count;
+  }
+
  private:
   std::string bytes_;
+  std::size_t most_at_once_;
   std::size_t position_ = 0;
 };
 
@@ -42,7 +48,8 @@ class MemorySink final : public ByteSink {
   void write(std::string_view bytes) override { this->bytes.append(bytes); }
   void write_at(std::uint64_t offset, std::string_view bytes) override {
     if (this->bytes.size() < offset + bytes.size()) this->bytes.resize(offset + bytes.size());
-    std::copy(bytes.begin(), bytes.end(), this->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(bytes.begin(), bytes.end(),
+              this->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   }
   void close() override { closed = true; }
 

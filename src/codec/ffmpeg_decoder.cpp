@@ -1,0 +1,211 @@
+#include "codec/ffmpeg_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codec/channel_layouts.h"
+#include "codec/ffmpeg_input.h"
+#include "codec/ffmpeg_samples.h"
+
+namespace sndconv::codec {
+
+namespace {
+
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// The LFE of the decoded layout, or where a layout has no names, FFmpeg's own order.
+std::vector<bool> low_frequency_channels(const AVChannelLayout& layout) {
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    return fixed_order_low_frequency(ChannelOrder::Wave, layout.nb_channels);
+  }
+  std::vector<bool> low_frequency(static_cast<std::size_t>(layout.nb_channels), false);
+  bool any = false;
+  for (int c = 0; c < layout.nb_channels; ++c) {
+    const AVChannel channel =
+        av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c));
+    if (channel == AV_CHAN_LOW_FREQUENCY || channel == AV_CHAN_LOW_FREQUENCY_2) {
+      low_frequency[static_cast<std::size_t>(c)] = true;
+      any = true;
+    }
+  }
+  if (!any) low_frequency.clear();
+  return low_frequency;
+}
+
+class FfmpegDecoder final : public Decoder {
+ public:
+  // The first audio stream's decoder, its first samples decoded; false with `refusal` set.
+  bool open(VirtualFile& bytes, Refusal& refusal);
+  const SoundInfo& info() const override { return info_; }
+  std::size_t read(float* samples, std::size_t frames, std::string& error) override;
+  // Its samples are floats by then: there are no bytes of the file's to give.
+  std::size_t read_raw(unsigned char*, std::size_t, std::string&) override { return 0; }
+  bool rewind() override { return false; }
+
+ private:
+  // Decodes on until samples are pending; false at the end (`error_` says why, if it was no
+  // end of the file).
+  bool decode_more();
+
+  FormatContext format_;
+  std::unique_ptr<AVCodecContext, CodecContextDeleter> codec_;
+  std::unique_ptr<AVPacket, PacketDeleter> packet_{av_packet_alloc()};
+  std::unique_ptr<AVFrame, FrameDeleter> frame_{av_frame_alloc()};
+  int stream_ = -1;
+  std::vector<float> pending_;  // decoded and not yet read, interleaved
+  std::size_t taken_ = 0;       // of `pending_`
+  bool flushed_ = false;        // the demuxer has ended and the decoder was told so
+  bool ended_ = false;
+  std::string error_;
+  SoundInfo info_;
+};
+
+bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
+  if (!packet_ || !frame_) {
+    refusal.reason = ffmpeg_text(AVERROR(ENOMEM));
+    return false;
+  }
+  format_ = open_container(bytes, refusal.reason, refusal.recognised);
+  if (!format_) return false;
+  // A container that makes its streams as it meets them (VOC) is read on a little for them,
+  // within the probing's bounds.
+  if (format_->nb_streams == 0 && (format_->ctx_flags & AVFMTCTX_NOHEADER) != 0) {
+    const int found = avformat_find_stream_info(format_.get(), nullptr);
+    if (found < 0) {
+      refusal.reason = ffmpeg_text(found);
+      return false;
+    }
+  }
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    AVStream* stream = format_->streams[i];
+    if (stream_ < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      stream_ = static_cast<int>(i);
+    } else {
+      stream->discard = AVDISCARD_ALL;
+    }
+  }
+  if (stream_ < 0) {
+    refusal.reason = "it holds no sound";
+    return false;
+  }
+  const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  if (codec == nullptr) {
+    refusal.reason =
+        std::string("no decoder for its sound (") + avcodec_get_name(parameters->codec_id) + ")";
+    return false;
+  }
+  codec_.reset(avcodec_alloc_context3(codec));
+  if (!codec_) {
+    refusal.reason = ffmpeg_text(AVERROR(ENOMEM));
+    return false;
+  }
+  int status = avcodec_parameters_to_context(codec_.get(), parameters);
+  // Decoded in this thread alone.
+  codec_->thread_count = 1;
+  if (status >= 0) status = avcodec_open2(codec_.get(), codec, nullptr);
+  if (status < 0) {
+    refusal.reason = ffmpeg_text(status);
+    return false;
+  }
+  // The first samples tell the rate and the channels as decoded, which a header may not.
+  if (!decode_more()) {
+    refusal.reason = "decodes no sample of it" + (error_.empty() ? "" : " (" + error_ + ")");
+    return false;
+  }
+  info_.rate = frame_->sample_rate > 0 ? frame_->sample_rate : codec_->sample_rate;
+  info_.channels = static_cast<int>(pending_.size() / static_cast<std::size_t>(frame_->nb_samples));
+  if (info_.rate < 1 || info_.channels < 1) {
+    refusal.reason = "the file has no channels or no rate";
+    return false;
+  }
+  // A length from a container's header or from a guess at the bit rate is no count of the
+  // frames that decode (a codec's delay and padding): taken as not known.
+  info_.frames = 0;
+  info_.frames_known = false;
+  info_.low_frequency = low_frequency_channels(frame_->ch_layout);
+  if (info_.low_frequency.size() != static_cast<std::size_t>(info_.channels)) {
+    info_.low_frequency.clear();
+  }
+  return true;
+}
+
+bool FfmpegDecoder::decode_more() {
+  while (!ended_) {
+    const int received = avcodec_receive_frame(codec_.get(), frame_.get());
+    if (received == 0) {
+      // The first frame fixes the channel count; a later one of another count is fitted.
+      const int channels = info_.channels > 0 ? info_.channels : frame_->ch_layout.nb_channels;
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken_));
+      taken_ = 0;
+      const bool known = append_frame(*frame_, channels, pending_);
+      if (!known) {
+        error_ = "a sample format it does not know";
+        ended_ = true;
+      }
+      if (!pending_.empty()) return true;
+      continue;
+    }
+    if (received != AVERROR(EAGAIN)) {
+      if (received != AVERROR_EOF && error_.empty()) error_ = ffmpeg_text(received);
+      ended_ = true;
+      break;
+    }
+    const int read = av_read_frame(format_.get(), packet_.get());
+    if (read < 0) {
+      if (read != AVERROR_EOF && error_.empty()) error_ = ffmpeg_text(read);
+      flushed_ = true;
+      avcodec_send_packet(codec_.get(), nullptr);
+      continue;
+    }
+    if (packet_->stream_index == stream_) {
+      // A damaged packet is passed over, as a player would.
+      const int sent = avcodec_send_packet(codec_.get(), packet_.get());
+      if (sent < 0 && sent != AVERROR(EAGAIN)) error_ = ffmpeg_text(sent);
+    }
+    av_packet_unref(packet_.get());
+  }
+  return false;
+}
+
+std::size_t FfmpegDecoder::read(float* samples, std::size_t frames, std::string&) {
+  const auto channels = static_cast<std::size_t>(info_.channels);
+  std::size_t done = 0;
+  while (done < frames) {
+    if (taken_ == pending_.size() && !decode_more()) break;
+    const std::size_t count = std::min(frames - done, (pending_.size() - taken_) / channels);
+    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(taken_), count * channels,
+                samples + done * channels);
+    taken_ += count * channels;
+    done += count;
+  }
+  // A damaged packet or a cut end is passed over as a player would: what decoded is the
+  // sound. (A failure to read the input itself is the virtual file's, raised by its owner.)
+  return done;
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> open_with_ffmpeg(VirtualFile& bytes, Refusal& refusal) {
+  auto decoder = std::make_unique<FfmpegDecoder>();
+  if (!decoder->open(bytes, refusal)) return nullptr;
+  return decoder;
+}
+
+}  // namespace sndconv::codec

@@ -1,0 +1,194 @@
+#include "codec/sndfile_decoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "codec/channel_layouts.h"
+#include "codec/library_lock.h"
+#include "codec/virtual_io.h"
+
+namespace sndconv::codec {
+
+namespace {
+
+// What a program writing a WAV file to a pipe puts where it cannot know the data's size (all
+// ones, or a little under 2 GiB): no length of the file's.
+constexpr long long kPlaceholderSize = 0x7FFF0000;
+// Samples beyond this many, reckoned from a pipe's length not yet known, are no count of the
+// file's: the decoder took the pipe for a file longer than any (or a placeholder for real).
+constexpr std::int64_t kMostSamplesOfAPipe = std::int64_t{1} << 27;
+
+// The bytes of one sample of a PCM or float format; 1 for the others.
+int sf_info_sample_bytes(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+      return 2;
+    case SF_FORMAT_PCM_24:
+      return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+      return 4;
+    case SF_FORMAT_DOUBLE:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
+// A WAV file cut short: the library clips its data chunk to what is there and notes the
+// chunk's declared size in its log ("data : 44000 (should be 19956)").
+std::int64_t declared_frames(SNDFILE* handle, const SF_INFO& info, std::int64_t frames) {
+  std::array<char, 8192> log{};
+  sf_command(handle, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  const std::string_view text(log.data());
+  const std::size_t at = text.find("\ndata : ");
+  if (at == std::string_view::npos) return 0;
+  long long declared = 0;
+  long long present = 0;
+  if (std::sscanf(log.data() + at + 1, "data : %lld (should be %lld)", &declared, &present) != 2 ||
+      present < 0 || declared <= present || declared >= kPlaceholderSize) {
+    return 0;
+  }
+  // The bytes a frame takes: the chunk present is whole frames and at most a part of one;
+  // where none is present, the sample's size as the format gives it (at least a byte).
+  long long frame_bytes = frames > 0 ? present / frames : 0;
+  if (frames <= 0) {
+    const int width = sf_info_sample_bytes(info.format);
+    frame_bytes = static_cast<long long>(info.channels) * width;
+  }
+  return frame_bytes > 0 ? std::max<std::int64_t>(1, declared / frame_bytes) : 0;
+}
+
+SampleFormat format_of(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+      return SampleFormat::UnsignedEightBit;
+    case SF_FORMAT_PCM_S8:
+      return SampleFormat::SignedEightBit;
+    default:
+      return SampleFormat::Other;
+  }
+}
+
+// The file's own channel map, else the order its format fixes.
+std::vector<bool> low_frequency_channels(SNDFILE* handle, const SF_INFO& info) {
+  std::vector<int> map(static_cast<std::size_t>(info.channels));
+  const auto size = static_cast<int>(map.size() * sizeof(int));
+  if (sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, map.data(), size) == SF_TRUE) {
+    std::vector<bool> low_frequency;
+    for (const int position : map) low_frequency.push_back(position == SF_CHANNEL_MAP_LFE);
+    return low_frequency;
+  }
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+    return fixed_order_low_frequency(ChannelOrder::Wave, info.channels);
+  }
+  if (subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS) {
+    return fixed_order_low_frequency(ChannelOrder::Vorbis, info.channels);
+  }
+  return {};
+}
+
+struct Handle {
+  SNDFILE* file = nullptr;
+  ~Handle() {
+    if (file != nullptr) sf_close(file);
+  }
+};
+
+// The library's open, done again while it needs more than a pipe has given so far: the lock
+// is never held over a wait. An open that went well with only a look past the bytes there
+// (for chunks after the sound) stands: the pipe is then read as the samples are.
+SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) {
+  for (;;) {
+    // Each try reads from the start, as the first did.
+    if (bytes.seek(0, SeekOrigin::Start) != 0) {
+      error = "the input could not be read";
+      return nullptr;
+    }
+    sf_info = SF_INFO{};
+    SNDFILE* file = nullptr;
+    bytes.set_waiting(false);
+    {
+      const std::lock_guard<std::mutex> one_open_at_a_time(sndfile_open_lock());
+      file = sf_open_virtual(&virtual_io_for_files(), SFM_READ, &sf_info, &bytes);
+      if (file == nullptr) error = sf_strerror(nullptr);
+    }
+    bytes.set_waiting(true);
+    const VirtualFile::Starving starving = bytes.starving();
+    if (starving == VirtualFile::Starving::None ||
+        (file != nullptr && starving == VirtualFile::Starving::LookedPast)) {
+      return file;
+    }
+    if (file != nullptr) sf_close(file);
+    if (!bytes.wait_for_more()) {
+      error = "the input could not be read";
+      return nullptr;
+    }
+  }
+}
+
+class SndfileDecoder final : public Decoder {
+ public:
+  SndfileDecoder(SNDFILE* file, SoundInfo info) : info_(std::move(info)) { handle_.file = file; }
+  const SoundInfo& info() const override { return info_; }
+  std::size_t read(float* samples, std::size_t frames, std::string& error) override {
+    return done(sf_readf_float(handle_.file, samples, static_cast<sf_count_t>(frames)), error);
+  }
+  std::size_t read_raw(unsigned char* bytes, std::size_t count, std::string& error) override {
+    return done(sf_read_raw(handle_.file, bytes, static_cast<sf_count_t>(count)), error);
+  }
+  bool rewind() override { return sf_seek(handle_.file, 0, SEEK_SET) == 0; }
+
+ private:
+  std::size_t done(sf_count_t got, std::string& error) {
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (sf_error(handle_.file) != SF_ERR_NO_ERROR) error = sf_strerror(handle_.file);
+    return 0;
+  }
+
+  Handle handle_;
+  SoundInfo info_;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal) {
+  SF_INFO sf_info{};
+  Handle handle;
+  handle.file = open_virtual(bytes, sf_info, refusal.reason);
+  if (handle.file == nullptr) {
+    // Its words for a file whose first bytes it knew nothing of.
+    refusal.recognised = refusal.reason.find("not recognised") == std::string::npos &&
+                         refusal.reason.find("nknown format") == std::string::npos;
+    return nullptr;
+  }
+  refusal.recognised = true;
+  if (sf_info.channels < 1 || sf_info.samplerate < 1) {
+    refusal.reason = "the file has no channels or no rate";
+    return nullptr;
+  }
+  // Floats from integer formats are scaled to ±1; a float file's own values pass as they are.
+  sf_command(handle.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  auto frames = static_cast<std::int64_t>(sf_info.frames);
+  const bool known = frames != SF_COUNT_MAX && (bytes.length() != kUnknownLength ||
+                                                frames < kMostSamplesOfAPipe / sf_info.channels);
+  if (!known) frames = 0;
+  SoundInfo info{sf_info.samplerate,
+                 sf_info.channels,
+                 frames,
+                 known,
+                 known ? declared_frames(handle.file, sf_info, frames) : 0,
+                 format_of(sf_info.format),
+                 low_frequency_channels(handle.file, sf_info)};
+  return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info));
+}
+
+}  // namespace sndconv::codec

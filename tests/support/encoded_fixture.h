@@ -1,0 +1,190 @@
+#pragma once
+// Sound files of the formats FFmpeg writes (M4A, WebM, Ogg, WMA, MP3, FLAC, VOC, an MP4 with
+// a picture too), made at test time with FFmpeg's own encoders and muxers from given samples.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sndconv::test_support {
+
+struct Encoding {
+  const char* muxer;    // "ipod" (.m4a), "webm", "ogg", "asf", "mp3", "flac", "voc", "mp4"
+  const char* encoder;  // "aac", "libopus", "libvorbis", "wmav2", "libmp3lame", "flac", ...
+  int rate = 44100;
+  int channels = 1;
+  bool with_picture = false;  // a small video stream before the sound
+};
+
+namespace encoded_detail {
+
+inline void check(int status, const char* what) {
+  if (status < 0) throw std::runtime_error(std::string("FFmpeg fixture: ") + what);
+}
+
+inline void put_sample(AVFrame& frame, int index, int channel, int channels, float value) {
+  const auto format = static_cast<AVSampleFormat>(frame.format);
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const int width = av_get_bytes_per_sample(format);
+  std::uint8_t* at = planar ? frame.data[channel] + index * width
+                            : frame.data[0] + (index * channels + channel) * width;
+  const double clipped = std::fmax(-1.0, std::fmin(1.0, double{value}));
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_FLT: {
+      const auto v = static_cast<float>(clipped);
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    case AV_SAMPLE_FMT_S16: {
+      const auto v = static_cast<std::int16_t>(std::lround(clipped * 32767));
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    case AV_SAMPLE_FMT_S32: {
+      const auto v = static_cast<std::int32_t>(std::lround(clipped * 2147483647.0));
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    case AV_SAMPLE_FMT_U8:
+      *at = static_cast<std::uint8_t>(std::lround(clipped * 127 + 128));
+      break;
+    default:
+      throw std::runtime_error("FFmpeg fixture: a sample format not written here");
+  }
+}
+
+inline void drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stream,
+                  AVFrame* frame) {
+  check(avcodec_send_frame(codec, frame), "send frame");
+  AVPacket* packet = av_packet_alloc();
+  while (avcodec_receive_packet(codec, packet) == 0) {
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    check(av_interleaved_write_frame(output, packet), "write packet");
+  }
+  av_packet_free(&packet);
+}
+
+}  // namespace encoded_detail
+
+// Writes `samples` (interleaved, `encoding.channels` to a frame) to `path`.
+inline void write_encoded(const std::string& path, const Encoding& encoding,
+                          const std::vector<float>& samples) {
+  using namespace encoded_detail;
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* output = nullptr;
+  check(avformat_alloc_output_context2(&output, nullptr, encoding.muxer, path.c_str()), "muxer");
+  AVCodecContext* picture = nullptr;
+  AVStream* picture_stream = nullptr;
+  if (encoding.with_picture) {
+    const AVCodec* video = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    picture = avcodec_alloc_context3(video);
+    picture->width = 64;
+    picture->height = 48;
+    picture->pix_fmt = AV_PIX_FMT_YUV420P;
+    picture->time_base = AVRational{1, 10};
+    if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+      picture->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    check(avcodec_open2(picture, video, nullptr), "video encoder");
+    picture_stream = avformat_new_stream(output, nullptr);
+    avcodec_parameters_from_context(picture_stream->codecpar, picture);
+    picture_stream->time_base = picture->time_base;
+  }
+  const AVCodec* audio = avcodec_find_encoder_by_name(encoding.encoder);
+  if (audio == nullptr) throw std::runtime_error("FFmpeg fixture: no encoder");
+  AVCodecContext* codec = avcodec_alloc_context3(audio);
+  codec->sample_rate = encoding.rate;
+  av_channel_layout_default(&codec->ch_layout, encoding.channels);
+  codec->sample_fmt = audio->sample_fmts[0];
+  codec->time_base = AVRational{1, encoding.rate};
+  codec->bit_rate = 96000;
+  codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+  if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+    codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  check(avcodec_open2(codec, audio, nullptr), "audio encoder");
+  AVStream* stream = avformat_new_stream(output, nullptr);
+  avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->time_base = codec->time_base;
+  check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), "open output");
+  check(avformat_write_header(output, nullptr), "header");
+
+  if (picture != nullptr) {
+    AVFrame* image = av_frame_alloc();
+    image->format = picture->pix_fmt;
+    image->width = picture->width;
+    image->height = picture->height;
+    check(av_frame_get_buffer(image, 0), "image");
+    for (int n = 0; n < 3; ++n) {
+      av_frame_make_writable(image);
+      for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? image->height : image->height / 2;
+        std::memset(image->data[plane], 60 + 40 * n,
+                    static_cast<std::size_t>(image->linesize[plane] * rows));
+      }
+      image->pts = n;
+      drain(picture, output, picture_stream, image);
+    }
+    drain(picture, output, picture_stream, nullptr);
+    av_frame_free(&image);
+  }
+
+  const int frame_size = codec->frame_size > 0 ? codec->frame_size : 1024;
+  const auto total = static_cast<int>(samples.size() / static_cast<std::size_t>(encoding.channels));
+  AVFrame* frame = av_frame_alloc();
+  for (int start = 0; start < total; start += frame_size) {
+    const int count = std::min(frame_size, total - start);
+    frame->format = codec->sample_fmt;
+    frame->nb_samples =
+        (codec->frame_size > 0 && (audio->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) == 0)
+            ? frame_size
+            : count;
+    av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+    frame->sample_rate = codec->sample_rate;
+    check(av_frame_get_buffer(frame, 0), "frame");
+    for (int i = 0; i < frame->nb_samples; ++i) {
+      for (int c = 0; c < encoding.channels; ++c) {
+        const float value =
+            i < count ? samples[static_cast<std::size_t>((start + i) * encoding.channels + c)]
+                      : 0.0F;
+        put_sample(*frame, i, c, encoding.channels, value);
+      }
+    }
+    frame->pts = start;
+    drain(codec, output, stream, frame);
+    av_frame_unref(frame);
+  }
+  drain(codec, output, stream, nullptr);
+  av_frame_free(&frame);
+  check(av_write_trailer(output), "trailer");
+  avio_closep(&output->pb);
+  avformat_free_context(output);
+  avcodec_free_context(&codec);
+  if (picture != nullptr) avcodec_free_context(&picture);
+}
+
+// A sine of `hz` at `level` for `seconds`, the same in every channel.
+inline std::vector<float> sine_frames(int rate, int channels, double seconds, double hz = 440,
+                                      double level = 0.5) {
+  const auto frames = static_cast<std::size_t>(seconds * rate);
+  std::vector<float> samples;
+  samples.reserve(frames * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto value =
+        static_cast<float>(level * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+    samples.insert(samples.end(), static_cast<std::size_t>(channels), value);
+  }
+  return samples;
+}
+
+}  // namespace sndconv::test_support
