@@ -33,6 +33,7 @@
 #include "convert/snd_format.h"
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
+#include "convert/work_pool.h"
 #include "ending/program_end.h"
 #include "platform/output_files.h"
 #include "platform/processors.h"
@@ -173,8 +174,9 @@ std::string label_of(const Job& job) {
   return shown_name(job.input) + " -> " + shown_name(job.output);
 }
 
-// One file of a conversion or a copy. `progress`, if any, is told how far it is.
-void make_output(const Options& options, const Job& job, StopCheck& stop,
+// One file of a conversion or a copy. `progress`, if any, is told how far it is; a long
+// file's segments are spread over `pool`'s threads.
+void make_output(const Options& options, const Job& job, WorkPool& pool, StopCheck& stop,
                  ProgressListener* progress, FileReport& report) {
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
@@ -188,7 +190,8 @@ void make_output(const Options& options, const Job& job, StopCheck& stop,
       result = copy_file(input, output, meter, job, stop, report);
       break;
     default:
-      converted = convert_sound(input, meter, job, settings_for(options), stop, progress);
+      converted = convert_sound(input, meter, job, settings_for(options), stop, progress,
+                                SegmentSpread{&pool});
       result = *converted;
       break;
   }
@@ -254,7 +257,7 @@ std::vector<std::vector<std::string>> outputs_of_the_run(const Options& options)
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
 FileReport do_file(const Options& options, std::size_t index, const SameOutput& outputs,
-                   StopCheck& stop, ProgressListener* progress) {
+                   WorkPool& pool, StopCheck& stop, ProgressListener* progress) {
   FileReport report;
   const std::string& input = options.files[index];
   try {
@@ -276,7 +279,7 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
       };
       export_sounds(job, placing_of(options), options.verbose, check, stop, progress, report);
     } else {
-      make_output(options, job, stop, progress, report);
+      make_output(options, job, pool, stop, progress, report);
     }
   } catch (const Failure& failure) {
     const auto* file = dynamic_cast<const FileFailure*>(&failure);
@@ -290,13 +293,13 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
 }
 
 // Every file in turn, each with its own progress bar.
-int run_one_at_a_time(const Options& options, const SameOutput& outputs) {
+int run_one_at_a_time(const Options& options, const SameOutput& outputs, WorkPool& pool) {
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     Progress progress(!options.quiet, options.verbose,
                       label_of(job_for(options, options.files[i])));
-    FileReport report = do_file(options, i, outputs, stop, &progress);
+    FileReport report = do_file(options, i, outputs, pool, stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
       if (entry.file_line) {
@@ -312,7 +315,7 @@ int run_one_at_a_time(const Options& options, const SameOutput& outputs) {
 }
 
 // Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
-int run_at_once(const Options& options, const SameOutput& outputs, int jobs) {
+int run_at_once(const Options& options, const SameOutput& outputs, int jobs, WorkPool& pool) {
   SharedStop stop;
   BatchProgress progress(!options.quiet, options.verbose, options.files.size());
   int status = 0;
@@ -321,7 +324,7 @@ int run_at_once(const Options& options, const SameOutput& outputs, int jobs) {
   batch.jobs = jobs;
   batch.work = [&](std::size_t index) {
     BatchProgress::FileShare share(progress, index);
-    FileReport report = do_file(options, index, outputs, stop, &share);
+    FileReport report = do_file(options, index, outputs, pool, stop, &share);
     // A stop one job met on its own way ends the others too.
     if (report.stop_status != 0) stop.hold(report.stop_status);
     share.ended();
@@ -370,9 +373,14 @@ int run_files(const Options& options) {
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
   const int jobs = jobs_the_descriptors_allow(std::min(wanted, options.files.size()));
+  // The threads beside the files' own take the segments of long files: one file alone has
+  // every processor. (The files' threads work on segments too while they wait for them.)
+  const bool converts = options.mode == Mode::Convert && !options.copy;
+  WorkPool pool(converts ? static_cast<int>(wanted) - std::max(jobs, 1) : 0);
   // --info prints on standard output as it goes: one file after the other.
-  const int status = options.mode == Mode::Info || jobs <= 1 ? run_one_at_a_time(options, outputs)
-                                                             : run_at_once(options, outputs, jobs);
+  const int status = options.mode == Mode::Info || jobs <= 1
+                         ? run_one_at_a_time(options, outputs, pool)
+                         : run_at_once(options, outputs, jobs, pool);
   if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;

@@ -2,10 +2,21 @@
 
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace sndconv::codec {
+
+namespace {
+
+// The filter's half length, in samples of the lower of the two rates: the impulse responses
+// measured at many rate pairs reach about 1100 at most (tests/codec/resampler_test.cpp);
+// twice that is kept.
+constexpr double kHalfFilter = 2048;
+constexpr std::int64_t kMargin = 64;
+
+}  // namespace
 
 struct Resampler::State {
   soxr_t soxr = nullptr;
@@ -19,11 +30,17 @@ Resampler::Resampler(std::unique_ptr<State> state, double ratio)
 
 Resampler::~Resampler() = default;
 
+std::int64_t Resampler::reach(double input_rate, double output_rate) {
+  return static_cast<std::int64_t>(
+             std::ceil(kHalfFilter * std::max(1.0, input_rate / output_rate))) +
+         kMargin;
+}
+
 std::unique_ptr<Resampler> Resampler::create(double input_rate, double output_rate,
                                              std::string& error) {
   auto state = std::make_unique<State>();
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ, 0);
   soxr_error_t failure = nullptr;
   state->soxr = soxr_create(input_rate, output_rate, 1, &failure, &io, &quality, nullptr);
   if (failure != nullptr) {

@@ -1,7 +1,11 @@
 #pragma once
-// A streaming change of rate for one channel of float samples (libsoxr, high quality).
+// A streaming change of rate for one channel of float samples (libsoxr). Its quality is
+// libsoxr's 16-bit one: the same passband as its higher ones, and what it lets through above
+// the new Nyquist frequency (-130 dB and lower) lies far below an 8-bit step (-48 dB); the
+// 8-bit output's SINAD is the same to 0.01 dB, for less work.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,10 @@ class Resampler {
   // Nothing, with `error` set, when the library refuses the rates.
   static std::unique_ptr<Resampler> create(double input_rate, double output_rate,
                                            std::string& error);
+  // The input samples on either side of an output sample's instant that it depends on, at
+  // most: a resampler started this far before an instant, and fed this far past it, makes
+  // there what one started at the sound's beginning makes.
+  static std::int64_t reach(double input_rate, double output_rate);
   ~Resampler();
   Resampler(const Resampler&) = delete;
   Resampler& operator=(const Resampler&) = delete;

@@ -5,6 +5,14 @@
 namespace sndconv {
 
 void SampleGuard::make_safe(float* samples, std::size_t count) {
+  // Nearly every block holds only usual values: one pass without branches, which the compiler
+  // vectorises, finds that, and only another block is gone through sample by sample.
+  unsigned unusual = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    unusual |= static_cast<unsigned>(!((samples[i] >= -kFarBeyondFullScale) &
+                                       (samples[i] <= kFarBeyondFullScale)));
+  }
+  if (unusual == 0) return;
   for (std::size_t i = 0; i < count; ++i) {
     const float sample = samples[i];
     // The usual case, and no NaN.

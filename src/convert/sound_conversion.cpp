@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
 #include "convert/sample_guard.h"
+#include "convert/segment_plan.h"
+#include "convert/segment_work.h"
+#include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
 #include "convert/snd_format.h"
 #include "ending/error_code.h"
@@ -27,8 +31,8 @@ namespace sndconv {
 namespace {
 
 constexpr std::size_t kBlockFrames = 8192;
-// A block's output is held whole before it is written: an input at a few Hz reads fewer
-// frames at a time, so that a block never makes more than this.
+// An uncut sound's output is held a block at a time: an input at a few Hz reads fewer frames
+// at a time, so that a block never makes more than this.
 constexpr double kMostBlockOutput = 65536;
 
 std::size_t frames_per_block(int input_rate, int output_rate) {
@@ -36,6 +40,9 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   const auto frames = static_cast<std::size_t>(kMostBlockOutput / ratio);
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
+// The segments in flight at once, for each helper thread: one being worked on, one waiting,
+// so that no helper waits for the reader while the reader keeps up.
+constexpr std::size_t kSegmentsPerThread = 2;
 
 std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
   codec::OpenRefusal refusal;
@@ -109,11 +116,43 @@ struct OpenInput {
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
 
-// One pass over the open input: decoded, made safe, mixed down and resampled, each block of
-// output handed to `use`. The result holds what the input turned out to be.
-SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& job,
-                           SampleGuard& guard, StopCheck& stop, ProgressListener& progress,
-                           const std::function<void(std::vector<float>&)>& use) {
+// The output samples on each side that the gate's decision at a sample looks at.
+constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
+
+// A segment whose input is being read: kept for a helper thread, or worked on here as it
+// comes.
+struct OpenSegment {
+  SegmentPlan::Segment place;
+  std::vector<float> input;           // from place.first_input on, for a helper
+  std::unique_ptr<SegmentWork> work;  // or its work here
+  SegmentResult made;                 // and what that has made so far
+};
+
+// The memory of segments done, for the next ones: a fresh allocation of megabytes would be
+// taken from the system again, page by page.
+struct SpareMemory {
+  std::vector<std::vector<float>> inputs;
+  std::vector<std::string> bytes;
+};
+
+template <typename Buffer>
+Buffer take_spare(std::vector<Buffer>& spares) {
+  if (spares.empty()) return {};
+  Buffer buffer = std::move(spares.back());
+  spares.pop_back();
+  buffer.clear();
+  return buffer;
+}
+
+// One pass over the open input: decoded, made safe and mixed down here, in order; cut into
+// segments; each segment's result handed to `use` in order. With helper threads the
+// segments' inputs are handed to them; without, or for a sound of one segment, each
+// segment's work goes on here as its input comes, with no more memory than a block. The
+// result holds what the input turned out to be.
+SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
+                     const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
+                     StopCheck& stop, ProgressListener& progress,
+                     const std::function<void(SegmentResult&)>& use) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
@@ -127,10 +166,27 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
           static_cast<double>(kMostSampleBytes)) {
     raise_failure(FailureKind::TooLong);
   }
-  std::string error;
-  std::unique_ptr<codec::Resampler> resampler =
-      codec::Resampler::create(info.rate, result.rate, error);
-  if (!resampler) raise_failure_with(FailureKind::RateRefused, error);
+  stages.input_rate = info.rate;
+  stages.output_rate = result.rate;
+  const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
+                         codec::Resampler::reach(info.rate, result.rate));
+  const auto shared_stages = std::make_shared<const SegmentStages>(stages);
+  const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
+  const bool here = helpers == 0 || !plan.cuts();
+  SpareMemory spare;
+  const auto use_part = [&](SegmentResult& made) {
+    result.sample_bytes += made.bytes.size();
+    check_length(result.sample_bytes);
+    use(made);
+    made.bytes.clear();
+    made.clipped = 0;
+    made.peak = 0;
+  };
+  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * helpers, [&](SegmentResult& done) {
+    use_part(done);
+    spare.inputs.push_back(std::move(done.input));
+    spare.bytes.push_back(std::move(done.bytes));
+  });
 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many
@@ -144,38 +200,97 @@ SoundResult resample_input(SeekableSource& input, OpenInput& opened, const Job& 
                                    : kShortBlock));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
-  std::vector<float> resampled;
+  // The segments whose input is being read (their inputs overlap: a frame may go to two),
+  // the next one to be opened, and the segments handed on.
+  std::deque<OpenSegment> open;
+  SegmentPlan::Segment next = plan.segment(0);
+  std::int64_t opened_count = 0;
+  std::int64_t handed_on = 0;
+  std::int64_t read_to = 0;  // the input frames read
+  const auto open_next = [&] {
+    OpenSegment segment{next, {}, nullptr, {}};
+    if (here) {
+      segment.work = std::make_unique<SegmentWork>(next, stages);
+    } else {
+      // No more room than the input is expected to fill (a short file's is short).
+      std::int64_t room = next.end_input - next.first_input;
+      if (result.expected_frames > 0) {
+        room = std::min(room, result.expected_frames - next.first_input + 1);
+      }
+      segment.input = take_spare(spare.inputs);
+      segment.input.reserve(static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
+    }
+    open.push_back(std::move(segment));
+    next = plan.segment(++opened_count);
+  };
+  const auto end_front = [&](bool last) {
+    OpenSegment& segment = open.front();
+    if (segment.work) {
+      segment.work->finish(last, segment.made);
+      use_part(segment.made);
+    } else if (last && handed_on == 0) {
+      // A short sound: its one segment is this thread's, as a short file of a batch's is.
+      SegmentResult done = work_on_segment(segment.place, true, std::move(segment.input), stages);
+      use_part(done);
+    } else {
+      // What the segment's work takes: its input and the room for its bytes.
+      struct Pieces {
+        std::vector<float> input;
+        SegmentResult result;
+      };
+      auto pieces = std::make_shared<Pieces>();
+      pieces->input = std::move(segment.input);
+      pieces->result.bytes = take_spare(spare.bytes);
+      pieces->result.bytes.reserve(
+          static_cast<std::size_t>(segment.place.end_output - segment.place.first_output));
+      segments.add([place = segment.place, last, pieces, shared_stages] {
+        return work_on_segment(place, last, std::move(pieces->input), *shared_stages,
+                               std::move(pieces->result));
+      });
+    }
+    ++handed_on;
+    open.pop_front();
+  };
   for (;;) {
     stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
     file.rethrow_failure();
-    resampled.clear();
-    if (count == 0) {
-      if (!resampler->finish(resampled, error)) raise_failure_with(FailureKind::CodecFailed, error);
-    } else {
-      guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
-      mix_down.mix(frames.data(), count, mono);
-      if (!resampler->process(mono.data(), count, resampled, error)) {
-        raise_failure_with(FailureKind::CodecFailed, error);
-      }
-    }
-    result.sample_bytes += resampled.size();
-    check_length(result.sample_bytes);
-    use(resampled);
     count_block(count, *reader, result, progress);
     if (count == 0) break;
+    guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
+    mix_down.mix(frames.data(), count, mono);
+    const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
+    while (next.first_input < block_end) open_next();
+    for (OpenSegment& segment : open) {
+      const std::int64_t from = std::max(segment.place.first_input, read_to) - read_to;
+      const std::int64_t to = std::min(segment.place.end_input, block_end) - read_to;
+      if (segment.work) {
+        segment.work->take(mono.data() + from, static_cast<std::size_t>(to - from), segment.made);
+      } else {
+        segment.input.insert(segment.input.end(), mono.begin() + from, mono.begin() + to);
+      }
+    }
+    read_to = block_end;
+    while (!open.empty() && open.front().place.end_input <= read_to) end_front(false);
+    // The oldest segment worked on here is the output's next part: what it has made so far
+    // goes on now.
+    if (!open.empty() && open.front().work) use_part(open.front().made);
   }
+  // The input ends inside the oldest open segment: it takes the sound to its end, and the
+  // one opened after it is not needed.
+  if (open.empty()) open_next();
+  end_front(true);
+  segments.finish();
   return result;
 }
 
 // The largest magnitude of the input's samples as the conversion makes them.
-double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job, StopCheck& stop,
-                    ProgressListener& progress) {
+double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
+                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress) {
   SampleGuard guard;
   double peak = 0;
-  resample_input(input, opened, job, guard, stop, progress, [&](std::vector<float>& samples) {
-    for (const float sample : samples) peak = std::max(peak, std::fabs(double{sample}));
-  });
+  run_pass(input, opened, job, spread, SegmentStages{0, 0, 1.0, true}, guard, stop, progress,
+           [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
   return peak;
 }
 
@@ -271,7 +386,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& jo
 
 SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
-                          ProgressListener* progress) {
+                          ProgressListener* progress, const SegmentSpread& spread) {
   SamplesAfterHeader output(given_output);
   // --norm reads the input twice: a pipe is first read whole into its scratch file, so that
   // the decoder is never handed the pipe itself, which it could read only once.
@@ -293,7 +408,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   bool gain_limited = false;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const double peak = measure_peak(input, *opened, job, stop, first);
+    const double peak = measure_peak(input, *opened, job, spread, stop, first);
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) {
       gain = norm_target(*settings.peak_db) / peak;
@@ -305,31 +420,15 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   }
   PassProgress second(progress, measures ? 0.5 : 0, measures ? 0.5 : 1);
 
-  Quantiser quantiser;
-  SilenceGate gate;
   SampleGuard guard;
-  std::vector<float> ready;
-  std::vector<std::uint8_t> exact;
-  std::string bytes;
-  const auto write_ready = [&] {
-    bytes.clear();
-    quantiser.quantise(ready.data(), exact.data(), ready.size(), bytes);
-    output.write(bytes);
-    ready.clear();
-    exact.clear();
-  };
-  SoundResult result =
-      resample_input(input, *opened, job, guard, stop, second, [&](std::vector<float>& samples) {
-        if (gain != 1.0) {
-          for (float& sample : samples) sample = static_cast<float>(sample * gain);
-        }
-        gate.take(samples.data(), samples.size(), ready, exact);
-        write_ready();
-      });
+  std::uint64_t clipped = 0;
+  SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
+                                guard, stop, second, [&](SegmentResult& done) {
+                                  output.write(done.bytes);
+                                  clipped += done.clipped;
+                                });
   check_something_decoded(opened->reader->info(), result);
-  gate.finish(ready, exact);
-  write_ready();
-  result.clipped = quantiser.clipped();
+  result.clipped = clipped;
   result.not_numbers = guard.not_numbers();
   result.infinite = guard.infinite();
   result.gain_db = 20 * std::log10(gain);

@@ -1,13 +1,15 @@
 #pragma once
 // The real conversion of a sound file of any format the codec reads: its samples made safe,
 // its channels mixed down to their mean, the rate changed to one the player plays, 8-bit
-// unsigned samples with dither (and none over digital silence). Streamed in blocks, so memory
-// does not grow with the file. An 8-bit mono input already at the output's rate is copied.
+// unsigned samples with dither (and none over digital silence). Decoded in blocks and worked
+// on in segments, a few at a time, so memory does not grow with the file. An 8-bit mono
+// input already at the output's rate is copied.
 
 #include <cstdint>
 #include <string>
 
 #include "convert/job.h"
+#include "convert/segment_plan.h"
 #include "convert/sound_settings.h"
 
 namespace sndconv {
@@ -16,6 +18,7 @@ class ByteSink;
 class ProgressListener;
 class SeekableSource;
 class StopCheck;
+class WorkPool;
 
 // A conversion that was done, and what the input turned out to be.
 struct SoundResult : JobResult {
@@ -28,6 +31,13 @@ struct SoundResult : JobResult {
   double gain_db = 0;                // the gain applied (of --norm or --gain)
   bool gain_limited = false;         // --norm raised a nearly silent file by its most only
   bool copied = false;               // 8-bit samples at the output's rate, taken as they are
+};
+
+// How the work on a long sound is spread: the segments it is cut into (of this many output
+// samples; the tests try others) go to the pool's threads, none: to the converting thread.
+struct SegmentSpread {
+  WorkPool* pool = nullptr;
+  std::int64_t segment_length = kSegmentLength;
 };
 
 // Reads `input` from its start and writes the .snd file to `output` (the header's place is
@@ -48,7 +58,7 @@ struct SoundResult : JobResult {
 // is read whole first, into the source's own keeping).
 SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
-                          ProgressListener* progress = nullptr);
+                          ProgressListener* progress = nullptr, const SegmentSpread& spread = {});
 // At the input's own level.
 SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
                           ProgressListener* progress = nullptr);

@@ -10,12 +10,16 @@ set(CONVERT_SOURCES
   src/convert/riff_wave_conversion.cpp
   src/convert/sample_copy.cpp
   src/convert/sample_guard.cpp
+  src/convert/segment_plan.cpp
+  src/convert/segment_work.cpp
+  src/convert/segments_in_order.cpp
   src/convert/silence_gate.cpp
   src/convert/snd_format.cpp
   src/convert/snd_forms.cpp
   src/convert/sound_conversion.cpp
   src/convert/wav_export.cpp
   src/convert/wave_sample_form.cpp
+  src/convert/work_pool.cpp
 )
 # The core reaches the host and the codec, never a screen or a front end.
 add_library(sndconv_convert STATIC ${CONVERT_SOURCES})

@@ -123,6 +123,15 @@ void install_signal_handlers() {
   }
 }
 
+void keep_signals_from_this_thread() {
+  sigset_t kept;
+  sigemptyset(&kept);
+  for (const int handled : {SIGINT, SIGWINCH, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    sigaddset(&kept, handled);
+  }
+  pthread_sigmask(SIG_BLOCK, &kept, nullptr);
+}
+
 void end_on_interrupt() {
   interrupt_ends.store(true);
   handle(SIGINT, on_recorded_signal, 0);

@@ -17,6 +17,11 @@ namespace sndconv::platform {
 // SIGPIPE and SIGXFSZ ignored (a failed write is reported by the write itself).
 void install_signal_handlers();
 
+// For a thread that never waits on the host (one that only computes): the signals above are
+// not delivered to it, so that they reach, and interrupt, a thread that waits in a read or a
+// write.
+void keep_signals_from_this_thread();
+
 // Makes SIGINT one of the signals that end the program, as for a command-line tool: it
 // interrupts what waits, as they do, and its status is 128 + its number.
 void end_on_interrupt();

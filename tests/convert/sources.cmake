@@ -6,6 +6,7 @@ set(CONVERT_TESTS
   tests/convert/mix_down_test.cpp
   tests/convert/quantiser_test.cpp
   tests/convert/sample_safety_test.cpp
+  tests/convert/segments_test.cpp
   tests/convert/silence_test.cpp
   tests/convert/snd_format_test.cpp
   tests/convert/snd_forms_test.cpp

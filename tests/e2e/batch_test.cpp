@@ -270,7 +270,7 @@ TEST(Batch, FilesAtOnceGiveWhatOneAtATimeGives) {
     EXPECT_NE(runs["1"].err.find("same output as a."), std::string::npos) << runs["1"].err;
     if (c.options.front() == "-q") {
       EXPECT_NE(runs["1"].err.find("c.wav: warning: input ends early: 0.45 s of 0.50 s converted\n"
-                                   "sndconv: c.wav: warning: 4,775 samples clipped\n"),
+                                   "sndconv: c.wav: warning: 4,776 samples clipped\n"),
                 std::string::npos)
           << runs["1"].err;
     }
@@ -409,6 +409,35 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
     EXPECT_TRUE(eventually([&] { return holds_open(run.pid(), dir / "two.wav"); }));
     two.end();
     EXPECT_EQ(run.wait_for_exit(), 0);
+  }
+}
+
+// A file long enough to be cut into segments, done by one thread or many, from a file or from
+// standard input, at its own level or normalised: the same bytes each way.
+TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
+  TempDirectory dir;
+  write_file(dir / "long.wav", stereo_wav(30));
+  for (const std::vector<std::string>& level :
+       {std::vector<std::string>{}, std::vector<std::string>{"--norm"}}) {
+    std::map<std::string, std::string> made;
+    for (const std::string jobs : {"1", "3", "16", "stdin"}) {
+      std::vector<std::string> args = {"-q", "-f", "-o", "out.snd"};
+      args.insert(args.end(), level.begin(), level.end());
+      if (jobs == "stdin") {
+        args.push_back("-");
+      } else {
+        args.insert(args.end(), {"-j", jobs, "long.wav"});
+      }
+      const RunResult run =
+          run_program(dir.path(), jobs == "stdin" ? read_file(dir / "long.wav") : "", {args, {}});
+      ASSERT_EQ(run.status, 0) << run.err;
+      made[jobs] = read_file(dir / "out.snd");
+    }
+    EXPECT_EQ(made["1"].size(), 44U + 660000U);
+    // Standard input's header takes its name from the output's: the samples are compared.
+    for (const char* jobs : {"3", "16", "stdin"}) {
+      EXPECT_TRUE(made[jobs].substr(44) == made["1"].substr(44)) << jobs;
+    }
   }
 }
 
