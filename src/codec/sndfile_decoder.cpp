@@ -135,12 +135,44 @@ SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) 
   }
 }
 
+// 16-bit PCM in a container that holds it as it is: its samples are read as they are and
+// scaled here, in a loop the compiler vectorises. The library's own conversion to floats
+// takes several times as long, for the same values (the scale, a power of two, is exact).
+bool reads_shorts(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+      return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    default:
+      return false;
+  }
+}
+
 class SndfileDecoder final : public Decoder {
  public:
-  SndfileDecoder(SNDFILE* file, SoundInfo info) : info_(std::move(info)) { handle_.file = file; }
+  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts)
+      : info_(std::move(info)), shorts_(shorts) {
+    handle_.file = file;
+  }
   const SoundInfo& info() const override { return info_; }
   std::size_t read(float* samples, std::size_t frames, std::string& error) override {
-    return done(sf_readf_float(handle_.file, samples, static_cast<sf_count_t>(frames)), error);
+    if (!shorts_) {
+      return done(sf_readf_float(handle_.file, samples, static_cast<sf_count_t>(frames)), error);
+    }
+    constexpr float kScale = 1.0F / 32768.0F;
+    read_shorts_.resize(frames * static_cast<std::size_t>(info_.channels));
+    const sf_count_t got =
+        sf_readf_short(handle_.file, read_shorts_.data(), static_cast<sf_count_t>(frames));
+    const std::size_t count =
+        got > 0 ? static_cast<std::size_t>(got) * read_shorts_.size() / frames : 0;
+    for (std::size_t i = 0; i < count; ++i)
+      samples[i] = static_cast<float>(read_shorts_[i]) * kScale;
+    return done(got, error);
   }
   std::size_t read_raw(unsigned char* bytes, std::size_t count, std::string& error) override {
     return done(sf_read_raw(handle_.file, bytes, static_cast<sf_count_t>(count)), error);
@@ -156,6 +188,8 @@ class SndfileDecoder final : public Decoder {
 
   Handle handle_;
   SoundInfo info_;
+  bool shorts_;
+  std::vector<short> read_shorts_;
 };
 
 }  // namespace
@@ -188,7 +222,8 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
                  low_frequency_channels(handle.file, sf_info)};
-  return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info));
+  return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
+                                          reads_shorts(sf_info.format));
 }
 
 }  // namespace sndconv::codec

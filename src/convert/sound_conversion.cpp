@@ -40,7 +40,8 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
   const auto frames = static_cast<std::size_t>(kMostBlockOutput / ratio);
   return std::clamp<std::size_t>(frames, 1, kBlockFrames);
 }
-// The segments in flight at once, for each helper thread: one being worked on, one waiting,
+// The segments in flight at once, for each thread that works on them (the helpers and the
+// reading thread, which works on them too while it waits): one being worked on, one waiting,
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
 
@@ -49,8 +50,9 @@ std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
   file.rethrow_failure();
   if (!reader) {
-    throw DecodeFailure(refusal.known_format ? DecodeFault::KnownFormat : DecodeFault::UnknownFormat,
-                        refusal.reasons);
+    throw DecodeFailure(
+        refusal.known_format ? DecodeFault::KnownFormat : DecodeFault::UnknownFormat,
+        refusal.reasons);
   }
   return reader;
 }
@@ -62,8 +64,8 @@ void check_something_decoded(const codec::SoundInfo& info, const SoundResult& re
     return;
   }
   throw DecodeFailure(DecodeFault::NothingDecoded, result.decode_error.empty()
-                                                               ? "the decoder gave no samples"
-                                                               : result.decode_error);
+                                                       ? "the decoder gave no samples"
+                                                       : result.decode_error);
 }
 
 // The output's length for a whole input, as the resampler makes it.
@@ -161,9 +163,8 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.rate = job.rate.value_or(default_rate_for(info.rate));
   // A pipe's frame count is a guess of the decoder's until its end.
-  if (input.known_length() &&
-      expected_output(result.expected_frames, info.rate, result.rate) >
-          static_cast<double>(kMostSampleBytes)) {
+  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
+                                  static_cast<double>(kMostSampleBytes)) {
     raise_failure(FailureKind::TooLong);
   }
   stages.input_rate = info.rate;
@@ -182,11 +183,12 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     made.clipped = 0;
     made.peak = 0;
   };
-  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * helpers, [&](SegmentResult& done) {
-    use_part(done);
-    spare.inputs.push_back(std::move(done.input));
-    spare.bytes.push_back(std::move(done.bytes));
-  });
+  SegmentsInOrder segments(spread.pool, kSegmentsPerThread * (helpers + 1),
+                           [&](SegmentResult& done) {
+                             use_part(done);
+                             spare.inputs.push_back(std::move(done.input));
+                             spare.bytes.push_back(std::move(done.bytes));
+                           });
 
   const MixDown mix_down(info.channels, info.low_frequency);
   // A short file needs no block longer than itself (and one whose header claims many

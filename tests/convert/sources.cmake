@@ -8,6 +8,7 @@ set(CONVERT_TESTS
   tests/convert/sample_safety_test.cpp
   tests/convert/segments_test.cpp
   tests/convert/silence_test.cpp
+  tests/convert/sixteen_bit_read_test.cpp
   tests/convert/snd_format_test.cpp
   tests/convert/snd_forms_test.cpp
   tests/convert/snd_reading_test.cpp
