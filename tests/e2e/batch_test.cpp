@@ -413,7 +413,8 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
 }
 
 // A file long enough to be cut into segments, done by one thread or many, from a file or from
-// standard input, at its own level or normalised: the same bytes each way.
+// standard input, at its own level or normalised: the same bytes each way; and a signal while
+// its segments are worked on ends the run with no output.
 TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
   TempDirectory dir;
   write_file(dir / "long.wav", stereo_wav(30));
@@ -439,6 +440,17 @@ TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
       EXPECT_TRUE(made[jobs].substr(44) == made["1"].substr(44)) << jobs;
     }
   }
+  // A signal while its segments are worked on, the rest of the input held back in a pipe:
+  // the run ends with the signal's status and no output.
+  const std::string whole = stereo_wav(30);
+  HeldInput held(dir / "held.wav", whole.substr(0, 40000));
+  RunningProgram run(dir.path(), {"-q", "-j", "4", "held.wav"});
+  held.feed(whole.substr(40000, 1600000));  // past the first segment's input, about 1 MB
+  EXPECT_TRUE(eventually([&] { return unnamed_files_of(run.pid(), dir.path()) == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_FALSE(fs::exists(dir / "held.snd"));
 }
 
 // Every output of a batch done at once gets the mode the user's umask gives, however the jobs
