@@ -1,3 +1,4 @@
 set(CODEC_TESTS
+  tests/codec/ffmpeg_samples_test.cpp
   tests/codec/resampler_test.cpp
 )
