@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace sndconv::test {
@@ -21,16 +22,23 @@ struct SineFile {
   double level_db = -1.0;  // dBFS
 };
 
-// Interleaved frames as a file of `format`.
-inline void write_frames(const std::filesystem::path& path, int format, int rate, int channels,
-                         const std::vector<double>& samples) {
+// Interleaved frames (double or float) as a file of `format`.
+template <typename Sample>
+void write_frames(const std::filesystem::path& path, int format, int rate, int channels,
+                  const std::vector<Sample>& samples) {
+  static_assert(std::is_same_v<Sample, double> || std::is_same_v<Sample, float>);
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
   info.format = format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) throw std::runtime_error(std::string("sf_open: ") + sf_strerror(nullptr));
-  sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+  const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+  if constexpr (std::is_same_v<Sample, double>) {
+    sf_writef_double(file, samples.data(), frames);
+  } else {
+    sf_writef_float(file, samples.data(), frames);
+  }
   sf_close(file);
 }
 

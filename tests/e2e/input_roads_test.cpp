@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/sound_fixtures.h"
 #include "e2e/dialogue.h"
 #include "e2e/output_files.h"
 #include "e2e/run_program.h"
@@ -30,6 +31,7 @@ namespace sndconv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using sndconv::test::write_frames;
 using test_support::Encoding;
 using test_support::read_file;
 using test_support::sine_frames;
@@ -38,19 +40,6 @@ using test_support::write_encoded;
 using test_support::write_file;
 
 constexpr std::size_t kReadAhead = 1 << 18;  // the input's read-ahead window
-
-// `samples` written by libsndfile in `format`.
-void write_with_sndfile(const fs::path& path, int format, int rate, int channels,
-                        const std::vector<float>& samples) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) throw std::runtime_error(sf_strerror(nullptr));
-  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
-  sf_close(file);
-}
 
 struct ShellRun {
   int status = -1;
@@ -172,7 +161,7 @@ TEST(InputRoads, EveryFormatGivesTheSameSamplesOnEveryRoad) {
     if (format.sndfile_format != 0) {
       const int rate =
           (format.sndfile_format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? 48000 : 22050;
-      write_with_sndfile(dir / "in.x", format.sndfile_format, rate, 2, sine_frames(rate, 2, 1.5));
+      write_frames(dir / "in.x", format.sndfile_format, rate, 2, sine_frames(rate, 2, 1.5));
     } else {
       const Encoding& e = format.encoding;
       write_encoded((dir / "in.x").string(), e, sine_frames(e.rate, e.channels, 1.5));
@@ -215,8 +204,8 @@ TEST(InputRoads, AFifoThatWaitsHoldsUpNoOtherFileAndASignalEndsIt) {
     TempDirectory dir;
     ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0600), 0);
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-      write_with_sndfile(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
-                         sine_frames(22050, 1, 0.5));
+      write_frames(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
+                   sine_frames(22050, 1, 0.5));
     }
     int feed = -1;
     std::thread opener;
@@ -261,7 +250,7 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
     seed = seed * 1103515245U + 12345U;
     sample += static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0F * 0.4F - 0.2F;
   }
-  write_with_sndfile(dir / "whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, noise);
+  write_frames(dir / "whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, noise);
   const std::string whole = read_file(dir / "whole.ogg");
   write_file(dir / "half.ogg", whole.substr(0, whole.size() / 2));
   for (const char* command : {"$P -q -o half.snd half.ogg", "cat half.ogg | $P -q -o half.snd -"}) {
@@ -272,8 +261,8 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
     fs::remove(dir / "half.snd");
   }
   // A FLAC file whose header does not give its length: the whole of it.
-  write_with_sndfile(dir / "known.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1,
-                     sine_frames(22050, 1, 2));
+  write_frames(dir / "known.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1,
+               sine_frames(22050, 1, 2));
   std::string flac = read_file(dir / "known.flac");
   // The 36 bits of the count of samples, after the rate, the channels and the depth.
   flac[21] = static_cast<char>(flac[21] & 0xF0);
@@ -319,7 +308,7 @@ TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
       if (i % 6 != c.lfe) samples[i] = 0;
     }
     if (c.sndfile_format != 0) {
-      write_with_sndfile(dir / "lfe.x", c.sndfile_format, c.encoding.rate, 6, samples);
+      write_frames(dir / "lfe.x", c.sndfile_format, c.encoding.rate, 6, samples);
     } else {
       write_encoded((dir / "lfe.x").string(), c.encoding, samples);
     }
@@ -343,8 +332,8 @@ TEST(InputRoads, WhatNoDecoderReadsFailsInItsOwnWords) {
   write_file(dir / "bad.flac", "fLaC" + std::string(4000, '\x01'));
   // A header of 1,000 samples and not one of them.
   write_file(dir / "cut.wav", wav_file(1, 22050, std::string(2000, '\0')).substr(0, 44));
-  write_with_sndfile(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
-                     sine_frames(22050, 1, 0.2));
+  write_frames(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
+               sine_frames(22050, 1, 0.2));
   const ShellRun run = shell(dir.path(), "$P notes.txt bad.flac cut.wav good.wav");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("sndconv: notes.txt: no decoder here reads this file (libsndfile: "),
