@@ -52,14 +52,26 @@ std::vector<std::string> contents_of(const fs::path& dir) {
 const std::string kWav = wav_file(1, 11000, std::string(1000, '\x90'));
 constexpr std::size_t kSndBytes = 44 + 1000;
 
+// The system's names of this process's descriptors, made in `dir`: "stdout" as /dev/stdout is
+// (a link to /proc/self/fd/1) and "fd" as /dev/fd is. A test writes through these, never
+// through /dev itself: a faulty build run as root would replace the system's own links.
+void link_descriptor_names(const TempDirectory& dir) {
+  fs::create_symlink("/proc/self/fd/1", dir / "stdout");
+  fs::create_symlink("/proc/self/fd", dir / "fd");
+}
+
 // Standard output by any of its names is the descriptor the shell gave: a file it appends to
-// keeps what it held (with or without -f), a file or a pipe gets the bytes "-o -" gives.
+// keeps what it held (with or without -f), a file or a pipe gets the bytes "-o -" gives. The
+// system's own /dev names only where a fault cannot replace them (not as root).
 TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
   TempDirectory dir;
   write_file(dir / "in.wav", kWav);
+  link_descriptor_names(dir);
   ASSERT_EQ(run_shell(dir, "$SNDCONV -o expected.snd in.wav").status, 0);
   const std::string expected = read_file(dir / "expected.snd");
-  for (const std::string name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+  std::vector<std::string> names = {"-", "./stdout", "fd/1", "/proc/self/fd/1"};
+  if (geteuid() != 0) names.insert(names.end(), {"/dev/stdout", "/dev/fd/1"});
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     for (const std::string force : {"", "-f "}) {
       write_file(dir / "arch.bin", "KEEP\n");
@@ -75,13 +87,14 @@ TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
     EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
     EXPECT_TRUE(to_pipe.out == expected);
   }
+  EXPECT_TRUE(fs::is_symlink(dir / "stdout") && fs::is_symlink(dir / "fd"));
   // Another descriptor the shell opened is written the same way.
   write_file(dir / "three.bin", "KEEP\n");
-  EXPECT_EQ(run_shell(dir, "$SNDCONV -o /dev/fd/3 in.wav 3>>three.bin").status, 0);
+  EXPECT_EQ(run_shell(dir, "$SNDCONV -o fd/3 in.wav 3>>three.bin").status, 0);
   EXPECT_TRUE(read_file(dir / "three.bin") == "KEEP\n" + expected);
-  const RunResult closed = run_shell(dir, "$SNDCONV -o /dev/fd/7 in.wav");
+  const RunResult closed = run_shell(dir, "$SNDCONV -o fd/7 in.wav");
   EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(closed.err, "sndconv: /dev/fd/7: Bad file descriptor\n");
+  EXPECT_EQ(closed.err, "sndconv: fd/7: Bad file descriptor\n");
 }
 
 // Each spelling of an output, and what the directory holds afterwards.
@@ -225,11 +238,12 @@ class OutputNamesTerminal : public TerminalTest {};
 TEST_F(OutputNamesTerminal, TerminalsAreRefusedAsStandardInputAndOutput) {
   TempDirectory dir;
   write_file(dir / "in.wav", kWav);
+  link_descriptor_names(dir);
   const std::pair<std::string, std::string> cases[] = {
       {"- <in.wav", "sndconv: -: standard output is a terminal; give -o FILE"},
       {"-o - in.wav", "sndconv: -: standard output is a terminal; give -o FILE"},
-      {"-f -o /dev/stdout in.wav",
-       "sndconv: /dev/stdout: standard output is a terminal; give -o FILE"},
+      {"-f -o ./stdout in.wav",
+       "sndconv: ./stdout: standard output is a terminal; give -o FILE"},
       {"-o out.snd -", "sndconv: -: standard input is a terminal"},
       {"--info -", "sndconv: -: standard input is a terminal"},
   };
@@ -240,7 +254,8 @@ TEST_F(OutputNamesTerminal, TerminalsAreRefusedAsStandardInputAndOutput) {
     EXPECT_EQ(session.rows()[0], message);
     EXPECT_EQ(session.unread_input(), "");
   }
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fd", "in.wav", "stdout"}));
+  EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
 }
 
 // Outputs the host cannot give as files: a socket is named as one, and a scratch file where
