@@ -179,8 +179,11 @@ void clear_leftovers_beside(const std::vector<std::string>& outputs) {
   std::set<std::string> folders;
   for (const std::string& path : outputs) {
     if (names_standard_stream(path)) continue;
+    // Only beside a regular file, or one to be made: a device's folder (/dev) is no place of
+    // this program's files.
     const platform::OutputPlace place = platform::examine_output(path);
-    if (place.kind != platform::PathKind::Descriptor) {
+    if (place.kind == platform::PathKind::RegularFile ||
+        (place.kind == platform::PathKind::Missing && place.ok())) {
       folders.insert(platform::directory_of(place.target));
     }
   }

@@ -71,8 +71,8 @@ class OutputFile final : public ByteSink {
   bool committed_ = false;
 };
 
-// Clears, once before any job, the hidden files that killed runs left in each folder
-// `outputs` go to (with links followed as the outputs' own are).
+// Clears, once before any job, the hidden files that killed runs left in each folder a regular
+// output of `outputs` goes to (with links followed as the outputs' own are).
 void clear_leftovers_beside(const std::vector<std::string>& outputs);
 
 }  // namespace sndconv::cli
