@@ -20,7 +20,7 @@
 
 #include "cli/files_read.h"
 #include "convert/byte_stream.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "platform/output_files.h"
 
 namespace sndconv::cli {
