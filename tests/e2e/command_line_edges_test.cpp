@@ -40,19 +40,6 @@ RunResult run_args(const TempDirectory& dir, std::vector<std::string> args,
   return run_program(dir.path(), "", {std::move(args), std::move(in_child)});
 }
 
-// A child that becomes another user can still run the built program in `dir`.
-bool nobody_may_run_the_program_in(const fs::path& dir, const std::function<void()>& become) {
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    become();
-    _exit(access(SNDCONV_BINARY, X_OK) == 0 && access(dir.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
-  }
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
-}
-
 // Half a second of a 16-bit stereo tone at 22050 Hz, as a RIFF WAVE file.
 std::string stereo_wav() {
   std::string samples;

@@ -13,9 +13,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/dialogue.h"
@@ -63,30 +65,52 @@ void link_descriptor_names(const TempDirectory& dir) {
   fs::create_symlink("/proc/self/fd", dir / "fd");
 }
 
+// What runs the program as a user who cannot replace the system's names in /dev: nothing
+// but the program unless root; as root, setpriv to nobody where nobody may run the program in
+// `dir`; nothing at all when neither can be.
+std::optional<std::string> unprivileged_program(const TempDirectory& dir) {
+  if (geteuid() != 0) return "$SNDCONV";
+  fs::permissions(dir.path(), fs::perms(0755));
+  const auto become_nobody = [] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(123);
+  };
+  if (run_shell(dir, "command -v setpriv").status != 0 ||
+      !nobody_may_run_the_program_in(dir.path(), become_nobody)) {
+    return std::nullopt;
+  }
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups $SNDCONV";
+}
+
 // Standard output by any of its names is the descriptor the shell gave: a file it appends to
 // keeps what it held (with or without -f), a file or a pipe gets the bytes "-o -" gives. The
-// system's own /dev names only where a fault cannot replace them (not as root).
+// system's own /dev names only by a user who cannot replace them, should a fault try.
 TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
   TempDirectory dir;
   write_file(dir / "in.wav", kWav);
+  fs::permissions(dir / "in.wav", fs::perms(0644));
   link_descriptor_names(dir);
   ASSERT_EQ(run_shell(dir, "$SNDCONV -o expected.snd in.wav").status, 0);
   const std::string expected = read_file(dir / "expected.snd");
-  std::vector<std::string> names = {"-", "./stdout", "fd/1", "/proc/self/fd/1"};
-  if (geteuid() != 0) names.insert(names.end(), {"/dev/stdout", "/dev/fd/1"});
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
+  std::vector<std::pair<std::string, std::string>> runs;  // the program, the name
+  for (const char* name : {"-", "./stdout", "fd/1", "/proc/self/fd/1"}) {
+    runs.emplace_back("$SNDCONV", name);
+  }
+  if (const std::optional<std::string> unprivileged = unprivileged_program(dir)) {
+    for (const char* name : {"/dev/stdout", "/dev/fd/1"}) runs.emplace_back(*unprivileged, name);
+  }
+  for (const auto& [program, name] : runs) {
+    SCOPED_TRACE(program + " " + name);
     for (const std::string force : {"", "-f "}) {
       write_file(dir / "arch.bin", "KEEP\n");
       const RunResult appended =
-          run_shell(dir, "$SNDCONV " + force + "-o " + name + " in.wav >>arch.bin");
+          run_shell(dir, program + " " + force + "-o " + name + " in.wav >>arch.bin");
       EXPECT_EQ(appended.status, 0) << appended.err;
       EXPECT_TRUE(read_file(dir / "arch.bin") == "KEEP\n" + expected) << force;
     }
-    const RunResult to_file = run_shell(dir, "$SNDCONV -o " + name + " in.wav >std.bin");
+    const RunResult to_file = run_shell(dir, program + " -o " + name + " in.wav >std.bin");
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_TRUE(read_file(dir / "std.bin") == expected);
-    const RunResult to_pipe = run_shell(dir, "$SNDCONV -f -o " + name + " in.wav | cat");
+    const RunResult to_pipe = run_shell(dir, program + " -f -o " + name + " in.wav | cat");
     EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
     EXPECT_TRUE(to_pipe.out == expected);
   }

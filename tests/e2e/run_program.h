@@ -131,4 +131,19 @@ inline pid_t start_program_quietly(const std::filesystem::path& dir,
   return pid;
 }
 
+// A child that becomes another user can still run the built program in `dir` (a checkout in
+// a private home directory is out of its reach).
+inline bool nobody_may_run_the_program_in(const std::filesystem::path& dir,
+                                          const std::function<void()>& become) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    become();
+    _exit(access(SNDCONV_BINARY, X_OK) == 0 && access(dir.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
 }  // namespace sndconv::e2e
