@@ -156,6 +156,26 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
          "nearly silent: raised by " + std::to_string(static_cast<int>(kMostGainDb)) +
              " dB, not to " + level_text(*options.norm_db, options.glyphs) + " dBFS");
   }
+  if (result.change) {
+    const ShapeChange& change = *result.change;
+    const std::string at = " at " + seconds_text(change.at_seconds) + " s; ";
+    if (change.from_rate != change.to_rate) {
+      warn(report, job.input,
+           "its rate changes from " + std::to_string(change.from_rate) + " to " +
+               std::to_string(change.to_rate) + " Hz" + at +
+               "each part is converted from its own rate");
+    } else {
+      warn(report, job.input,
+           "its channels change from " + std::to_string(change.from_channels) + " to " +
+               std::to_string(change.to_channels) + at + "each part is mixed by its own layout");
+    }
+  }
+  if (result.damaged_frames > 0) {
+    warn(report, job.input,
+         counted(static_cast<std::uint64_t>(result.damaged_frames), "damaged frame skipped",
+                 "damaged frames skipped") +
+             ": " + seconds_text(result.damaged_silence) + " s of silence in their place");
+  }
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
