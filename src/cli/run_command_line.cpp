@@ -179,10 +179,12 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
+    // The whole's length as the header gives it, trusted or not; none where it gives none.
+    const std::int64_t whole = std::max(result.expected_frames, result.length_hint);
     std::string text =
         "input ends early: " + seconds_text(static_cast<double>(result.input_frames) / rate) +
-        " s of " + seconds_text(static_cast<double>(result.expected_frames) / rate) +
-        " s converted";
+        " s" + (whole > 0 ? " of " + seconds_text(static_cast<double>(whole) / rate) + " s" : "") +
+        " converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }

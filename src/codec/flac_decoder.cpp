@@ -108,7 +108,7 @@ class FlacDecoder final : public Decoder {
   SoundInfo info_;
 };
 
-FLAC__StreamDecoderReadStatus FlacDecoder::read_bytes(const FLAC__StreamDecoder*,
+FLAC__StreamDecoderReadStatus FlacDecoder::read_bytes(const FLAC__StreamDecoder* decoder,
                                                       FLAC__byte buffer[], size_t* bytes,
                                                       void* client) {
   auto& self = *static_cast<FlacDecoder*>(client);
@@ -127,6 +127,11 @@ FLAC__StreamDecoderReadStatus FlacDecoder::read_bytes(const FLAC__StreamDecoder*
     }
   }
   self.position_ += got;
+  // The end inside a frame begun: the file is cut short.
+  if (got == 0 && self.started_ &&
+      FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_READ_FRAME) {
+    self.error_ = "it ends inside a frame";
+  }
   return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
                   : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
