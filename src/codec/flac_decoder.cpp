@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,16 +17,6 @@ namespace sndconv::codec {
 namespace {
 
 constexpr std::array<unsigned char, 4> kMarker{'f', 'L', 'a', 'C'};
-// Where the total of samples sits in the header block (STREAMINFO): its low four bits of the
-// 13th byte of the block's data and the four bytes after, behind the marker and the block's
-// own four-byte header.
-constexpr std::int64_t kTotalOffset = 4 + 4 + 13;
-constexpr std::int64_t kTotalBytes = 5;
-constexpr std::size_t kHeaderBlockLength = 34;
-// A gap in the frames' sample numbers longer than this many of the frame's blocks (or this
-// many seconds) is no lost frame but another stream joined on: it is not filled.
-constexpr std::int64_t kMostLostBlocks = 64;
-constexpr std::int64_t kMostLostSeconds = 60;
 
 // The bytes of an ID3v2 tag at the start (its size is in seven bits a byte), 0 without one.
 std::int64_t id3_length(const std::array<unsigned char, 10>& head) {
@@ -78,12 +67,12 @@ class FlacDecoder final : public Decoder {
                                                    const FLAC__Frame* frame,
                                                    const FLAC__int32* const buffer[],
                                                    void* client);
-  static void take_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*) {}
+  static void take_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata,
+                            void* client);
   static void take_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
                          void* client);
 
   void add_frame(const FLAC__Frame& frame, const FLAC__int32* const buffer[]);
-  void skip_to(std::int64_t first, int block, int rate, int channels);
   // Decodes on until samples of the current run are pending or a new run begins; false at the
   // end.
   bool decode_more();
@@ -91,14 +80,10 @@ class FlacDecoder final : public Decoder {
 
   VirtualFile& bytes_;
   std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder_;
-  std::int64_t position_ = 0;      // of the next byte the library reads
-  std::int64_t total_at_ = -1;     // where the header's total of samples is, if it has one
-  std::int64_t claimed_total_ = 0; // that total, as a hint
+  std::int64_t claimed_total_ = 0;  // the header's total of samples, a hint only
   bool damaged_ = false;           // damage reported since the last frame that held sound
   bool frame_seen_ = false;        // a frame was found, good or not
-  bool frame_failed_ = false;      // a frame failed since the last one given
   bool started_ = false;           // a good frame has been decoded
-  std::optional<std::int64_t> next_sample_;  // the sample number the next frame should have
   Run current_;
   std::size_t taken_ = 0;     // of current_.samples
   std::optional<Run> next_;   // the first frame of a run of another shape
@@ -118,15 +103,6 @@ FLAC__StreamDecoderReadStatus FlacDecoder::read_bytes(const FLAC__StreamDecoder*
     return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
   }
   *bytes = static_cast<size_t>(got);
-  // The header's total is a hint, never a count the library stops at: it reads as unknown.
-  if (self.total_at_ >= 0) {
-    for (std::int64_t i = 0; i < kTotalBytes; ++i) {
-      const std::int64_t at = self.total_at_ + i - self.position_;
-      if (at < 0 || at >= got) continue;
-      buffer[at] = static_cast<FLAC__byte>(i == 0 ? buffer[at] & 0xF0 : 0);
-    }
-  }
-  self.position_ += got;
   // The end inside a frame begun: the file is cut short.
   if (got == 0 && self.started_ &&
       FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_READ_FRAME) {
@@ -144,6 +120,13 @@ FLAC__StreamDecoderWriteStatus FlacDecoder::take_frame(const FLAC__StreamDecoder
   return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
+void FlacDecoder::take_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata,
+                                void* client) {
+  if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+  static_cast<FlacDecoder*>(client)->claimed_total_ =
+      static_cast<std::int64_t>(metadata->data.stream_info.total_samples);
+}
+
 void FlacDecoder::take_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
                              void* client) {
   auto& self = *static_cast<FlacDecoder*>(client);
@@ -152,27 +135,7 @@ void FlacDecoder::take_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErro
   if (self.started_) self.damaged_ = true;
   if (status != FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC) {
     self.frame_seen_ = true;
-    self.frame_failed_ = true;
   }
-}
-
-// The frames lost between the last one and one that begins at `first`, as silence, where the
-// library has not filled them itself: only a gap forward of a few blocks, in a run of one
-// shape, after the library reported damage.
-void FlacDecoder::skip_to(std::int64_t first, int block, int rate, int channels) {
-  if (!damaged_ || !next_sample_ || next_ || rate != current_.rate ||
-      channels != current_.channels) {
-    return;
-  }
-  const std::int64_t gap = first - *next_sample_;
-  if (gap <= 0 || gap > std::min<std::int64_t>(kMostLostBlocks * block, kMostLostSeconds * rate)) {
-    return;
-  }
-  current_.samples.resize(current_.samples.size() +
-                              static_cast<std::size_t>(gap) * static_cast<std::size_t>(channels),
-                          0.0F);
-  damage_.frames += (gap + block - 1) / block;
-  damage_.silent_seconds += static_cast<double>(gap) / rate;
 }
 
 void FlacDecoder::add_frame(const FLAC__Frame& frame, const FLAC__int32* const buffer[]) {
@@ -182,18 +145,13 @@ void FlacDecoder::add_frame(const FLAC__Frame& frame, const FLAC__int32* const b
   const auto rate = static_cast<int>(header.sample_rate);
   const auto channels = static_cast<int>(header.channels);
   if (rate < 1 || channels < 1 || block < 1) return;
-  // After damage the library gives each frame it lost (one that failed its check, or whose
-  // sync was lost) as a frame of silence: such frames are counted until one holds sound.
+  // After damage the library gives the span of each frame it lost (one that failed its
+  // check, or whose sync was lost), as the next good frame's number shows it, as frames of
+  // silence: such frames are counted until one holds sound.
   bool silent = true;
   for (int c = 0; c < channels && silent; ++c) {
     silent = std::all_of(buffer[c], buffer[c] + block, [](FLAC__int32 v) { return v == 0; });
   }
-  // Before the first frame of sound there is no stream yet to fill: the silence the library
-  // makes of a frame that failed there is passed over.
-  if (std::exchange(frame_failed_, false) && silent && !started_) return;
-  const auto first = static_cast<std::int64_t>(header.number.sample_number);
-  skip_to(first, block, rate, channels);
-  next_sample_ = first + block;
   if (damaged_ && silent) {
     ++damage_.frames;
     damage_.silent_seconds += static_cast<double>(block) / rate;
@@ -244,19 +202,6 @@ void FlacDecoder::set_shape(const Run& run) {
 bool FlacDecoder::open(Refusal& refusal) {
   const std::int64_t marker = marker_offset(bytes_);
   refusal.recognised = marker >= 0;
-  if (marker >= 0) {
-    std::array<unsigned char, kTotalOffset + kTotalBytes> head{};
-    if (bytes_.seek(marker, SeekOrigin::Start) == marker &&
-        bytes_.read(head.data(), static_cast<std::int64_t>(head.size())) ==
-            static_cast<std::int64_t>(head.size()) &&
-        (head[4] & 0x7F) == 0 && head[5] == 0 && head[6] == 0 && head[7] == kHeaderBlockLength) {
-      total_at_ = marker + kTotalOffset;
-      claimed_total_ = head[kTotalOffset] & 0x0F;
-      for (std::int64_t i = 1; i < kTotalBytes; ++i) {
-        claimed_total_ = (claimed_total_ << 8) | head[static_cast<std::size_t>(kTotalOffset + i)];
-      }
-    }
-  }
   if (bytes_.seek(0, SeekOrigin::Start) != 0) {
     refusal.reason = "the input could not be read";
     return false;

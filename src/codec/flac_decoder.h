@@ -3,7 +3,8 @@
 // bit depth (4 to 32), every block size, frames whose rate or channel count change (each run
 // of one shape a part of the sound), a total length in the header taken as a hint only. A
 // stream that lacks its header or begins mid-way is read from its first valid frame; a frame
-// that fails its checks is skipped and its span given as silence, and the decoder counts them.
+// that fails its checks is skipped, the library giving its span as silence, and the decoder
+// counts them.
 
 #include <memory>
 
