@@ -157,6 +157,11 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
          "nearly silent: raised by " + std::to_string(static_cast<int>(kMostGainDb)) +
              " dB, not to " + level_text(*options.norm_db, options.glyphs) + " dBFS");
   }
+  if (result.data_size_zero) {
+    warn(report, job.input,
+         "its data size is 0: read to the end, " +
+             seconds_text(static_cast<double>(result.input_frames) / result.input_rate) + " s");
+  }
   if (result.change) {
     const ShapeChange& change = *result.change;
     const std::string at = " at " + seconds_text(change.at_seconds) + " s; ";

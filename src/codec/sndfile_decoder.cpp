@@ -13,6 +13,7 @@
 #include "codec/channel_layouts.h"
 #include "codec/library_lock.h"
 #include "codec/virtual_io.h"
+#include "codec/wave_data_size.h"
 
 namespace sndconv::codec {
 
@@ -155,8 +156,9 @@ bool reads_shorts(int format) {
 
 class SndfileDecoder final : public Decoder {
  public:
-  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts)
-      : info_(std::move(info)), shorts_(shorts) {
+  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts,
+                 std::unique_ptr<UnsizedData> unsized)
+      : unsized_(std::move(unsized)), info_(std::move(info)), shorts_(shorts) {
     handle_.file = file;
   }
   const SoundInfo& info() const override { return info_; }
@@ -186,6 +188,7 @@ class SndfileDecoder final : public Decoder {
     return 0;
   }
 
+  std::unique_ptr<UnsizedData> unsized_;  // the bytes the library reads, if not the file's own
   Handle handle_;
   SoundInfo info_;
   bool shorts_;
@@ -195,9 +198,13 @@ class SndfileDecoder final : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal) {
+  // A WAV's data size of 0 with samples after it reads as a size not known.
+  std::unique_ptr<UnsizedData> unsized;
+  const std::int64_t empty_size_at = empty_data_size_at(bytes);
+  if (empty_size_at >= 0) unsized = std::make_unique<UnsizedData>(bytes, empty_size_at);
   SF_INFO sf_info{};
   Handle handle;
-  handle.file = open_virtual(bytes, sf_info, refusal.reason);
+  handle.file = open_virtual(unsized ? *unsized : bytes, sf_info, refusal.reason);
   if (handle.file == nullptr) {
     // Its words for a file whose first bytes it knew nothing of.
     refusal.recognised = refusal.reason.find("not recognised") == std::string::npos &&
@@ -222,8 +229,9 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
                  low_frequency_channels(handle.file, sf_info)};
+  info.data_size_zero = unsized != nullptr;
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
-                                          reads_shorts(sf_info.format));
+                                          reads_shorts(sf_info.format), std::move(unsized));
 }
 
 }  // namespace sndconv::codec

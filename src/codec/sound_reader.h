@@ -33,6 +33,8 @@ struct SoundInfo {
   // Per channel, whether the file's channel map names it the low-frequency effects channel;
   // empty when the file has no map.
   std::vector<bool> low_frequency;
+  // A WAV whose data size said 0 with samples after it, read to the end of the file.
+  bool data_size_zero = false;
 };
 
 // What a decoder passed over of a damaged stream: frames skipped, their span given as silence.

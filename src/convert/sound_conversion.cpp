@@ -304,6 +304,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   PassState pass;
   SoundResult& result = pass.result;
   result.input_rate = info.rate;
+  result.data_size_zero = info.data_size_zero;
   // A length the decoder only guesses at (a header it does not trust) tells the progress,
   // never a shortfall or a refusal.
   result.length_hint = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
@@ -368,6 +369,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   result.length_hint = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.expected_frames = info.frames_known ? result.length_hint : 0;
   result.copied = true;
+  result.data_size_zero = info.data_size_zero;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
   std::string bytes(kBlockFrames, '\0');
   for (;;) {

@@ -42,6 +42,7 @@ struct SoundResult : JobResult {
   double gain_db = 0;                // the gain applied (of --norm or --gain)
   bool gain_limited = false;         // --norm raised a nearly silent file by its most only
   bool copied = false;               // 8-bit samples at the output's rate, taken as they are
+  bool data_size_zero = false;       // a WAV's data size said 0: read to the end
   std::optional<ShapeChange> change;  // the first change of rate or channels, if any
   std::int64_t damaged_frames = 0;   // frames the decoder passed over as damaged,
   double damaged_silence = 0;        // and the seconds of silence given in their place
