@@ -25,6 +25,7 @@ SegmentWork::SegmentWork(const SegmentPlan::Segment& place, const SegmentStages&
           std::max(1.0, kMostMade * stages.input_rate / stages.output_rate))),
       next_resampled_(place.first_resampled),
       next_gated_(place.first_gated),
+      gate_(stages.output_rate),
       quantiser_(Quantiser::kSeed, static_cast<std::uint64_t>(place.first_output)) {
   std::string error;
   resampler_ = codec::Resampler::create(stages.input_rate, stages.output_rate, error);

@@ -118,9 +118,6 @@ struct OpenInput {
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
 
-// The output samples on each side that the gate's decision at a sample looks at.
-constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
-
 // A segment whose input is being read: kept for a helper thread, or worked on here as it
 // comes.
 struct OpenSegment {
@@ -169,7 +166,8 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   }
   stages.input_rate = info.rate;
   stages.output_rate = result.rate;
-  const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
+  const SegmentPlan plan(info.rate, result.rate, spread.segment_length,
+                         static_cast<std::int64_t>(SilenceGate::reach_at(result.rate)),
                          codec::Resampler::reach(info.rate, result.rate));
   const auto shared_stages = std::make_shared<const SegmentStages>(stages);
   const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
@@ -190,7 +188,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                              spare.bytes.push_back(std::move(done.bytes));
                            });
 
-  const MixDown mix_down(info.channels, info.low_frequency);
+  const MixDown mix_down(info.channels, info.places);
   // A short file needs no block longer than itself (and one whose header claims many
   // channels no buffer of a full block of them).
   // A file whose length is not known is read in short blocks all the same.
