@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codec/resampler.h"
+#include "convert/sample_levels.h"
 #include "ending/error_code.h"
 
 namespace sndconv {
@@ -104,12 +105,11 @@ void SegmentWork::gated(SegmentResult& result) {
 
 void SegmentWork::use(const float* samples, const std::uint8_t* exact, std::size_t count,
                       SegmentResult& result) {
-  if (stages_.measures) {
-    for (std::size_t i = 0; i < count; ++i) {
-      result.peak = std::max(result.peak, std::fabs(double{samples[i]}));
-    }
-    return;
+  // The level made: after the gain, before the dither.
+  if (stages_.measures || stages_.peaks) {
+    result.peak = std::max(result.peak, double{peak_of(samples, count)});
   }
+  if (stages_.measures) return;
   const std::uint64_t clipped = quantiser_.clipped();
   quantiser_.quantise(samples, exact, count, result.bytes);
   result.clipped += quantiser_.clipped() - clipped;

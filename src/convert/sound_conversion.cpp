@@ -17,6 +17,7 @@
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
+#include "convert/sample_levels.h"
 #include "convert/sample_guard.h"
 #include "convert/segment_plan.h"
 #include "convert/segment_work.h"
@@ -143,15 +144,17 @@ Buffer take_spare(std::vector<Buffer>& spares) {
   return buffer;
 }
 
-// One pass over the open input: decoded, made safe and mixed down here, in order; cut into
-// segments; each segment's result handed to `use` in order. With helper threads the
+// One pass over the open input: decoded, made safe and mixed down here, in order (and the
+// mixed samples' levels counted into `levels`, if given); cut into segments; each segment's
+// result handed to `use` in order. With helper threads the
 // segments' inputs are handed to them; without, or for a sound of one segment, each
 // segment's work goes on here as its input comes, with no more memory than a block. The
 // result holds what the input turned out to be.
 SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                      const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
                      StopCheck& stop, ProgressListener& progress,
-                     const std::function<void(SegmentResult&)>& use) {
+                     const std::function<void(SegmentResult&)>& use,
+                     LevelSpread* levels = nullptr) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
@@ -259,6 +262,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     if (count == 0) break;
     guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
     mix_down.mix(frames.data(), count, mono);
+    if (levels != nullptr) levels->count(mono.data(), count);
     const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
     while (next.first_input < block_end) open_next();
     for (OpenSegment& segment : open) {
@@ -284,14 +288,22 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   return result;
 }
 
-// The largest magnitude of the input's samples as the conversion makes them.
-double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
-                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress) {
-  SampleGuard guard;
+// The largest magnitude of the input's samples as the conversion makes them, and how the
+// input's own spread.
+struct MeasuredPeak {
   double peak = 0;
-  run_pass(input, opened, job, spread, SegmentStages{0, 0, 1.0, true}, guard, stop, progress,
-           [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
-  return peak;
+  LevelSpread levels;
+};
+MeasuredPeak measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
+                          const SegmentSpread& spread, StopCheck& stop,
+                          ProgressListener& progress) {
+  SampleGuard guard;
+  MeasuredPeak measured;
+  run_pass(
+      input, opened, job, spread, SegmentStages{0, 0, 1.0, true, true}, guard, stop, progress,
+      [&](SegmentResult& done) { measured.peak = std::max(measured.peak, done.peak); },
+      &measured.levels);
+  return measured;
 }
 
 // The peak --norm brings a file to: the level asked, but never above the highest the dither
@@ -315,7 +327,7 @@ bool is_copy(const codec::SoundInfo& info, const Job& job, const SoundSettings& 
 }
 
 SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output,
-                         StopCheck& stop, ProgressListener& progress) {
+                         bool peaks, StopCheck& stop, ProgressListener& progress) {
   const codec::SoundInfo& info = reader.info();
   SoundResult result;
   result.input_rate = info.rate;
@@ -323,6 +335,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.copied = true;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
+  int steps = 0;
   std::string bytes(kBlockFrames, '\0');
   for (;;) {
     stop.end_if_stopped();
@@ -331,6 +344,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     const std::size_t count = reader.read_raw(data, bytes.size());
     file.rethrow_failure();
     for (std::size_t i = 0; i < count; ++i) data[i] ^= flip;
+    if (peaks) steps = std::max(steps, steps_from_midpoint(data, count));
     bytes.resize(count);
     output.write(bytes);
     result.sample_bytes += count;
@@ -338,6 +352,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     count_block(count, reader, result, progress);
     if (count == 0) break;
   }
+  if (peaks) result.peak = steps / 128.0;
   return result;
 }
 
@@ -399,16 +414,19 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
       raise_failure(FailureKind::TooLong);
     }
     PassProgress whole(progress, 0, 1);
-    const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
+    const SoundResult result = copy_samples(*opened->reader, opened->file, output, settings.reports_peak, stop, whole);
     check_something_decoded(opened->reader->info(), result);
     finish_output(output, job, result, stop);
     return result;
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
   bool gain_limited = false;
+  std::optional<LonePeak> lone_peak;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const double peak = measure_peak(input, *opened, job, spread, stop, first);
+    const MeasuredPeak measured = measure_peak(input, *opened, job, spread, stop, first);
+    const double peak = measured.peak;
+    lone_peak = measured.levels.lone_peak();
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) {
       gain = norm_target(*settings.peak_db) / peak;
@@ -422,11 +440,16 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
 
   SampleGuard guard;
   std::uint64_t clipped = 0;
-  SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
-                                guard, stop, second, [&](SegmentResult& done) {
-                                  output.write(done.bytes);
-                                  clipped += done.clipped;
-                                });
+  double peak = 0;
+  SoundResult result = run_pass(
+      input, *opened, job, spread, SegmentStages{0, 0, gain, false, settings.reports_peak},
+      guard, stop, second, [&](SegmentResult& done) {
+        output.write(done.bytes);
+        clipped += done.clipped;
+        peak = std::max(peak, done.peak);
+      });
+  if (settings.reports_peak) result.peak = peak;
+  result.lone_peak = lone_peak;
   check_something_decoded(opened->reader->info(), result);
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();

@@ -103,6 +103,11 @@ std::vector<GateCase> gate_cases(int rate) {
     part(kRun - 1, 7 * kStep, false);
     part(1, loud, false);
   });
+  make("a run of 8-bit sound off the midpoint ends no bridge", [&](auto part) {
+    part(kRun, 5 * kStep, true, true);
+    part(10, low, false, true);
+    part(kRun, 0, true);
+  });
   make("a bridge reaches over a short run while it is low", [&](auto part) {
     part(kRun, 0, true);
     part(bridge / 2 - 5, low, true, true);
