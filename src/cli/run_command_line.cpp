@@ -442,6 +442,18 @@ int run_command_line(const std::vector<std::string>& arguments) {
   options.glyphs = glyphs_of_locale();
   if (options.mode == Mode::Help) return print_and_flush(help_text());
   if (options.mode == Mode::Version) return print_and_flush(version_text());
+  // A folder for the outputs that is not there fails the run once, before any work, not each
+  // file with words that read like a missing input. (Standard input's output is standard
+  // output, in no folder.)
+  if (options.directory &&
+      !std::all_of(options.files.begin(), options.files.end(), names_standard_stream)) {
+    const platform::HostStatus folder = platform::directory_status(*options.directory);
+    if (!folder.ok()) {
+      put_message("sndconv: -d " + shown_name(*options.directory) + ": " +
+                  platform::host_text(folder) + "\n");
+      return kUsageStatus;
+    }
+  }
 
   // Seen before the handles are filled in, which would make a closed one /dev/null.
   if (writes_standard_output(options) &&
