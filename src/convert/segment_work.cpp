@@ -7,7 +7,7 @@
 
 #include "codec/resampler.h"
 #include "convert/sample_levels.h"
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 
