@@ -147,7 +147,8 @@ TEST(MixDown, WeightsFromTheMap) {
     EXPECT_NEAR(mono.at(0), c.mono, 1e-6) << c.frame.size() << " channels, map of " << c.map.size();
   }
   const std::vector<std::vector<ChannelPlace>> layouts = {
-      {F, F}, {F, F, C}, {F, F, C, L, S, S}, {F, C, F, S, S, L}, {F, F, C, L, S, S, S, S}};
+      {F, F}, {F, F, C}, {F, F, C, L, S, S}, {F, C, F, S, S, L}, {F, F, C, L, S, S, S, S},
+      {C, C, C, S}};  // the last one's weights, each rounded to float, sum to a hair over 1
   for (const auto& layout : layouts) {
     const MixDown mix_down(static_cast<int>(layout.size()), layout);
     for (const float level : {1.0F, -1.0F}) {
