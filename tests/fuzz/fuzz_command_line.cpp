@@ -150,8 +150,10 @@ void check_export(std::string_view data, const SndContents& contents) {
     check(result.sample_bytes == range.bytes && result.rate == contents.rate,
           "the export's sample count or rate is wrong");
     const auto wav = test_support::read_wav_data(sink.bytes);
-    check(wav.has_value() && wav->rate == contents.rate &&
-              wav->samples == data.substr(range.offset, range.bytes),
+    // An empty sound's offset may lie anywhere: it holds nothing.
+    const std::string_view bytes =
+        range.bytes == 0 ? std::string_view() : data.substr(range.offset, range.bytes);
+    check(wav.has_value() && wav->rate == contents.rate && wav->samples == bytes,
           "the WAV does not hold the sound's bytes");
   }
 }
