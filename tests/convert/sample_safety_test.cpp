@@ -134,8 +134,8 @@ TEST(SampleSafety, EveryChannelsSamplesAreGuarded) {
   for (const double sample : damaged_sine(0.5, 0, 0, 0)) frames.insert(frames.end(), 2, sample);
   frames[2 * 1500 + 1] = std::numeric_limits<double>::quiet_NaN();
   frames.back() = kInfinity;
-  test::write_frames(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, frames);
-  const test::InMemory converted = convert_file(dir / "stereo.wav", 22000);
+  test_support::write_frames(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, frames);
+  const test_support::InMemory converted = convert_file(dir / "stereo.wav", 22000);
   EXPECT_EQ(converted.result.not_numbers, 1U);
   EXPECT_EQ(converted.result.infinite, 1U);
   EXPECT_EQ(converted.result.clipped, 0U);
