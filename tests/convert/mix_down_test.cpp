@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/sound_fixtures.h"
-#include "convert/sound_measures.h"
+#include "support/sound_files.h"
+#include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
@@ -22,17 +22,6 @@ using test_support::TempDirectory;
 // the file's channel map if it is not empty.
 void write_tone_on(const std::filesystem::path& path, int format, int channels,
                    const std::vector<int>& loud, double amplitude, const std::vector<int>& map) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  if (!map.empty()) {
-    ASSERT_EQ(sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(map.data()),
-                         static_cast<int>(map.size() * sizeof(int))),
-              SF_TRUE);
-  }
   std::vector<double> frames(44100 * static_cast<std::size_t>(channels), 0.0);
   for (std::size_t i = 0; i < 44100; ++i) {
     for (const int channel : loud) {
@@ -40,8 +29,7 @@ void write_tone_on(const std::filesystem::path& path, int format, int channels,
           amplitude * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 44100);
     }
   }
-  sf_writef_double(file, frames.data(), 44100);
-  sf_close(file);
+  test_support::write_frames(path, format, 44100, channels, frames, map);
 }
 
 const std::vector<int> kSurround = {SF_CHANNEL_MAP_LEFT,      SF_CHANNEL_MAP_RIGHT,
@@ -57,14 +45,14 @@ double mixed_amplitude(int format, int channels, const std::vector<int>& loud,
                        const std::vector<int>& map, bool tone = true) {
   TempDirectory dir;
   write_tone_on(dir / "in.wav", format, channels, loud, 0.5, map);
-  const std::vector<double> levels = test::levels_of(test::convert_file(dir / "in.wav", 22000).bytes);
+  const std::vector<double> levels = test_support::levels_of(test_support::convert_file(dir / "in.wav", 22000).bytes);
   EXPECT_NEAR(static_cast<double>(levels.size()), 22000, 2);
   if (!tone) {
     double power = 0;
     for (const double level : levels) power += level * level;
     return std::sqrt(power / static_cast<double>(levels.size()));
   }
-  return test::fit_sine(test::steady_part(levels), 1000, 22000).amplitude;
+  return test_support::fit_sine(test_support::steady_part(levels), 1000, 22000).amplitude;
 }
 
 // 5.1's weights: left and right 1, the centre √2, the surrounds 1/√2, over their sum.
