@@ -17,7 +17,7 @@
 #include "support/sine_fit.h"
 #include "support/whole_file.h"
 
-namespace sndconv::test {
+namespace sndconv::test_support {
 
 using test_support::NeverStop;
 
@@ -60,4 +60,4 @@ inline double sinad_ceiling_db(double amplitude) {
   return 10 * std::log10((amplitude * amplitude / 2) / (step * step * 3 / 12));
 }
 
-}  // namespace sndconv::test
+}  // namespace sndconv::test_support
