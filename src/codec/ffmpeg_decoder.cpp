@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,7 @@ class FfmpegDecoder final : public Decoder {
   std::unique_ptr<AVPacket, PacketDeleter> packet_{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameDeleter> frame_{av_frame_alloc()};
   int stream_ = -1;
+  std::int64_t samples_left_ = -1;  // where the container says where the sound ends
   std::vector<float> pending_;  // decoded and not yet read, interleaved
   std::size_t taken_ = 0;       // of `pending_`
   bool flushed_ = false;        // the demuxer has ended and the decoder was told so
@@ -105,6 +107,8 @@ bool FfmpegDecoder::next_part() {
   if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
   pending_.swap(next_);
   taken_ = 0;
+  // The track's duration is reckoned at its first rate.
+  samples_left_ = -1;
   has_next_ = false;
   return true;
 }
@@ -172,6 +176,13 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   // frames that decode (a codec's delay and padding): taken as not known.
   info_.frames = 0;
   info_.frames_known = false;
+  // An MP4 track's duration is its edit list's where it has one, the encoder's priming (which
+  // the demuxer skips) and its padding of the last frame left out: the sound ends there. (A
+  // track without an edit list lasts as long as all its samples: no end comes before them.)
+  const AVStream* stream = format_->streams[stream_];
+  if (std::string_view(format_->iformat->name).starts_with("mov,") && stream->duration > 0) {
+    samples_left_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, info_.rate});
+  }
   info_.places = channel_places(frame_->ch_layout);
   if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
   return true;
@@ -230,7 +241,12 @@ std::size_t FfmpegDecoder::read(float* samples, std::size_t frames, std::string&
   std::size_t done = 0;
   while (done < frames) {
     if (taken_ == pending_.size() && !decode_more()) break;
-    const std::size_t count = std::min(frames - done, (pending_.size() - taken_) / channels);
+    std::size_t count = std::min(frames - done, (pending_.size() - taken_) / channels);
+    if (samples_left_ >= 0) {
+      count = std::min(count, static_cast<std::size_t>(samples_left_));
+      samples_left_ -= static_cast<std::int64_t>(count);
+      if (count == 0) break;
+    }
     std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(taken_), count * channels,
                 samples + done * channels);
     taken_ += count * channels;

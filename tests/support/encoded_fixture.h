@@ -24,6 +24,9 @@ struct Encoding {
   int channels = 1;
   bool with_picture = false;  // a small video stream before the sound
   bool silent_second = false;  // a second sound stream after the first, silent
+  // The last frame as short as the samples left, where the encoder takes one (as encoders of
+  // files from a WAV do), not filled with silence to a whole frame.
+  bool short_last_frame = false;
 };
 
 namespace encoded_detail {
@@ -157,7 +160,9 @@ inline void write_encoded(const std::string& path, const Encoding& encoding,
       const int count = std::min(frame_size, total - start);
       frame->format = sound->sample_fmt;
       frame->nb_samples =
-          (sound->frame_size > 0 && (audio->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) == 0)
+          (sound->frame_size > 0 &&
+           (audio->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) == 0 &&
+           !(encoding.short_last_frame && (audio->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0))
               ? frame_size
               : count;
       av_channel_layout_copy(&frame->ch_layout, &sound->ch_layout);
