@@ -129,7 +129,9 @@ TEST(SoundConversion, AnInputCutShortIsConvertedAsFarAsItGoesAndSaysSo) {
     write_file(dir / name, whole.substr(0, whole.size() / 2));
     const InMemory converted = convert_file(dir / name, 22000);
     const SoundResult& result = converted.result;
-    EXPECT_EQ(result.expected_frames, 88200) << name;
+    // The WAV's data size is its length; a FLAC header's total is a hint only.
+    EXPECT_EQ(result.expected_frames, name == "cut.wav" ? 88200 : 0) << name;
+    EXPECT_EQ(result.length_hint, 88200) << name;
     EXPECT_GT(result.input_frames, 20000) << name;
     EXPECT_LT(result.input_frames, 66150) << name;
     EXPECT_EQ(converted.bytes.size(), SndHeader::kSize + result.sample_bytes) << name;
