@@ -1,5 +1,7 @@
 #include "dialogue/channel_streams.h"
 
+#include <algorithm>
+
 #include "dialogue/channels/channels.h"
 #include "dialogue/device_failure/device_failure.h"
 
@@ -9,8 +11,11 @@ ChannelInput::ChannelInput(FileChannels& channels, std::string_view name) : chan
   channels_.open_input(name);
 }
 
+// A channel's read is at most its largest: the core's larger reads come in pieces.
 std::size_t ChannelInput::read_some(std::span<char> buffer) {
-  return channels_.read_into(kInputChannel, buffer);
+  return channels_.read_into(
+      kInputChannel,
+      buffer.first(std::min<std::size_t>(buffer.size(), FileChannels::kMostReadAtOnce)));
 }
 
 std::uint64_t ChannelInput::length() {
