@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dialogue/channels/channels.h"
-#include "dialogue/device_failure/device_failure.h"
 
 namespace sndconv {
 
@@ -30,10 +29,6 @@ ChannelOutput::ChannelOutput(FileChannels& channels, std::string_view name)
 }
 
 void ChannelOutput::write(std::string_view bytes) { channels_.write_bytes(kOutputChannel, bytes); }
-
-void ChannelOutput::write_at(std::uint64_t, std::string_view) {
-  raise_failure(ErrorCode::BadFileMode);
-}
 
 void ChannelOutput::close() { channels_.close_channel(kOutputChannel); }
 
