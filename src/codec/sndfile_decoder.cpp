@@ -13,6 +13,7 @@
 #include "codec/channel_layouts.h"
 #include "codec/library_lock.h"
 #include "codec/virtual_io.h"
+#include "codec/wave_data_size.h"
 
 namespace sndconv::codec {
 
@@ -77,21 +78,40 @@ SampleFormat format_of(int format) {
   }
 }
 
+// A place of libsndfile's channel map.
+ChannelPlace place_of(int position) {
+  switch (position) {
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER:
+      return ChannelPlace::Centre;
+    case SF_CHANNEL_MAP_LFE:
+      return ChannelPlace::LowFrequency;
+    case SF_CHANNEL_MAP_REAR_CENTER:
+    case SF_CHANNEL_MAP_REAR_LEFT:
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+      return ChannelPlace::Surround;
+    default:
+      return ChannelPlace::Front;
+  }
+}
+
 // The file's own channel map, else the order its format fixes.
-std::vector<bool> low_frequency_channels(SNDFILE* handle, const SF_INFO& info) {
+std::vector<ChannelPlace> channel_places(SNDFILE* handle, const SF_INFO& info) {
   std::vector<int> map(static_cast<std::size_t>(info.channels));
   const auto size = static_cast<int>(map.size() * sizeof(int));
   if (sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, map.data(), size) == SF_TRUE) {
-    std::vector<bool> low_frequency;
-    for (const int position : map) low_frequency.push_back(position == SF_CHANNEL_MAP_LFE);
-    return low_frequency;
+    std::vector<ChannelPlace> places;
+    for (const int position : map) places.push_back(place_of(position));
+    return places;
   }
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
-    return fixed_order_low_frequency(ChannelOrder::Wave, info.channels);
+    return fixed_order_places(ChannelOrder::Wave, info.channels);
   }
   if (subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS) {
-    return fixed_order_low_frequency(ChannelOrder::Vorbis, info.channels);
+    return fixed_order_places(ChannelOrder::Vorbis, info.channels);
   }
   return {};
 }
@@ -155,8 +175,9 @@ bool reads_shorts(int format) {
 
 class SndfileDecoder final : public Decoder {
  public:
-  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts)
-      : info_(std::move(info)), shorts_(shorts) {
+  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts,
+                 std::unique_ptr<UnsizedData> unsized)
+      : unsized_(std::move(unsized)), info_(std::move(info)), shorts_(shorts) {
     handle_.file = file;
   }
   const SoundInfo& info() const override { return info_; }
@@ -186,6 +207,7 @@ class SndfileDecoder final : public Decoder {
     return 0;
   }
 
+  std::unique_ptr<UnsizedData> unsized_;  // the bytes the library reads, if not the file's own
   Handle handle_;
   SoundInfo info_;
   bool shorts_;
@@ -195,9 +217,13 @@ class SndfileDecoder final : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal) {
+  // A WAV's data size of 0 with samples after it reads as a size not known.
+  std::unique_ptr<UnsizedData> unsized;
+  const std::int64_t empty_size_at = empty_data_size_at(bytes);
+  if (empty_size_at >= 0) unsized = std::make_unique<UnsizedData>(bytes, empty_size_at);
   SF_INFO sf_info{};
   Handle handle;
-  handle.file = open_virtual(bytes, sf_info, refusal.reason);
+  handle.file = open_virtual(unsized ? *unsized : bytes, sf_info, refusal.reason);
   if (handle.file == nullptr) {
     // Its words for a file whose first bytes it knew nothing of.
     refusal.recognised = refusal.reason.find("not recognised") == std::string::npos &&
@@ -221,9 +247,10 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  known,
                  known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
-                 low_frequency_channels(handle.file, sf_info)};
+                 channel_places(handle.file, sf_info)};
+  info.data_size_zero = unsized != nullptr;
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
-                                          reads_shorts(sf_info.format));
+                                          reads_shorts(sf_info.format), std::move(unsized));
 }
 
 }  // namespace sndconv::codec

@@ -10,6 +10,7 @@ set(CODEC_SOURCES
   src/codec/sndfile_decoder.cpp
   src/codec/sound_reader.cpp
   src/codec/virtual_io.cpp
+  src/codec/wave_data_size.cpp
   src/codec/wav_writer.cpp
 )
 find_package(PkgConfig REQUIRED)
