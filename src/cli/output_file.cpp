@@ -26,7 +26,7 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
     return;
   }
   const platform::OutputPlace place = platform::examine_output(path_);
-  if (platform::is_link_loop(place)) throw FileFailure(path_, "too many levels of symbolic links");
+  if (place == platform::HostCondition::LinkLoop) throw FileFailure(path_, "too many levels of symbolic links");
   target_ = place.target;
   switch (place.kind) {
     case platform::PathKind::Descriptor:
@@ -114,7 +114,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::fail(const platform::HostStatus& status) const {
   // A reader that has gone ends the program quietly, as a pipe's writer ends.
-  if (descriptor_output_ && platform::is_broken_pipe(status)) {
+  if (descriptor_output_ && status == platform::HostCondition::BrokenPipe) {
     throw ProgramEnd{platform::broken_pipe_exit_status()};
   }
   fail_file(names_standard_stream(path_) ? "standard output" : path_, status);
@@ -168,7 +168,7 @@ void OutputFile::commit(StopCheck& stop) {
       const platform::HostStatus placed = platform::put_into_place(file_, target_, placing_);
       if (!placed.ok()) {
         // Made by someone else while this one was converted.
-        if (!placing_.replace && platform::is_existing_name(placed)) {
+        if (!placing_.replace && placed == platform::HostCondition::NameTaken) {
           throw FileFailure(path_, "File exists (-f replaces it)");
         }
         fail(placed);

@@ -25,7 +25,7 @@
 
 namespace sndconv::cli {
 
-class OutputFile final : public ByteSink {
+class OutputFile final : public RewritableSink {
  public:
   // Refuses (FileFailure) a directory, an existing regular file unless `placing.replace`, and
   // the input file itself (by device and inode, whatever `placing` says); a descriptor is

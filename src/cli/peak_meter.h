@@ -29,10 +29,10 @@ class SamplePeak {
 
 // A sink that passes every byte on to the output and measures the samples on the way, the
 // header's bytes left out.
-class PeakMeter final : public ByteSink {
+class PeakMeter final : public RewritableSink {
  public:
   // The first `header_bytes` appended are the header's place, not samples.
-  PeakMeter(ByteSink& output, std::uint64_t header_bytes)
+  PeakMeter(RewritableSink& output, std::uint64_t header_bytes)
       : output_(output), header_left_(header_bytes) {}
 
   void write(std::string_view bytes) override;
@@ -44,7 +44,7 @@ class PeakMeter final : public ByteSink {
   const SamplePeak& peak() const { return peak_; }
 
  private:
-  ByteSink& output_;
+  RewritableSink& output_;
   std::uint64_t header_left_;
   SamplePeak peak_;
 };

@@ -62,7 +62,7 @@ int print_and_flush(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
   const platform::HostStatus status = platform::status_from_errno(errno);
-  if (platform::is_broken_pipe(status)) return platform::broken_pipe_exit_status();
+  if (status == platform::HostCondition::BrokenPipe) return platform::broken_pipe_exit_status();
   return write_error(status);
 }
 

@@ -55,10 +55,16 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Appends `bytes`.
   virtual void write(std::string_view bytes) = 0;
-  // Writes over bytes already written: a header whose length is known only at the end.
-  virtual void write_at(std::uint64_t offset, std::string_view bytes) = 0;
   // Done with the output: the last bytes are stored or their failure raised here.
   virtual void close() = 0;
+};
+
+// A sink that can go back over what it has written: what a conversion whose length is known
+// only at the end writes its header into last (the dialogue's channels cannot go back).
+class RewritableSink : public ByteSink {
+ public:
+  // Writes over bytes already written.
+  virtual void write_at(std::uint64_t offset, std::string_view bytes) = 0;
 };
 
 }  // namespace sndconv

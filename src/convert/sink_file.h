@@ -10,13 +10,13 @@
 
 namespace sndconv {
 
-class ByteSink;
+class RewritableSink;
 
 // Written from the start: a position of its own, and bytes written again at a position the
 // library went back to (a header's sizes, written last).
 class SinkFile final : public codec::VirtualFile {
  public:
-  explicit SinkFile(ByteSink& sink) : sink_(sink) {}
+  explicit SinkFile(RewritableSink& sink) : sink_(sink) {}
   std::int64_t length() override { return end_; }
   std::int64_t seek(std::int64_t offset, codec::SeekOrigin origin) override;
   std::int64_t tell() override { return position_; }
@@ -25,7 +25,7 @@ class SinkFile final : public codec::VirtualFile {
   void rethrow_failure();
 
  private:
-  ByteSink& sink_;
+  RewritableSink& sink_;
   std::int64_t position_ = 0;
   std::int64_t end_ = 0;
   std::exception_ptr failure_;

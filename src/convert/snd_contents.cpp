@@ -1,7 +1,6 @@
 #include "convert/snd_contents.h"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 
 #include "convert/byte_stream.h"
@@ -42,13 +41,7 @@ FailureKind kind_of(SndFault fault) {
 std::string read_at(SeekableSource& input, std::uint64_t offset, std::size_t size) {
   std::string bytes(size, '\0');
   input.seek(offset);
-  std::size_t got = 0;
-  while (got < size) {
-    const std::size_t more = input.read(std::span(bytes).subspan(got));
-    if (more == 0) break;
-    got += more;
-  }
-  bytes.resize(got);
+  bytes.resize(input.read(bytes));
   return bytes;
 }
 

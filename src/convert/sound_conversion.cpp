@@ -405,9 +405,9 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
 
 // The output, the header's place kept before the first samples (its length is known only at
 // the end, and written last): an input that turns out to give none leaves nothing written.
-class SamplesAfterHeader final : public ByteSink {
+class SamplesAfterHeader final : public RewritableSink {
  public:
-  explicit SamplesAfterHeader(ByteSink& output) : output_(output) {}
+  explicit SamplesAfterHeader(RewritableSink& output) : output_(output) {}
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
     begin();
@@ -428,11 +428,11 @@ class SamplesAfterHeader final : public ByteSink {
     begun_ = true;
   }
 
-  ByteSink& output_;
+  RewritableSink& output_;
   bool begun_ = false;
 };
 
-void finish_output(ByteSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
+void finish_output(RewritableSink& output, const Job& job, const SoundResult& result, StopCheck& stop) {
   output.write_at(
       0, snd_header_bytes(job.header_name, result.rate, static_cast<double>(result.sample_bytes)));
   output.close();
@@ -441,12 +441,12 @@ void finish_output(ByteSink& output, const Job& job, const SoundResult& result, 
 
 }  // namespace
 
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
+SoundResult convert_sound(SeekableSource& input, RewritableSink& output, const Job& job, StopCheck& stop,
                           ProgressListener* progress) {
   return convert_sound(input, output, job, SoundSettings{}, stop, progress);
 }
 
-SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const Job& job,
+SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
                           ProgressListener* progress, const SegmentSpread& spread) {
   SamplesAfterHeader output(given_output);

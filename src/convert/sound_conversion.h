@@ -16,7 +16,7 @@
 
 namespace sndconv {
 
-class ByteSink;
+class RewritableSink;
 class ProgressListener;
 class SeekableSource;
 class StopCheck;
@@ -77,11 +77,11 @@ struct SegmentSpread {
 // `progress`, if any, is told the share of the input's frames done.
 // `settings` sets the level; a peak to normalise to makes two passes over the input (a pipe
 // is read whole first, into the source's own keeping).
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job,
+SoundResult convert_sound(SeekableSource& input, RewritableSink& output, const Job& job,
                           const SoundSettings& settings, StopCheck& stop,
                           ProgressListener* progress = nullptr, const SegmentSpread& spread = {});
 // At the input's own level.
-SoundResult convert_sound(SeekableSource& input, ByteSink& output, const Job& job, StopCheck& stop,
+SoundResult convert_sound(SeekableSource& input, RewritableSink& output, const Job& job, StopCheck& stop,
                           ProgressListener* progress = nullptr);
 
 // The most sample bytes a .snd file holds: its length field is one more, in 32 signed bits.

@@ -19,7 +19,7 @@ constexpr std::size_t kCopyBlock = 65536;
 
 }  // namespace
 
-JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& output,
+JobResult export_wav(SeekableSource& input, const SampleRange& range, RewritableSink& output,
                      StopCheck& stop, ProgressListener* progress) {
   if (range.rate <= 0) {
     raise_failure_with(FailureKind::RateFieldInvalid, std::to_string(range.rate));

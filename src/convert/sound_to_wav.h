@@ -6,7 +6,7 @@
 
 namespace sndconv {
 
-class ByteSink;
+class RewritableSink;
 class ProgressListener;
 class SeekableSource;
 class StopCheck;
@@ -16,7 +16,7 @@ class StopCheck;
 // telling `progress` (if any) how far it has come. RateFieldInvalid, with the rate, when
 // it is no rate a WAV file can have; CodecFailed, with the library's reason, when the WAV
 // cannot be written. An input that ends early ends the samples there.
-JobResult export_wav(SeekableSource& input, const SampleRange& range, ByteSink& output,
+JobResult export_wav(SeekableSource& input, const SampleRange& range, RewritableSink& output,
                      StopCheck& stop, ProgressListener* progress = nullptr);
 
 }  // namespace sndconv

@@ -1,7 +1,8 @@
 #include "dialogue/channel_streams.h"
 
+#include <algorithm>
+
 #include "dialogue/channels/channels.h"
-#include "dialogue/device_failure/device_failure.h"
 
 namespace sndconv {
 
@@ -9,8 +10,11 @@ ChannelInput::ChannelInput(FileChannels& channels, std::string_view name) : chan
   channels_.open_input(name);
 }
 
+// A channel's read is at most its largest: the core's larger reads come in pieces.
 std::size_t ChannelInput::read_some(std::span<char> buffer) {
-  return channels_.read_into(kInputChannel, buffer);
+  return channels_.read_into(
+      kInputChannel,
+      buffer.first(std::min<std::size_t>(buffer.size(), FileChannels::kMostReadAtOnce)));
 }
 
 std::uint64_t ChannelInput::length() {
@@ -25,10 +29,6 @@ ChannelOutput::ChannelOutput(FileChannels& channels, std::string_view name)
 }
 
 void ChannelOutput::write(std::string_view bytes) { channels_.write_bytes(kOutputChannel, bytes); }
-
-void ChannelOutput::write_at(std::uint64_t, std::string_view) {
-  raise_failure(ErrorCode::BadFileMode);
-}
 
 void ChannelOutput::close() { channels_.close_channel(kOutputChannel); }
 

@@ -30,9 +30,9 @@ class ChannelInput final : public ByteSource {
 class ChannelOutput final : public ByteSink {
  public:
   ChannelOutput(FileChannels& channels, std::string_view name);
+  // A sequential channel cannot go back, and the dialogue never needs to: it is no
+  // RewritableSink.
   void write(std::string_view bytes) override;
-  // Sequential channels cannot go back: the dialogue never needs to.
-  void write_at(std::uint64_t offset, std::string_view bytes) override;
   void close() override;
 
  private:

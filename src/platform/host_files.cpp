@@ -41,8 +41,13 @@ HostCondition condition_from_errno(int error) {
     case ENFILE:
       return HostCondition::NoDescriptorLeft;
     case ENAMETOOLONG:
-    case ELOOP:
       return HostCondition::NameUnusable;
+    case ELOOP:
+      return HostCondition::LinkLoop;
+    case EEXIST:
+      return HostCondition::NameTaken;
+    case EPIPE:
+      return HostCondition::BrokenPipe;
     case ENXIO:
     case ENODEV:
       return HostCondition::NoDevice;

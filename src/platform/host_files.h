@@ -22,7 +22,9 @@ enum class HostCondition {
   Busy,                // the file is in use (a running program, a busy device)
   ReadOnlyFileSystem,  // the file system is mounted read-only
   NoDescriptorLeft,    // the process or the system has no descriptor left
-  NameUnusable,        // a name or path too long, or too many symbolic links
+  NameUnusable,        // a name or path too long
+  LinkLoop,            // a chain of symbolic links too long to follow
+  NameTaken,           // the name is already there (a create or a rename that may not replace)
   NoDevice,            // no device behind the node
   NoRoomForName,       // a create refused because the medium or the quota is full
   NoRoom,              // a write that could not store every byte: no room, quota, size limit
@@ -31,6 +33,7 @@ enum class HostCondition {
   InputOutputError,    // the device reported an input/output error
   NotSeekable,         // the handle has no file position
   Interrupted,         // a read or write that would wait, given up because the program is ending
+  BrokenPipe,          // a write to a pipe or socket whose reader has gone
   Other,
 };
 

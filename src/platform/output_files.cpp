@@ -374,13 +374,7 @@ OpenResult open_special_for_writing(const std::string& path) {
   return open_waiting(path, O_WRONLY);
 }
 
-bool is_broken_pipe(const HostStatus& status) { return status.error_number == EPIPE; }
-
 int broken_pipe_exit_status() { return signal_exit_status(SIGPIPE); }
-
-bool is_existing_name(const HostStatus& status) { return status.error_number == EEXIST; }
-
-bool is_link_loop(const HostStatus& status) { return status.error_number == ELOOP; }
 
 HostStatus closed_handle_status() { return status_from_errno(EBADF); }
 

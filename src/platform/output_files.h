@@ -100,14 +100,8 @@ HostStatus link_named_into_place(const std::string& from, const std::string& to)
 // Opens a device, FIFO or socket for writing, as it is.
 OpenResult open_special_for_writing(const std::string& path);
 
-// The write failed because its reader has gone (EPIPE).
-bool is_broken_pipe(const HostStatus& status);
 // The exit status of a program whose output's reader has gone: as if SIGPIPE had ended it.
 int broken_pipe_exit_status();
-// The name was already taken (EEXIST).
-bool is_existing_name(const HostStatus& status);
-// A chain of symbolic links too long to follow (ELOOP).
-bool is_link_loop(const HostStatus& status);
 // The status of a call on a closed descriptor (EBADF).
 HostStatus closed_handle_status();
 

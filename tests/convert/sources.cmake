@@ -1,4 +1,5 @@
 set(CONVERT_TESTS
+  tests/convert/byte_source_contract_test.cpp
   tests/convert/byte_source_test.cpp
   tests/convert/eight_bit_copy_test.cpp
   tests/convert/float_fields_test.cpp

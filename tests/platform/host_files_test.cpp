@@ -38,7 +38,7 @@ TEST(HostFiles, OpenConditions) {
       {"file.txt/missing.txt", Access::WriteOnly, HostCondition::NoSuchDirectory},
       {"sub", Access::ReadOnly, HostCondition::NotPermitted},
       {"sub", Access::WriteOnly, HostCondition::NotPermitted},
-      {"loop", Access::ReadOnly, HostCondition::NameUnusable},
+      {"loop", Access::ReadOnly, HostCondition::LinkLoop},
       // Nobody reads the pipe: writing it cannot start, and the open does not wait.
       {"fifo", Access::WriteOnly, HostCondition::NoDevice},
       {"file.txt", Access::ReadWrite, HostCondition::None},

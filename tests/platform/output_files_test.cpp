@@ -58,7 +58,7 @@ TEST(OutputFiles, NamedIntoPlaceTakesAFreeNameAndRefusesATakenOne) {
 
     write_file("second.tmp", "second");
     const HostStatus refused = way.into_place("second.tmp", "out.snd");
-    EXPECT_TRUE(is_existing_name(refused));
+    EXPECT_EQ(refused.condition, HostCondition::NameTaken);
     EXPECT_EQ(host_text(refused), "File exists");
     EXPECT_EQ(read_file("out.snd"), "new");
     EXPECT_EQ(read_file("second.tmp"), "second");  // the caller removes it
@@ -93,7 +93,8 @@ TEST(OutputFiles, NewFileAppearsOnlyWhenPutInPlace) {
 
     const NewFile second = create_file_beside("out.snd");
     write_all_of(second, "again");
-    EXPECT_TRUE(is_existing_name(put_into_place(second, "out.snd", {.replace = false})));
+    EXPECT_EQ(put_into_place(second, "out.snd", {.replace = false}).condition,
+              HostCondition::NameTaken);
     EXPECT_EQ(read_file("out.snd"), "made");
     EXPECT_TRUE(put_into_place(second, "out.snd", {.replace = true}).ok());
     EXPECT_EQ(read_file("out.snd"), "again");
@@ -234,7 +235,7 @@ TEST(OutputFiles, OutputPlacesAreTold) {
     EXPECT_EQ(place.target, c.target) << c.path;
     EXPECT_EQ(place.descriptor, c.descriptor) << c.path;
   }
-  EXPECT_TRUE(is_link_loop(examine_output("loop-a")));
+  EXPECT_EQ(examine_output("loop-a").condition, HostCondition::LinkLoop);
   // One file, one key, whatever the spelling.
   const OutputPlace plain = examine_output("folder/take.snd");
   ASSERT_TRUE(plain.key);

@@ -43,7 +43,7 @@ class MemorySource final : public SeekableSource {
   std::size_t position_ = 0;
 };
 
-class MemorySink final : public ByteSink {
+class MemorySink final : public RewritableSink {
  public:
   void write(std::string_view bytes) override { this->bytes.append(bytes); }
   void write_at(std::uint64_t offset, std::string_view bytes) override {

@@ -18,7 +18,6 @@ namespace {
 
 using platform::HostCondition;
 
-constexpr int kMaxReadCount = 32767;
 constexpr std::int64_t kPositionLimit = std::int64_t{1} << 31;
 constexpr char kEndOfFileByte = 0x1A;  // dropped on character devices
 
@@ -164,7 +163,7 @@ FileChannel& FileChannels::readable_record(int channel) {
 std::string FileChannels::read_bytes(int channel, int count) {
   // The channel's own faults come before a bad count.
   readable_record(channel);
-  if (count < 0 || count > kMaxReadCount) raise_failure(ErrorCode::IllegalFunctionCall);
+  if (count < 0 || count > kMostReadAtOnce) raise_failure(ErrorCode::IllegalFunctionCall);
   std::string bytes;
   try {
     bytes.resize(static_cast<std::size_t>(count));
@@ -177,7 +176,7 @@ std::string FileChannels::read_bytes(int channel, int count) {
 
 std::size_t FileChannels::read_into(int channel, std::span<char> buffer) {
   FileChannel& record = readable_record(channel);
-  if (buffer.size() > static_cast<std::size_t>(kMaxReadCount)) {
+  if (buffer.size() > static_cast<std::size_t>(kMostReadAtOnce)) {
     raise_failure(ErrorCode::IllegalFunctionCall);
   }
   if (buffer.empty()) return 0;

@@ -39,7 +39,9 @@ class FileChannels {
   void create_output(std::string_view name);
 
   std::int32_t file_length(int channel);
-  // Up to `count` bytes (0 to 32767) from the channel's position on; fewer at the end.
+  // The most one read takes; a larger count is refused with 5.
+  static constexpr int kMostReadAtOnce = 32767;
+  // Up to `count` bytes (0 to kMostReadAtOnce) from the channel's position on; fewer at the end.
   std::string read_bytes(int channel, int count);
   // The same into the caller's buffer (its size is the count); gives the number of bytes read.
   std::size_t read_into(int channel, std::span<char> buffer);

@@ -18,6 +18,7 @@ std::optional<ErrorCode> hardware_failure_code(HostCondition condition) {
     case HostCondition::InputOutputError:
       return ErrorCode::DeviceIoError;
     case HostCondition::NameUnusable:
+    case HostCondition::LinkLoop:
       return ErrorCode::BadFileName;
     default:
       return std::nullopt;
