@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/sound_fixtures.h"
 #include "e2e/dialogue.h"
 #include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "support/encoded_fixture.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -31,7 +31,7 @@ namespace sndconv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using sndconv::test::write_frames;
+using sndconv::test_support::write_frames;
 using test_support::Encoding;
 using test_support::read_file;
 using test_support::sine_frames;
