@@ -17,8 +17,8 @@ extern "C" {
 #include <utility>
 
 #include "codec/ffmpeg_input.h"
-#include "convert/sound_fixtures.h"
 #include "support/encoded_fixture.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -57,8 +57,8 @@ class BytesFile final : public VirtualFile {
 
 // A short WAV file in `dir`, named `name`; its bytes.
 std::string small_wav(const TempDirectory& dir, const std::string& name) {
-  test::write_frames(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
-                     std::vector<double>(800, 0.25));
+  test_support::write_frames(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
+                             std::vector<double>(800, 0.25));
   return read_file(dir / name);
 }
 
