@@ -38,6 +38,8 @@ TEST(FailureMessage, EachKindHasTheCommandLinesWords) {
        "the copy failed: disk trouble"},
       {Failure(FailureKind::CodecFailed, "disk trouble"), Task::ToWav,
        "cannot be read back: disk trouble"},
+      {Failure(FailureKind::CodecFailed, "disk trouble"), Task::Info,
+       "cannot be read back: disk trouble"},
       {FileFailure("out.snd", "File exists (-f replaces it)"), Task::Convert,
        "File exists (-f replaces it)"},
   };

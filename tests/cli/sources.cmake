@@ -1,4 +1,5 @@
 set(CLI_TESTS
+  tests/cli/drawn_line_test.cpp
   tests/cli/failure_message_test.cpp
   tests/cli/files_at_once_test.cpp
   tests/cli/info_json_test.cpp

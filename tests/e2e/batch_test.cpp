@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,9 +75,12 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
   return files;
 }
 
-// The process has `path` open.
+// The program has `path` open. (Until its exec, the forked child holds the test's own
+// descriptors, which do not count.)
 bool holds_open(pid_t pid, const fs::path& path) {
   std::error_code gone;
+  const fs::path process = "/proc/" + std::to_string(pid);
+  if (!fs::equivalent(process / "exe", SNDCONV_BINARY, gone)) return false;
   for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
     if (fs::read_symlink(entry.path(), gone) == path) return true;
   }
@@ -349,6 +353,55 @@ TEST(Batch, FewerJobsWhenDescriptorsAreShort) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(names_in(dir / "out").size(), 200U);
+}
+
+// Inputs that are FIFOs, each of whose jobs holds a scratch file besides its input and output:
+// as many jobs are run as those descriptors allow, and no file fails for want of one.
+TEST(Batch, FewerJobsWhenEachHoldsAPipesScratchFile) {
+  TempDirectory dir;
+  fs::create_directory(dir / "out");
+  const std::string wav = wav_file(1, 11025, tone_bytes(2000, 1));
+  std::vector<std::unique_ptr<HeldInput>> inputs;
+  std::vector<std::string> args = {"-q", "-j", "30", "-d", "out"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = std::to_string(i) + ".wav";
+    inputs.push_back(std::make_unique<HeldInput>(dir / name, wav));
+    args.push_back(name);
+  }
+  RunningProgram run(dir.path(), args, [] {
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  // The inputs the program has open end together once no more are opened, so that every job
+  // the program runs at once holds its descriptors at the same time.
+  std::vector<bool> ended(inputs.size(), false);
+  std::vector<std::size_t> held;
+  auto settled = SteadyClock::now();
+  EXPECT_TRUE(eventually(
+      [&] {
+        std::vector<std::size_t> now;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+          if (!ended[i] && holds_open(run.pid(), dir / (std::to_string(i) + ".wav"))) {
+            now.push_back(i);
+          }
+        }
+        if (now != held) {
+          held = now;
+          settled = SteadyClock::now();
+        } else if (!held.empty() && SteadyClock::now() - settled > std::chrono::milliseconds(200)) {
+          for (const std::size_t i : held) {
+            inputs[i]->end();
+            ended[i] = true;
+          }
+          held.clear();
+        }
+        return process_state(run.pid()) == 'Z';
+      },
+      std::chrono::seconds(30)));
+  for (const std::unique_ptr<HeldInput>& input : inputs) input->end();
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(names_in(dir / "out").size(), 30U);
 }
 
 // An output that is a FIFO no one reads: its job waits in the open, and each ending signal

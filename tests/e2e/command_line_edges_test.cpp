@@ -4,6 +4,7 @@
 // standard output that goes away, and warnings that say what happened.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -215,6 +216,52 @@ TEST(CommandLineEdges, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_GT(status.st_size, 44);
   }
   if (!root) GTEST_SKIP() << "the owner and group are kept only for root: checked as root only";
+}
+
+// A user who is not root and replaces a file of theirs keeps its group, where they belong to
+// it without its being their own group. As root the test takes such a user's place (nobody,
+// with a second group); otherwise it is the test's user, if it has a second group.
+TEST(CommandLineEdges, AReplacedFilesGroupIsKeptByAUserInIt) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", stereo_wav());
+  const bool root = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kSecondGroup = 65533;
+  uid_t user = geteuid();
+  gid_t group = 0;
+  std::function<void()> become;
+  if (root) {
+    user = kNobody;
+    group = kSecondGroup;
+    become = [] {
+      const gid_t groups[] = {kSecondGroup};
+      if (setgroups(1, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(123);
+    };
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir / "in.wav", fs::perms(0644));
+    if (!nobody_may_run_the_program_in(dir.path(), become)) {
+      GTEST_SKIP() << "nobody may not run the program where it was built";
+    }
+  } else {
+    std::vector<gid_t> groups(static_cast<std::size_t>(getgroups(0, nullptr)));
+    groups.resize(
+        static_cast<std::size_t>(getgroups(static_cast<int>(groups.size()), groups.data())));
+    for (const gid_t other : groups) {
+      if (other != getegid()) group = other;
+    }
+    if (group == 0) GTEST_SKIP() << "the test's user belongs to no second group";
+  }
+  write_file(dir / "in.snd", "old");
+  ASSERT_EQ(chown((dir / "in.snd").c_str(), user, group), 0);
+  ASSERT_EQ(chmod((dir / "in.snd").c_str(), 0664), 0);
+  const RunResult run = run_args(dir, {"-f", "in.wav"}, become);
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "in.snd").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, user);
+  EXPECT_EQ(status.st_gid, group);
+  EXPECT_EQ(status.st_mode & 07777, 0664U);
+  EXPECT_GT(status.st_size, 44);
 }
 
 // "-o -" writes the file to standard output, into a pipe or into a file, byte for byte.

@@ -185,6 +185,37 @@ TEST(SoundLevels, AnEightBitFileAtTheOutputRateIsCopied) {
   EXPECT_EQ(read_file(dir / "tone.snd").substr(44), samples);
 }
 
+// The bytes of `snd` after its header, from `from` on, that are not the midpoint.
+std::size_t dithered_bytes(const std::string& snd, std::size_t from = 0) {
+  return static_cast<std::size_t>(
+      std::count_if(snd.begin() + 44 + static_cast<std::ptrdiff_t>(from), snd.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) != 128; }));
+}
+
+// The dither is left out only over digital silence: a floor of one or two 16-bit steps with
+// a zero here and there is sound, and so is a pause at the end too short to be silence.
+TEST(SoundLevels, OnlyDigitalSilenceGoesWithoutDither) {
+  TempDirectory dir;
+  std::string floor;
+  for (int i = 0; i < 22000; ++i) {
+    const int steps[] = {1, -2, 2, -1, 0, 1, 2, -1, -2, 1, -1, 0, 2};
+    floor += little_endian(static_cast<std::uint16_t>(steps[i % 13]), 2);
+  }
+  write_file(dir / "floor.wav", mono_wav(1, 16, 22000, floor));
+  std::string sine = sine_wav(22000, 0.5, -6).substr(44);
+  constexpr std::size_t kPause = 40;
+  sine.append(2 * kPause, '\0');
+  write_file(dir / "pause.wav", mono_wav(1, 16, 22000, sine));
+  const RunResult run = run_args(dir, {"-q", "-r", "22k", "floor.wav", "pause.wav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Dither over a level near zero moves about one byte in four.
+  const std::string floor_snd = read_file(dir / "floor.snd");
+  EXPECT_GT(dithered_bytes(floor_snd), (floor_snd.size() - 44) / 8);
+  const std::string pause_snd = read_file(dir / "pause.snd");
+  ASSERT_EQ(pause_snd.size(), 44 + 11000 + kPause);
+  EXPECT_GT(dithered_bytes(pause_snd, 11000), kPause / 8);
+}
+
 // A float file louder than full scale, the level's limits, and what is said of them.
 TEST(SoundLevels, TheLevelsLimitsAreKeptAndSaid) {
   TempDirectory dir;

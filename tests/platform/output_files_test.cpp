@@ -1,9 +1,12 @@
 #include "platform/output_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +128,62 @@ TEST(OutputFiles, AnUnnamedFileThatCannotBeLinkedLeavesTheNameAlone) {
   close_file(file.handle);
 }
 
+// A replacement whose rename fails (a medium gone read-only, say) takes back the hidden link
+// it made for it: the directory holds what it held, and no name waits for the next run.
+TEST(OutputFiles, AReplacementThatCannotBeRenamedLeavesNoHiddenName) {
+  TempDirectory directory(test_support::WorkingDirectory::Inside);
+  write_file("out.snd", "old");
+  const NewFile file = create_file_beside("out.snd");
+  ASSERT_TRUE(file.ok());
+  write_all_of(file, "new");
+  {
+    const test_support::AlwaysFails<&HostCalls::rename> read_only(EROFS);
+    const HostStatus placed = put_into_place(file, "out.snd", Placing{.replace = true});
+    EXPECT_EQ(host_text(placed), "Read-only file system");
+  }
+  EXPECT_EQ(read_file("out.snd"), "old");
+  EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"out.snd"});
+  close_file(file.handle);
+}
+
+// $TMPDIR naming `path` for a scope, then as it was.
+class TmpdirAs {
+ public:
+  explicit TmpdirAs(const fs::path& path) {
+    if (const char* given = std::getenv("TMPDIR")) before_ = given;
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TmpdirAs() {
+    if (before_) {
+      ::setenv("TMPDIR", before_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TmpdirAs(const TmpdirAs&) = delete;
+  TmpdirAs& operator=(const TmpdirAs&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// A scratch file has no name, on every file system: where $TMPDIR cannot make unnamed files,
+// the named one made instead loses its name at once.
+TEST(OutputFiles, AScratchFileHasNoName) {
+  for (const FileSystemKind kind : kFileSystemKinds) {
+    SCOPED_TRACE(name_of(kind));
+    TempDirectory scratch;
+    const TmpdirAs in_scratch(scratch.path());
+    const FileSystemAs file_system(kind);
+    const NewFile file = create_scratch_file();
+    ASSERT_TRUE(file.ok());
+    write_all_of(file, "held");
+    EXPECT_EQ(file.hidden_path, "");
+    EXPECT_EQ(test_support::names_in(scratch.path()), std::vector<std::string>{});
+    close_file(file.handle);
+  }
+}
+
 // The inode of the last descriptor synced with fsync.
 std::atomic<ino_t> synced_inode{0};
 int record_fsync(int fd) {
@@ -191,6 +250,35 @@ TEST(OutputFiles, NoDescriptorLeft) {
     EXPECT_EQ(host_text(status), "Too many open files");
   }
   EXPECT_EQ(test_support::names_in("."), std::vector<std::string>{"in.wav"});
+}
+
+// A chain of links is followed as far as the kernel follows one (40 links) and refused, as
+// the kernel refuses it, one link further.
+TEST(OutputFiles, AChainOfLinksIsFollowedAsFarAsTheKernelFollowsIt) {
+  TempDirectory directory(test_support::WorkingDirectory::Inside);
+  write_file("file", "x");
+  std::string previous = "file";
+  for (int link = 1; link <= 41; ++link) {
+    const std::string name = "link" + std::to_string(link);
+    fs::create_symlink(previous, name);
+    previous = name;
+  }
+  const struct {
+    const char* path;
+    bool kernel_follows;
+  } chains[] = {{"link40", true}, {"link41", false}};
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.path);
+    const int fd = ::open(chain.path, O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(fd >= 0, chain.kernel_follows);
+    if (fd >= 0) ::close(fd);
+    const OutputPlace place = examine_output(chain.path);
+    EXPECT_EQ(is_link_loop(place), !chain.kernel_follows);
+    if (chain.kernel_follows) {
+      EXPECT_EQ(place.kind, PathKind::RegularFile);
+      EXPECT_EQ(place.target, "./file");
+    }
+  }
 }
 
 // What an output's path reaches, its links followed as the kernel follows them: a chain to its

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogue/channels/built_in_devices.h"
 #include "dialogue/channels/file_test_helpers.h"
@@ -260,6 +261,27 @@ TEST_F(Channels, PositionsTheHostCannotMove) {
   channels_.open_input("huge.raw");
   EXPECT_EQ(failure_code([&] { channels_.file_length(kInputChannel); }), 63);
   EXPECT_EQ(channels_.read_bytes(kInputChannel, 4), std::string(4, '\0'));
+}
+
+// A channel's position never reaches 2^31: every read before the one that would bring it
+// there is whole, and that one fails (63). The file is sparse, so it costs no room.
+TEST_F(Channels, TheReadThatReachesTwoToThe31Fails) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+  write_file("huge.raw", "");
+  fs::resize_file("huge.raw", static_cast<std::uintmax_t>(kLimit));
+  channels_.open_input("huge.raw");
+  std::vector<char> buffer(32767);
+  std::int64_t total = 0;
+  int code = 0;
+  for (;;) {
+    std::size_t got = 0;
+    code = failure_code([&] { got = channels_.read_into(kInputChannel, buffer); });
+    if (code != 0 || got == 0) break;
+    total += static_cast<std::int64_t>(got);
+  }
+  EXPECT_EQ(code, 63);
+  // The whole blocks were read; the last 2 bytes would reach the limit.
+  EXPECT_EQ(total, kLimit - kLimit % 32767);
 }
 
 class RecordingScreen : public ScreenDevice {
