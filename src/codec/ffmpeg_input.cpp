@@ -37,8 +37,7 @@ int read_packet(void* opaque, std::uint8_t* buffer, int size) {
 std::int64_t seek_in(void* opaque, std::int64_t offset, int whence) {
   auto& file = *static_cast<VirtualFile*>(opaque);
   if ((whence & AVSEEK_SIZE) != 0) {
-    const std::int64_t length = file.length();
-    return length == kUnknownLength ? -1 : length;
+    return file.length();  // kLengthNotKnown, -1, where a pipe has not ended
   }
   switch (whence & ~AVSEEK_FORCE) {
     case SEEK_SET:

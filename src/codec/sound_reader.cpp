@@ -1,23 +1,47 @@
 #include "codec/sound_reader.h"
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "codec/decoder.h"
 #include "codec/ffmpeg_decoder.h"
+#include "codec/format_signature.h"
 #include "codec/sndfile_decoder.h"
 
 namespace sndconv::codec {
 
 namespace {
 
-// MPEG audio (an ID3 tag, or a frame's sync and a layer): read by FFmpeg first.
-bool looks_like_mpeg_audio(VirtualFile& bytes) {
-  std::array<unsigned char, 3> head{};
-  if (bytes.seek(0, SeekOrigin::Start) != 0 || bytes.read(head.data(), 3) != 3) return false;
-  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') return true;
-  return head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0;
+using Opener = std::unique_ptr<Decoder> (*)(VirtualFile&, Refusal&);
+
+// The decoders, in the order a refusal names them.
+struct DecoderEntry {
+  DecoderChoice choice;
+  const char* name;
+  Opener open;
+};
+constexpr std::array<DecoderEntry, 2> kDecoders{{
+    {DecoderChoice::Sndfile, "libsndfile", open_with_sndfile},
+    {DecoderChoice::Ffmpeg, "FFmpeg", open_with_ffmpeg},
+}};
+
+std::size_t index_of(DecoderChoice choice) {
+  for (std::size_t i = 0; i < kDecoders.size(); ++i) {
+    if (kDecoders[i].choice == choice) return i;
+  }
+  return kDecoders.size();
+}
+
+// The format the file's first bytes name, or nothing.
+const FormatSignature* signature_of(VirtualFile& bytes) {
+  std::array<unsigned char, kSignatureBytes> head{};
+  if (bytes.seek(0, SeekOrigin::Start) != 0) return nullptr;
+  const std::int64_t got = bytes.read(head.data(), static_cast<std::int64_t>(head.size()));
+  if (got <= 0) return nullptr;
+  return recognise_format(std::span<const unsigned char>(head.data(), static_cast<std::size_t>(got)));
 }
 
 // A decoder that opened the file but gives not one frame of a file that has some.
@@ -29,8 +53,7 @@ bool decodes_nothing(Decoder& decoder) {
   return !(info.frames_known && info.frames == 0 && info.declared_frames == 0 && error.empty());
 }
 
-std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal,
-                                         std::unique_ptr<Decoder> (*open)(VirtualFile&, Refusal&)) {
+std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal, Opener open) {
   if (bytes.seek(0, SeekOrigin::Start) != 0) {
     refusal.reason = "the input could not be read";
     return nullptr;
@@ -50,32 +73,43 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   const auto reader = [](std::unique_ptr<Decoder> decoder) {
     return std::unique_ptr<SoundReader>(new SoundReader(std::move(decoder)));
   };
-  const bool mpeg = looks_like_mpeg_audio(bytes);
-  Refusal sndfile;
-  bool sndfile_opened = false;
-  if (!mpeg) {
-    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, sndfile, open_with_sndfile)) {
-      if (!decodes_nothing(*decoder)) {
-        if (decoder->rewind()) return reader(std::move(decoder));
-        decoder = open_from_start(bytes, sndfile, open_with_sndfile);
-        if (decoder) return reader(std::move(decoder));
-      }
-      sndfile_opened = true;
-      sndfile.reason = "decodes no sample of it";
+  // A file no signature names is FFmpeg's alone: its probe is bounded, and it opens nothing
+  // but the input to explain a file it does not know.
+  const FormatSignature* signature = signature_of(bytes);
+  const std::size_t first = index_of(signature != nullptr ? signature->first : DecoderChoice::Ffmpeg);
+  const std::size_t second = index_of(signature != nullptr ? signature->second : DecoderChoice::None);
+  std::array<Refusal, kDecoders.size()> refusals;
+  for (Refusal& each : refusals) each.reason = "not one of its formats";
+  const Opener open_first = kDecoders[first].open;
+  bool first_opened = false;
+  if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
+    if (second == kDecoders.size() || !decodes_nothing(*decoder)) {
+      if (decoder->rewind()) return reader(std::move(decoder));
+      decoder = open_from_start(bytes, refusals[first], open_first);
+      if (decoder) return reader(std::move(decoder));
+    } else {
+      first_opened = true;
+      refusals[first].reason = "decodes no sample of it";
     }
   }
-  Refusal ffmpeg;
-  if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, ffmpeg, open_with_ffmpeg)) {
-    return reader(std::move(decoder));
-  }
-  // What libsndfile makes of it after all: its own reason for the samples it does not give.
-  if (mpeg || sndfile_opened) {
-    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, sndfile, open_with_sndfile)) {
+  if (second < kDecoders.size()) {
+    if (std::unique_ptr<Decoder> decoder =
+            open_from_start(bytes, refusals[second], kDecoders[second].open)) {
       return reader(std::move(decoder));
     }
   }
-  refusal.reasons = "libsndfile: " + sndfile.reason + "; FFmpeg: " + ffmpeg.reason;
-  refusal.known_format = sndfile.recognised || ffmpeg.recognised;
+  // What the first makes of it after all: its own reason for the samples it does not give.
+  if (first_opened) {
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
+      return reader(std::move(decoder));
+    }
+  }
+  refusal.reasons.clear();
+  for (std::size_t i = 0; i < kDecoders.size(); ++i) {
+    if (i > 0) refusal.reasons += "; ";
+    refusal.reasons += std::string(kDecoders[i].name) + ": " + refusals[i].reason;
+    refusal.known_format = refusal.known_format || refusals[i].recognised;
+  }
   return nullptr;
 }
 

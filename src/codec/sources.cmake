@@ -4,6 +4,7 @@ set(CODEC_SOURCES
   src/codec/ffmpeg_decoder.cpp
   src/codec/ffmpeg_input.cpp
   src/codec/ffmpeg_samples.cpp
+  src/codec/format_signature.cpp
   src/codec/library_lock.cpp
   src/codec/resampler.cpp
   src/codec/sndfile_decoder.cpp

@@ -126,8 +126,8 @@ TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
   fs::create_directory(dir / "folder.wav");
   const RunResult run = run_args(dir, {"raw.bin", "folder.wav"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "sndconv: raw.bin: no decoder here reads this file (libsndfile: Format not "
-                     "recognised.; FFmpeg: not a format it knows)\n"
+  EXPECT_EQ(run.err, "sndconv: raw.bin: no decoder here reads this file (libsndfile: not one of "
+                     "its formats; FFmpeg: not a format it knows)\n"
                      "to take its bytes as 8-bit samples, use --copy -r RATE\n"
                      "sndconv: folder.wav: Is a directory\n");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder.wav", "raw.bin"}));
