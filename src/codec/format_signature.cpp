@@ -13,8 +13,10 @@ constexpr auto kFfmpeg = DecoderChoice::Ffmpeg;
 constexpr auto kNone = DecoderChoice::None;
 
 // One line a format. libsndfile's lines are the formats it knows by these very bytes; a
-// file it reads but refuses (a codec inside it does not decode) is FFmpeg's to try next.
+// file it refuses (a codec inside it that it does not decode) is FFmpeg's to try next.
 // FFmpeg's lines say what its probe would find anyway, and which of them needs all of a pipe.
+// libsndfile's formats with no signature (headerless, HTK, MAT4, MPC 2000, SD2) are not
+// here: its own guess at them is the search for other files this table keeps it from.
 constexpr std::array kSignatures{
     FormatSignature{"WAV", 0, "RIFF"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg},
     FormatSignature{"WAV (big-endian)", 0, "RIFX"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg},
@@ -25,20 +27,24 @@ constexpr std::array kSignatures{
     FormatSignature{"AIFF", 0, "FORM"sv, {}, 8, "AIFF"sv, kSndfile, kFfmpeg},
     FormatSignature{"AIFF-C", 0, "FORM"sv, {}, 8, "AIFC"sv, kSndfile, kFfmpeg},
     FormatSignature{"8SVX", 0, "FORM"sv, {}, 8, "8SVX"sv, kSndfile, kFfmpeg},
-    FormatSignature{"16SV", 0, "FORM"sv, {}, 8, "16SV"sv, kSndfile, kNone},
+    FormatSignature{"16SV", 0, "FORM"sv, {}, 8, "16SV"sv, kSndfile, kFfmpeg},
     FormatSignature{"AU", 0, ".snd"sv, {}, 0, {}, kSndfile, kFfmpeg},
-    FormatSignature{"AU (little-endian)", 0, "dns."sv, {}, 0, {}, kSndfile, kNone},
+    FormatSignature{"AU (little-endian)", 0, "dns."sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"CAF", 0, "caff"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"FLAC", 0, "fLaC"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"Ogg", 0, "OggS"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"VOC", 0, "Creative Voice File\x1A"sv, {}, 0, {}, kSndfile, kFfmpeg},
-    FormatSignature{"NIST SPHERE", 0, "NIST_1A\n"sv, {}, 0, {}, kSndfile, kNone},
-    FormatSignature{"AVR", 0, "2BIT"sv, {}, 0, {}, kSndfile, kNone},
-    FormatSignature{"PAF", 0, " paf"sv, {}, 0, {}, kSndfile, kNone},
-    FormatSignature{"PAF (little-endian)", 0, "fap "sv, {}, 0, {}, kSndfile, kNone},
-    FormatSignature{"PVF", 0, "PVF1\n"sv, {}, 0, {}, kSndfile, kNone},
-    FormatSignature{"XI", 0, "Extended Instrument:"sv, {}, 0, {}, kSndfile, kNone},
-    FormatSignature{"MAT5", 0, "MATLAB 5.0 MAT-file"sv, {}, 0, {}, kSndfile, kNone},
+    FormatSignature{"NIST SPHERE", 0, "NIST_1A\n"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"AVR", 0, "2BIT"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"PAF", 0, " paf"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"PAF (little-endian)", 0, "fap "sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"PVF", 0, "PVF1\n"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"XI", 0, "Extended Instrument:"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"MAT5", 0, "MATLAB 5.0 MAT-file"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"IRCAM", 0, "\x64\xA3\x00\x00"sv, "\xFF\xFF\xF8\xFF"sv, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"IRCAM", 0, "\x00\x00\xA3\x64"sv, "\xFF\xF8\xFF\xFF"sv, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"WVE", 0, "ALawSoundFile**"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    FormatSignature{"SDS", 0, "\xF0\x7E\x00\x01"sv, "\xFF\xFF\x00\xFF"sv, 0, {}, kSndfile, kFfmpeg},
     // MPEG audio: libsndfile's decoder of it writes its own warnings to standard error.
     FormatSignature{"MP3 (ID3)", 0, "ID3"sv, {}, 0, {}, kFfmpeg, kSndfile},
     FormatSignature{"MPEG audio layer III", 0, "\xFF\xE2"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile},

@@ -1,4 +1,5 @@
 set(CODEC_TESTS
   tests/codec/ffmpeg_samples_test.cpp
+  tests/codec/format_signature_test.cpp
   tests/codec/resampler_test.cpp
 )

@@ -13,5 +13,6 @@ set(E2E_TEST_SOURCES
   tests/e2e/copy_note_test.cpp
   tests/e2e/batch_test.cpp
   tests/e2e/input_roads_test.cpp
+  tests/e2e/reader_routes_test.cpp
   tests/e2e/output_names_test.cpp
 )
