@@ -33,9 +33,10 @@ DIST    := sndconv-$(VERSION)
 
 # What the program needs to build, and what the tests need on top (the fuzz build's clang++
 # and its runtime, the terminal tests' tmux, the completion's bash-completion, the reader's
-# tests' strace, the .deb's and the manual page's checks). Each Debian package is looked for first (scripts/require_packages);
-# only `make run` and `make test` install what is missing (as root, with apt-get): the other
-# targets name it and stop, so that a build never changes the system it runs on.
+# tests' strace, the .deb's and the manual page's checks). Each Debian package is looked for
+# first (scripts/require_packages); only `make run` and `make test` install what is missing
+# (as root, with apt-get): the other targets name it and stop, so that a build never changes
+# the system it runs on.
 PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev \
                     libavutil-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := dpkg-dev
