@@ -155,8 +155,10 @@ FormatContext open_with_io(VirtualFile& bytes, bool seekable, std::string& reaso
 
 FormatContext open_container(VirtualFile& bytes, std::string& reason, bool& recognised) {
   set_up_once();
-  FormatContext context = open_with_io(bytes, true, reason, recognised);
-  if (!context && recognised && reason == ffmpeg_text(AVERROR_EOF)) {
+  // A pipe kept only a window back is read on, as FFmpeg reads a stream it cannot seek in.
+  const bool seekable = bytes.keeps_all();
+  FormatContext context = open_with_io(bytes, seekable, reason, recognised);
+  if (!context && seekable && recognised && reason == ffmpeg_text(AVERROR_EOF)) {
     context = open_with_io(bytes, false, reason, recognised);
   }
   return context;

@@ -11,21 +11,24 @@ using namespace std::string_view_literals;
 constexpr auto kSndfile = DecoderChoice::Sndfile;
 constexpr auto kFfmpeg = DecoderChoice::Ffmpeg;
 constexpr auto kNone = DecoderChoice::None;
+constexpr auto kPcm = DecoderChoice::PcmStream;
 
 // One line a format. libsndfile's lines are the formats it knows by these very bytes; a
 // file it refuses (a codec inside it that it does not decode) is FFmpeg's to try next.
 // FFmpeg's lines say what its probe would find anyway, and which of them needs all of a pipe.
+// WAV and AIFF of plain samples are read from a pipe as they come, kept only a window back.
 // libsndfile's formats with no signature (headerless, HTK, MAT4, MPC 2000, SD2) are not
 // here: its own guess at them is the search for other files this table keeps it from.
 constexpr std::array kSignatures{
-    FormatSignature{"WAV", 0, "RIFF"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg},
-    FormatSignature{"WAV (big-endian)", 0, "RIFX"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg},
-    FormatSignature{"RF64", 0, "RF64"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg},
+    FormatSignature{"WAV", 0, "RIFF"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg, false, kPcm},
+    FormatSignature{"WAV (big-endian)", 0, "RIFX"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg, false,
+                    kPcm},
+    FormatSignature{"RF64", 0, "RF64"sv, {}, 8, "WAVE"sv, kSndfile, kFfmpeg, false, kPcm},
     FormatSignature{"BW64", 0, "BW64"sv, {}, 8, "WAVE"sv, kFfmpeg, kNone},
     FormatSignature{"W64", 0, "riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00"sv, {}, 24,
                     "wave\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv, kSndfile, kFfmpeg},
-    FormatSignature{"AIFF", 0, "FORM"sv, {}, 8, "AIFF"sv, kSndfile, kFfmpeg},
-    FormatSignature{"AIFF-C", 0, "FORM"sv, {}, 8, "AIFC"sv, kSndfile, kFfmpeg},
+    FormatSignature{"AIFF", 0, "FORM"sv, {}, 8, "AIFF"sv, kSndfile, kFfmpeg, false, kPcm},
+    FormatSignature{"AIFF-C", 0, "FORM"sv, {}, 8, "AIFC"sv, kSndfile, kFfmpeg, false, kPcm},
     FormatSignature{"8SVX", 0, "FORM"sv, {}, 8, "8SVX"sv, kSndfile, kFfmpeg},
     FormatSignature{"16SV", 0, "FORM"sv, {}, 8, "16SV"sv, kSndfile, kFfmpeg},
     FormatSignature{"AU", 0, ".snd"sv, {}, 0, {}, kSndfile, kFfmpeg},
@@ -46,10 +49,14 @@ constexpr std::array kSignatures{
     FormatSignature{"WVE", 0, "ALawSoundFile**"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"SDS", 0, "\xF0\x7E\x00\x01"sv, "\xFF\xFF\x00\xFF"sv, 0, {}, kSndfile, kFfmpeg},
     // MPEG audio: libsndfile's decoder of it writes its own warnings to standard error.
-    FormatSignature{"MP3 (ID3)", 0, "ID3"sv, {}, 0, {}, kFfmpeg, kSndfile},
-    FormatSignature{"MPEG audio layer III", 0, "\xFF\xE2"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile},
-    FormatSignature{"MPEG audio layer II", 0, "\xFF\xE4"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile},
-    FormatSignature{"MPEG audio layer I", 0, "\xFF\xE6"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile},
+    // FFmpeg's looks at its end for a tag, and trims the encoder's padding by what it finds.
+    FormatSignature{"MP3 (ID3)", 0, "ID3"sv, {}, 0, {}, kFfmpeg, kSndfile, true},
+    FormatSignature{"MPEG audio layer III", 0, "\xFF\xE2"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile,
+                    true},
+    FormatSignature{"MPEG audio layer II", 0, "\xFF\xE4"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile,
+                    true},
+    FormatSignature{"MPEG audio layer I", 0, "\xFF\xE6"sv, "\xFF\xE6"sv, 0, {}, kFfmpeg, kSndfile,
+                    true},
     FormatSignature{"AAC (ADTS)", 0, "\xFF\xF0"sv, "\xFF\xF6"sv, 0, {}, kFfmpeg, kNone},
     // MP4 and QuickTime: the index of the samples may come after them.
     FormatSignature{"MP4", 4, "ftyp"sv, {}, 0, {}, kFfmpeg, kNone, true},

@@ -9,8 +9,9 @@
 
 namespace sndconv::codec {
 
-// The libraries that decode a file; None where no second one is to try.
-enum class DecoderChoice { Sndfile, Ffmpeg, None };
+// The decoders of a file: the libraries, and the reader of plain samples that only reads on
+// (codec/pcm_stream_decoder.h); None where there is no such one to try.
+enum class DecoderChoice { Sndfile, Ffmpeg, PcmStream, None };
 
 struct FormatSignature {
   std::string_view format;  // its usual name, for the reader's reasons
@@ -27,6 +28,9 @@ struct FormatSignature {
   // The decoder of this format goes back to any byte of it (an index after the samples):
   // a pipe of it is kept whole.
   bool needs_whole = false;
+  // The one that reads it from a pipe before the first tries (which, where it is libsndfile,
+  // needs the pipe whole).
+  DecoderChoice on_a_pipe = DecoderChoice::None;
 };
 
 // The first bytes the recogniser looks at: no signature lies beyond them.

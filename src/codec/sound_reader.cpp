@@ -9,6 +9,7 @@
 #include "codec/decoder.h"
 #include "codec/ffmpeg_decoder.h"
 #include "codec/format_signature.h"
+#include "codec/pcm_stream_decoder.h"
 #include "codec/sndfile_decoder.h"
 
 namespace sndconv::codec {
@@ -53,6 +54,14 @@ bool decodes_nothing(Decoder& decoder) {
   return !(info.frames_known && info.frames == 0 && info.declared_frames == 0 && error.empty());
 }
 
+// How much of a pipe the decoder of `choice` needs kept: all of it for libsndfile, which is
+// handed it only at its end, and for a format whose decoder goes back anywhere; a window for
+// the others, which read on.
+bool keeps_all_for(DecoderChoice choice, const FormatSignature* signature) {
+  if (choice == DecoderChoice::Sndfile) return true;
+  return choice == DecoderChoice::Ffmpeg && signature != nullptr && signature->needs_whole;
+}
+
 std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal, Opener open) {
   if (bytes.seek(0, SeekOrigin::Start) != 0) {
     refusal.reason = "the input could not be read";
@@ -76,12 +85,26 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   // A file no signature names is FFmpeg's alone: its probe is bounded, and it opens nothing
   // but the input to explain a file it does not know.
   const FormatSignature* signature = signature_of(bytes);
+  // A pipe of plain samples is read as it comes, by the reader of them; any other header is
+  // the first decoder's.
+  if (bytes.length() == kLengthNotKnown && signature != nullptr &&
+      signature->on_a_pipe == DecoderChoice::PcmStream) {
+    bytes.keep_all(false);
+    Refusal not_plain;
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, not_plain, open_pcm_stream)) {
+      return reader(std::move(decoder));
+    }
+  }
+  const auto keep_for = [&](std::size_t index) {
+    bytes.keep_all(keeps_all_for(kDecoders[index].choice, signature));
+  };
   const std::size_t first = index_of(signature != nullptr ? signature->first : DecoderChoice::Ffmpeg);
   const std::size_t second = index_of(signature != nullptr ? signature->second : DecoderChoice::None);
   std::array<Refusal, kDecoders.size()> refusals;
   for (Refusal& each : refusals) each.reason = "not one of its formats";
   const Opener open_first = kDecoders[first].open;
   bool first_opened = false;
+  keep_for(first);
   if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
     if (second == kDecoders.size() || !decodes_nothing(*decoder)) {
       if (decoder->rewind()) return reader(std::move(decoder));
@@ -93,6 +116,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
     }
   }
   if (second < kDecoders.size()) {
+    keep_for(second);
     if (std::unique_ptr<Decoder> decoder =
             open_from_start(bytes, refusals[second], kDecoders[second].open)) {
       return reader(std::move(decoder));
@@ -100,6 +124,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   }
   // What the first makes of it after all: its own reason for the samples it does not give.
   if (first_opened) {
+    keep_for(first);
     if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
       return reader(std::move(decoder));
     }

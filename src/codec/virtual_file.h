@@ -23,6 +23,12 @@ class VirtualFile {
   // The bytes done (fewer than `count` only at the end for a read), or -1.
   virtual std::int64_t read(void* buffer, std::int64_t count) = 0;
   virtual std::int64_t write(const void* buffer, std::int64_t count) = 0;
+
+  // Whether every byte read stays there to go back to (a file's always do), and the telling:
+  // a pipe's are kept whole unless its decoder only reads on, which then can go back only a
+  // bounded way.
+  virtual bool keeps_all() const { return true; }
+  virtual void keep_all(bool /*all*/) {}
 };
 
 }  // namespace sndconv::codec

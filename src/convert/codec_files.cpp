@@ -31,6 +31,8 @@ std::int64_t SourceFile::length() {
 
 std::int64_t SourceFile::full_length() {
   try {
+    // Read to its end to be read again from anywhere.
+    source_.keep_all(true);
     return static_cast<std::int64_t>(source_.length());
   } catch (...) {
     failure_ = std::current_exception();
@@ -68,6 +70,10 @@ std::int64_t SourceFile::read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t SourceFile::write(const void*, std::int64_t) { return -1; }
+
+bool SourceFile::keeps_all() const { return source_.keeps_all(); }
+
+void SourceFile::keep_all(bool all) { source_.keep_all(all); }
 
 void SourceFile::rethrow_failure() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));

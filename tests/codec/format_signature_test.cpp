@@ -75,8 +75,8 @@ TEST(FormatSignature, EveryFormatLibsndfileWritesWithASignatureIsItsOwn) {
     } else {
       EXPECT_EQ(signature->first, DecoderChoice::Sndfile) << major.name;
       EXPECT_EQ(signature->second, DecoderChoice::Ffmpeg) << major.name;
+      EXPECT_FALSE(signature->needs_whole) << major.name;
     }
-    EXPECT_FALSE(signature->needs_whole) << major.name;
   }
   EXPECT_GE(checked, 15);
 }
@@ -97,7 +97,7 @@ TEST(FormatSignature, OtherFormatsAreFfmpegsAlone) {
       {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9", "ASF (WMA)", false},
       // ADTS's sync has layer 0, which no MPEG audio frame has.
       {"\xFF\xF1\x50\x80", "AAC (ADTS)", false},
-      {"\xFF\xFB\x90\x64", "MPEG audio layer III", false, true},
+      {"\xFF\xFB\x90\x64", "MPEG audio layer III", true, true},
       // Too short for its second part, or a form no decoder here reads.
       {"RIFF\x24\x10\0\0WAV", nullptr, false},
       {std::string("FORM\0\0\0\x10MAUD", 12), nullptr, false},

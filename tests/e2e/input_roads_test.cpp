@@ -285,7 +285,8 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
 }
 
 // Only the LFE of a 5.1 file sounds: the output is silence, for each format whose channel
-// order is its own (and so carries no map), whichever decoder reads it.
+// order is its own (and so carries no map) and for a WAV's mask, whichever decoder reads it,
+// by name and through a pipe.
 TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
   struct Case {
     const char* name;
@@ -296,6 +297,8 @@ TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
   const Case cases[] = {
       // libsndfile writes the channels as given: in each format's own order.
       {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3},
+      // The extensible header's mask: 5.1, its LFE fourth.
+      {"WAV extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3},
       {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {nullptr, nullptr, 22050, 6}, 5},
       // FFmpeg takes them in its own order (the LFE fourth) and writes each format's.
       {"Ogg Opus", 0, {"ogg", "libopus", 48000, 6}, 3},
@@ -312,16 +315,18 @@ TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
     } else {
       write_encoded((dir / "lfe.x").string(), c.encoding, samples);
     }
-    const ShellRun run = shell(dir.path(), "$P -q -o lfe.snd lfe.x");
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-    const std::string output = read_file(dir / "lfe.snd");
-    ASSERT_GT(output.size(), 44U) << c.name;
-    // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
-    int loudest = 0;
-    for (std::size_t i = 44; i < output.size(); ++i) {
-      loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
+    for (const char* command : {"$P -q -f -o lfe.snd lfe.x", "cat lfe.x | $P -q -f -o lfe.snd -"}) {
+      const ShellRun run = shell(dir.path(), command);
+      ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+      const std::string output = read_file(dir / "lfe.snd");
+      ASSERT_GT(output.size(), 44U) << c.name;
+      // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
+      int loudest = 0;
+      for (std::size_t i = 44; i < output.size(); ++i) {
+        loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
+      }
+      EXPECT_LE(loudest, 2) << c.name << ": " << command;
     }
-    EXPECT_LE(loudest, 2) << c.name;
   }
 }
 

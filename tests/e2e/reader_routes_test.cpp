@@ -78,11 +78,11 @@ std::string pcm16(std::size_t frames, int channels) {
   return bytes;
 }
 
-std::string fmt_pcm(int format, int channels, int bits) {
+std::string fmt_pcm(int format, int channels, int bits, std::uint32_t rate = 22050) {
   const int align = channels * bits / 8;
   return little_endian(static_cast<std::uint32_t>(format), 2) +
-         little_endian(static_cast<std::uint32_t>(channels), 2) + little_endian(22050, 4) +
-         little_endian(static_cast<std::uint32_t>(22050 * align), 4) +
+         little_endian(static_cast<std::uint32_t>(channels), 2) + little_endian(rate, 4) +
+         little_endian(rate * static_cast<std::uint32_t>(align), 4) +
          little_endian(static_cast<std::uint32_t>(align), 2) +
          little_endian(static_cast<std::uint32_t>(bits), 2);
 }
@@ -418,6 +418,55 @@ TEST(ReaderRoutes, EachFileOpensNothingButItsInput) {
     }
   }
   EXPECT_EQ(fs::status(dir / "._").type(), fs::file_type::fifo);
+}
+
+// `command` run by bash in `dir` with $P the program, each file it writes limited to `kib`
+// KiB (the scratch files too; a write past the limit fails rather than ends the program):
+// its status and standard error.
+std::pair<int, std::string> run_with_file_limit(const fs::path& dir, const std::string& command,
+                                                std::size_t kib) {
+  const std::string line = "cd '" + dir.string() + "' && export P='" SNDCONV_BINARY
+                           "' && bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kib) +
+                           "; " + command + "\" 2>err </dev/null";
+  const int raw = std::system(line.c_str());
+  std::string err = read_file(dir / "err");
+  fs::remove(dir / "err");
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err};
+}
+
+// A pipe read on is kept only a window back: a WAV of 40 MiB converts through a pipe with no
+// file allowed past 20 MiB, to the bytes it gives by name. An M4A, whose decoder goes back
+// anywhere, is kept whole: with no room for it, the message says how much it needs.
+TEST(ReaderRoutes, APipeIsKeptOnlyAsFarBackAsItsDecoderGoes) {
+  TempDirectory dir;
+  std::string second;
+  for (int i = 0; i < 44100; ++i) {
+    const auto value = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+    second += little_endian(static_cast<std::uint16_t>(value), 2);
+  }
+  std::string samples;
+  while (samples.size() < (std::size_t{40} << 20)) samples += second;
+  write_file(dir / "long.wav",
+             riff_wave(chunk("fmt ", fmt_pcm(1, 1, 16, 44100)) + chunk("data", samples)));
+  samples.clear();
+  const auto named = run_with_file_limit(dir.path(), "$P -q -n long -o named.snd long.wav", 1 << 20);
+  ASSERT_EQ(named.first, 0) << named.second;
+  const auto piped =
+      run_with_file_limit(dir.path(), "cat long.wav | $P -q -n long -o piped.snd -", 20 << 10);
+  EXPECT_EQ(piped.first, 0) << piped.second;
+  EXPECT_TRUE(read_file(dir / "piped.snd") == read_file(dir / "named.snd"));
+
+  write_encoded((dir / "in.m4a").string(), {"ipod", "aac", 22050, 1},
+                sine_frames(22050, 1, 40));
+  const std::uintmax_t size = fs::file_size(dir / "in.m4a");
+  ASSERT_GT(size, 300U << 10);
+  const auto kept = run_with_file_limit(dir.path(), "cat in.m4a | $P -q -o m4a.snd -", 256);
+  EXPECT_EQ(kept.first, 1);
+  const std::string megabytes = std::to_string((size + 999999) / 1000000);
+  EXPECT_NE(kept.second.find("sndconv: -: a pipe of this format is kept whole: " + megabytes +
+                             " MB needed in "),
+            std::string::npos)
+      << kept.second;
 }
 
 }  // namespace
