@@ -7,6 +7,7 @@ set(CLI_SOURCES
   src/cli/file_failure.cpp
   src/cli/file_report.cpp
   src/cli/files_at_once.cpp
+  src/cli/files_read.cpp
   src/cli/glyphs.cpp
   src/cli/info_json.cpp
   src/cli/info_line.cpp
