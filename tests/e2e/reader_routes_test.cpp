@@ -169,11 +169,12 @@ struct CutRun {
   std::string err;
   long peak_kib = 0;
   Clock::duration after_end{};  // from the input's end to the program's
-  bool killed = false;          // still running 2 s after its input ended
+  bool killed = false;          // still running long after its input ended
 };
 
 constexpr auto kPause = std::chrono::milliseconds(100);
-constexpr auto kMostAfterEnd = std::chrono::seconds(2);
+// A sanitizer's build starts and runs several times slower.
+constexpr auto kMostAfterEnd = std::chrono::seconds(kSanitized ? 6 : 2);
 
 // The program run on the first `cut.length` bytes of `bytes`, from a pipe (its standard input)
 // or a FIFO (named), whose writer then pauses before it ends the input.
@@ -305,7 +306,9 @@ TEST(ReaderRoutes, EveryCutEndsSoonAfterItsInputInBoundedMemory) {
     const CutRun& run = runs[i];
     const std::string what = made[cut.fixture].name + " cut at " + std::to_string(cut.length) +
                              (cut.fifo ? " through a FIFO" : " through a pipe");
-    EXPECT_FALSE(run.killed) << what << ": still running 2 s after its input ended";
+    EXPECT_FALSE(run.killed) << what << ": still running "
+                             << std::chrono::duration_cast<std::chrono::seconds>(kMostAfterEnd).count()
+                             << " s after its input ended";
     EXPECT_TRUE(run.status == 0 || run.status == 1) << what << ": status " << run.status;
     if (run.status == 1) {
       EXPECT_NE(run.err, "") << what;
@@ -341,6 +344,8 @@ std::string strays_in_trace(const std::string& trace) {
       strays += line + "\n";
       continue;
     }
+    // A link's reading gives back its target, quoted too: only the link is a name looked at.
+    const bool one_name = line.find("readlink") != std::string::npos;
     for (auto it = std::sregex_iterator(line.begin(), line.end(), quoted);
          it != std::sregex_iterator(); ++it) {
       const std::string path = (*it)[1];
@@ -350,6 +355,7 @@ std::string strays_in_trace(const std::string& trace) {
       const bool local = !path.starts_with("/") && path != "" && path != "." && path != "in.x" &&
                          path != "out.snd";
       if (trap || local) strays += line + "\n";
+      if (one_name) break;
     }
   }
   return strays;
