@@ -10,6 +10,7 @@ using namespace std::string_view_literals;
 
 constexpr auto kSndfile = DecoderChoice::Sndfile;
 constexpr auto kFfmpeg = DecoderChoice::Ffmpeg;
+constexpr auto kFlac = DecoderChoice::Flac;
 constexpr auto kNone = DecoderChoice::None;
 constexpr auto kPcm = DecoderChoice::PcmStream;
 
@@ -34,7 +35,8 @@ constexpr std::array kSignatures{
     FormatSignature{"AU", 0, ".snd"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"AU (little-endian)", 0, "dns."sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"CAF", 0, "caff"sv, {}, 0, {}, kSndfile, kFfmpeg},
-    FormatSignature{"FLAC", 0, "fLaC"sv, {}, 0, {}, kSndfile, kFfmpeg},
+    // FLAC by its own library, which reads every depth and shape of it, and damage.
+    FormatSignature{"FLAC", 0, "fLaC"sv, {}, 0, {}, kFlac, kFfmpeg},
     FormatSignature{"Ogg", 0, "OggS"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"VOC", 0, "Creative Voice File\x1A"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"NIST SPHERE", 0, "NIST_1A\n"sv, {}, 0, {}, kSndfile, kFfmpeg},

@@ -11,7 +11,7 @@ namespace sndconv::codec {
 
 // The decoders of a file: the libraries, and the reader of plain samples that only reads on
 // (codec/pcm_stream_decoder.h); None where there is no such one to try.
-enum class DecoderChoice { Sndfile, Ffmpeg, PcmStream, None };
+enum class DecoderChoice { Sndfile, Ffmpeg, Flac, PcmStream, None };
 
 struct FormatSignature {
   std::string_view format;  // its usual name, for the reader's reasons

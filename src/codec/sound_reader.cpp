@@ -1,5 +1,6 @@
 #include "codec/sound_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 
 #include "codec/decoder.h"
 #include "codec/ffmpeg_decoder.h"
+#include "codec/flac_decoder.h"
 #include "codec/format_signature.h"
 #include "codec/pcm_stream_decoder.h"
 #include "codec/sndfile_decoder.h"
@@ -24,9 +26,10 @@ struct DecoderEntry {
   const char* name;
   Opener open;
 };
-constexpr std::array<DecoderEntry, 2> kDecoders{{
+constexpr std::array<DecoderEntry, 3> kDecoders{{
     {DecoderChoice::Sndfile, "libsndfile", open_with_sndfile},
     {DecoderChoice::Ffmpeg, "FFmpeg", open_with_ffmpeg},
+    {DecoderChoice::Flac, "libFLAC", open_with_flac},
 }};
 
 std::size_t index_of(DecoderChoice choice) {
@@ -36,8 +39,13 @@ std::size_t index_of(DecoderChoice choice) {
   return kDecoders.size();
 }
 
-// The format the file's first bytes name, or nothing.
+// The format the file's first bytes name, or nothing. FLAC behind an ID3 tag is FLAC still:
+// its library looks past the tag.
 const FormatSignature* signature_of(VirtualFile& bytes) {
+  if (looks_like_flac(bytes)) {
+    constexpr std::array<unsigned char, 4> kMarker{'f', 'L', 'a', 'C'};
+    return recognise_format(kMarker);
+  }
   std::array<unsigned char, kSignatureBytes> head{};
   if (bytes.seek(0, SeekOrigin::Start) != 0) return nullptr;
   const std::int64_t got = bytes.read(head.data(), static_cast<std::int64_t>(head.size()));
@@ -56,7 +64,7 @@ bool decodes_nothing(Decoder& decoder) {
 
 // How much of a pipe the decoder of `choice` needs kept: all of it for libsndfile, which is
 // handed it only at its end, and for a format whose decoder goes back anywhere; a window for
-// the others, which read on.
+// the others, which read on (libFLAC, FFmpeg's streams).
 bool keeps_all_for(DecoderChoice choice, const FormatSignature* signature) {
   if (choice == DecoderChoice::Sndfile) return true;
   return choice == DecoderChoice::Ffmpeg && signature != nullptr && signature->needs_whole;
@@ -103,6 +111,8 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   std::array<Refusal, kDecoders.size()> refusals;
   for (Refusal& each : refusals) each.reason = "not one of its formats";
   const Opener open_first = kDecoders[first].open;
+  std::array<bool, kDecoders.size()> tried{};
+  tried[first] = true;
   bool first_opened = false;
   keep_for(first);
   if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
@@ -115,7 +125,14 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
       refusals[first].reason = "decodes no sample of it";
     }
   }
+  // A file surely of the first's format is no other's to try.
+  if (refusals[first].final) {
+    refusal.reasons = std::string(kDecoders[first].name) + ": " + refusals[first].reason;
+    refusal.known_format = true;
+    return nullptr;
+  }
   if (second < kDecoders.size()) {
+    tried[second] = true;
     keep_for(second);
     if (std::unique_ptr<Decoder> decoder =
             open_from_start(bytes, refusals[second], kDecoders[second].open)) {
@@ -129,9 +146,23 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
       return reader(std::move(decoder));
     }
   }
+  // FLAC frames without the stream's header, or behind bytes of something else, in a file no
+  // decoder knew: read from the first valid frame.
+  const std::size_t flac = index_of(DecoderChoice::Flac);
+  const bool known = std::any_of(refusals.begin(), refusals.end(),
+                                 [](const Refusal& each) { return each.recognised; });
+  if (!known && !tried[flac]) {
+    tried[flac] = true;
+    keep_for(flac);
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[flac], open_with_flac)) {
+      return reader(std::move(decoder));
+    }
+  }
+  // libsndfile and FFmpeg are named always; libFLAC only where it found FLAC in the file.
   refusal.reasons.clear();
   for (std::size_t i = 0; i < kDecoders.size(); ++i) {
-    if (i > 0) refusal.reasons += "; ";
+    if (kDecoders[i].choice == DecoderChoice::Flac && !refusals[i].recognised) continue;
+    if (!refusal.reasons.empty()) refusal.reasons += "; ";
     refusal.reasons += std::string(kDecoders[i].name) + ": " + refusals[i].reason;
     refusal.known_format = refusal.known_format || refusals[i].recognised;
   }
@@ -148,6 +179,10 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& 
 std::size_t SoundReader::read(float* samples, std::size_t frames) {
   return decoder_->read(samples, frames, error_);
 }
+
+bool SoundReader::next_part() { return decoder_->next_part(); }
+
+Damage SoundReader::damage() const { return decoder_->damage(); }
 
 std::size_t SoundReader::read_raw(unsigned char* bytes, std::size_t count) {
   return decoder_->read_raw(bytes, count, error_);

@@ -1,6 +1,7 @@
 // The recogniser of formats: every file libsndfile writes in a format it knows by its first
-// bytes goes back to libsndfile, MPEG audio to FFmpeg first; the formats libsndfile does not
-// know go to FFmpeg alone, and a head too short for a signature matches none.
+// bytes goes back to libsndfile, but for FLAC (libFLAC's) and MPEG audio (FFmpeg's first);
+// the formats libsndfile does not know go to FFmpeg alone, and a head too short for a
+// signature matches none.
 
 #include "codec/format_signature.h"
 
@@ -69,7 +70,10 @@ TEST(FormatSignature, EveryFormatLibsndfileWritesWithASignatureIsItsOwn) {
     }
     ++checked;
     ASSERT_NE(signature, nullptr) << major.name;
-    if (major.format == SF_FORMAT_MPEG) {
+    if (major.format == SF_FORMAT_FLAC) {
+      EXPECT_EQ(signature->first, DecoderChoice::Flac) << major.name;
+      EXPECT_EQ(signature->second, DecoderChoice::Ffmpeg) << major.name;
+    } else if (major.format == SF_FORMAT_MPEG) {
       EXPECT_EQ(signature->first, DecoderChoice::Ffmpeg) << major.name;
       EXPECT_EQ(signature->second, DecoderChoice::Sndfile) << major.name;
     } else {

@@ -27,9 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/sound_fixtures.h"
 #include "support/encoded_fixture.h"
+#include "support/riff_wave.h"
 #include "support/snd_bytes.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -38,14 +39,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using sndconv::test::write_frames;
 using test_support::Encoding;
 using test_support::little_endian;
 using test_support::read_file;
+using test_support::riff_chunk;
+using test_support::riff_wave;
+using test_support::wave_format_block;
 using test_support::sine_frames;
 using test_support::TempDirectory;
 using test_support::write_encoded;
 using test_support::write_file;
+using test_support::write_frames;
 
 // A sanitizer's build reserves terabytes of address space and keeps freed memory: its memory
 // is not the program's.
@@ -54,18 +58,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// A RIFF chunk: its id, its size and its bytes, padded to an even length.
-std::string chunk(const std::string& id, const std::string& body) {
-  std::string bytes = id + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
-  if (body.size() % 2 != 0) bytes += '\0';
-  return bytes;
-}
-
-std::string riff_wave(const std::string& chunks) {
-  return "RIFF" + little_endian(static_cast<std::uint32_t>(chunks.size() + 4), 4) + "WAVE" +
-         chunks;
-}
 
 // 16-bit samples of a sine, `frames` frames of `channels`.
 std::string pcm16(std::size_t frames, int channels) {
@@ -78,13 +70,9 @@ std::string pcm16(std::size_t frames, int channels) {
   return bytes;
 }
 
-std::string fmt_pcm(int format, int channels, int bits, std::uint32_t rate = 22050) {
-  const int align = channels * bits / 8;
-  return little_endian(static_cast<std::uint32_t>(format), 2) +
-         little_endian(static_cast<std::uint32_t>(channels), 2) + little_endian(rate, 4) +
-         little_endian(rate * static_cast<std::uint32_t>(align), 4) +
-         little_endian(static_cast<std::uint32_t>(align), 2) +
-         little_endian(static_cast<std::uint32_t>(bits), 2);
+std::string fmt_pcm(int tag, int channels, int bits, std::int32_t rate = 22050,
+                    const std::string& extension = "") {
+  return wave_format_block({tag, channels, rate, bits, {}, {}, extension});
 }
 
 struct Fixture {
@@ -100,26 +88,28 @@ std::vector<Fixture> fixtures() {
   // A LIST chunk where the data chunk usually is (byte 36), a fact chunk before float samples,
   // and the extensible header (its data chunk's size at byte 64).
   made.push_back({"WAV with LIST",
-                  riff_wave(chunk("fmt ", fmt_pcm(1, 2, 16)) +
-                            chunk("LIST", "INFOINAM" + little_endian(6, 4) + "title\0") +
-                            chunk("data", samples)),
+                  riff_wave(riff_chunk("fmt ", fmt_pcm(1, 2, 16)) +
+                            riff_chunk("LIST", "INFOINAM" + little_endian(6, 4) +
+                                                   std::string("title\0", 6)) +
+                            riff_chunk("data", samples)),
                   true});
   std::string floats;
   for (std::size_t i = 0; i < 4000; ++i) {
     const float value = static_cast<float>(0.4 * std::sin(static_cast<double>(i) / 9));
     floats.append(reinterpret_cast<const char*>(&value), sizeof value);
   }
-  made.push_back({"WAV with fact", riff_wave(chunk("fmt ", fmt_pcm(3, 1, 32)) +
-                                             chunk("fact", little_endian(4000, 4)) +
-                                             chunk("data", floats)),
+  made.push_back({"WAV with fact", riff_wave(riff_chunk("fmt ", fmt_pcm(3, 1, 32)) +
+                                             riff_chunk("fact", little_endian(4000, 4)) +
+                                             riff_chunk("data", floats)),
                   true});
   const std::string pcm_guid("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71",
                              16);
   made.push_back(
       {"WAV extensible",
-       riff_wave(chunk("fmt ", fmt_pcm(0xFFFE, 2, 16) + little_endian(22, 2) +
-                                   little_endian(16, 2) + little_endian(3, 4) + pcm_guid) +
-                 chunk("data", samples)),
+       riff_wave(riff_chunk("fmt ", fmt_pcm(0xFFFE, 2, 16, 22050,
+                                            little_endian(22, 2) + little_endian(16, 2) +
+                                                little_endian(3, 4) + pcm_guid)) +
+                 riff_chunk("data", samples)),
        true});
   TempDirectory dir;
   const struct {
@@ -453,7 +443,7 @@ TEST(ReaderRoutes, APipeIsKeptOnlyAsFarBackAsItsDecoderGoes) {
   std::string samples;
   while (samples.size() < (std::size_t{40} << 20)) samples += second;
   write_file(dir / "long.wav",
-             riff_wave(chunk("fmt ", fmt_pcm(1, 1, 16, 44100)) + chunk("data", samples)));
+             riff_wave(riff_chunk("fmt ", fmt_pcm(1, 1, 16, 44100)) + riff_chunk("data", samples)));
   samples.clear();
   const auto named = run_with_file_limit(dir.path(), "$P -q -n long -o named.snd long.wav", 1 << 20);
   ASSERT_EQ(named.first, 0) << named.second;

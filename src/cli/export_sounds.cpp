@@ -1,4 +1,4 @@
-#include "cli/snd_export.h"
+#include "cli/export_sounds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +16,8 @@
 #include "cli/progress.h"
 #include "cli/shown_name.h"
 #include "cli/shown_numbers.h"
-#include "convert/snd_forms.h"
-#include "convert/wav_export.h"
+#include "convert/snd_contents.h"
+#include "convert/sound_to_wav.h"
 
 namespace sndconv::cli {
 
