@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "codec/channel_layouts.h"
+
 namespace sndconv::codec {
 
 namespace {
@@ -72,7 +74,7 @@ struct Layout {
   int rate = 0;
   std::uint64_t data_bytes = 0;
   bool data_known = false;  // the data's size is given (not a placeholder)
-  std::vector<bool> low_frequency;
+  std::vector<ChannelPlace> places;
 };
 
 std::uint32_t read_uint(const unsigned char* bytes, int width, bool big_endian) {
@@ -127,6 +129,24 @@ bool next_chunk(ForwardBytes& in, bool big_endian, std::array<unsigned char, 8>&
 // Chunks are padded to an even length.
 std::uint64_t padded(std::uint64_t size) { return size + (size & 1); }
 
+// A speaker of the extensible format's mask, by its bit, in the mix-down's terms.
+ChannelPlace place_of_speaker(int bit) {
+  switch (bit) {
+    case 2:  // front centre
+      return ChannelPlace::Centre;
+    case 3:
+      return ChannelPlace::LowFrequency;
+    case 4:   // back left
+    case 5:   // back right
+    case 8:   // back centre
+    case 9:   // side left
+    case 10:  // side right
+      return ChannelPlace::Surround;
+    default:  // the fronts, the fronts by the centre, the tops
+      return ChannelPlace::Front;
+  }
+}
+
 // The extensible format's subtypes end alike.
 constexpr std::string_view kGuidTail = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71"sv;
 
@@ -144,13 +164,12 @@ bool read_wave_format(const std::vector<unsigned char>& fmt, bool big_endian, La
       return false;
     }
     tag = u16(24);
-    // The mask's bits name the channels in order; the fourth is the LFE.
+    // The mask's bits name the channels in order: a channel past them has no place.
     const std::uint32_t mask = read_uint(fmt.data() + 20, 4, big_endian);
-    layout.low_frequency.assign(static_cast<std::size_t>(layout.channels), false);
+    layout.places.assign(static_cast<std::size_t>(layout.channels), ChannelPlace::Front);
     std::size_t channel = 0;
-    for (int bit = 0; bit < 32 && channel < layout.low_frequency.size(); ++bit) {
-      if ((mask & (1U << bit)) == 0) continue;
-      layout.low_frequency[channel++] = bit == 3;
+    for (int bit = 0; bit < 32 && channel < layout.places.size(); ++bit) {
+      if ((mask & (1U << bit)) != 0) layout.places[channel++] = place_of_speaker(bit);
     }
   }
   if (rate < 1 || rate > 0x7FFFFFFF) return false;
@@ -318,7 +337,7 @@ class PcmStreamDecoder final : public Decoder {
     info_.frames_known = layout.data_known;
     info_.frames = layout.data_known ? static_cast<std::int64_t>(layout.data_bytes / frame_bytes_) : 0;
     info_.format = format_of(layout.encoding);
-    info_.low_frequency = layout.low_frequency;
+    info_.places = layout.places;
   }
   const SoundInfo& info() const override { return info_; }
 
