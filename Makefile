@@ -32,14 +32,15 @@ VERSION := $(shell sed -n 's/^project.sndconv VERSION \([0-9.]*\).*/\1/p' CMakeL
 DIST    := sndconv-$(VERSION)
 
 # What the program needs to build, and what the tests need on top (the fuzz build's clang++
-# and its runtime, the terminal tests' tmux, the completion's bash-completion, the .deb's and
-# the manual page's checks). Each Debian package is looked for first (scripts/require_packages);
-# only `make run` and `make test` install what is missing (as root, with apt-get): the other
-# targets name it and stop, so that a build never changes the system it runs on.
+# and its runtime, the terminal tests' tmux, the completion's bash-completion, the reader's
+# tests' strace, the .deb's and the manual page's checks). Each Debian package is looked for
+# first (scripts/require_packages); only `make run` and `make test` install what is missing
+# (as root, with apt-get): the other targets name it and stop, so that a build never changes
+# the system it runs on.
 PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libflac-dev libsoxr-dev libavformat-dev libavcodec-dev \
                     libavutil-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := dpkg-dev
-TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git bash-completion \
+TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git bash-completion strace \
   $(PACKAGE_PACKAGES)
 REQUIRE          := scripts/require_packages
 REQUIRE_FLAGS    :=

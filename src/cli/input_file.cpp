@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "cli/file_failure.h"
+#include "cli/shown_name.h"
 #include "platform/output_files.h"
 #include "platform/pipe_wait.h"
 #include "platform/standard_streams.h"
@@ -48,6 +50,7 @@ InputFile::InputFile(const std::string& path, ProgressListener* progress, StopCh
   platform::NewFile scratch = platform::create_scratch_file();
   if (!scratch.ok()) fail_scratch_file(path, scratch);
   handle_ = scratch.handle;
+  scratch_ = true;
 }
 
 InputFile::InputFile(const std::string& path, ProgressListener* progress)
@@ -76,11 +79,86 @@ void InputFile::take_from_pipe(std::uint64_t wanted) {
       pipe_ = platform::kNoHandle;
       break;
     }
-    const platform::TransferResult kept = platform::write_file_at(
-        handle_, static_cast<std::int64_t>(length_), std::string_view(block.data(), got.count));
-    if (!kept.ok()) fail_file("a scratch file for " + path_, kept);
+    keep(length_, std::string_view(block.data(), got.count));
     length_ += got.count;
   }
+}
+
+void InputFile::keep_all(bool all) {
+  // A ring that has gone round holds no longer what a whole file would, nor a whole file past
+  // the window what a ring would: each stays as it is.
+  if (!scratch_ || length_ > kPipeWindow) return;
+  whole_ = all;
+}
+
+std::uint64_t InputFile::offset_of(std::uint64_t position) const {
+  return whole_ ? position : position % kPipeWindow;
+}
+
+std::uint64_t InputFile::kept_from() const {
+  return whole_ || length_ <= kPipeWindow ? 0 : length_ - kPipeWindow;
+}
+
+void InputFile::keep(std::uint64_t position, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::uint64_t offset = offset_of(position);
+    const std::size_t part =
+        whole_ ? bytes.size()
+               : static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), kPipeWindow - offset));
+    const platform::TransferResult kept = platform::write_file_at(
+        handle_, static_cast<std::int64_t>(offset), bytes.substr(0, part));
+    if (!kept.ok()) {
+      if (whole_ && kept.condition == platform::HostCondition::NoRoom) fail_kept_whole(kept);
+      fail_file("a scratch file for " + path_, kept);
+    }
+    bytes.remove_prefix(part);
+    position += part;
+  }
+}
+
+void InputFile::fail_kept_whole(const platform::HostStatus& status) {
+  std::uint64_t total = length_;
+  std::string block(1 << 16, '\0');
+  for (;;) {
+    int stopped = 0;
+    const platform::TransferResult got =
+        platform::read_when_ready(pipe_, block.data(), block.size(), [&] {
+          stopped = stop_.stop_status();
+          return stopped == 0;
+        });
+    if (stopped != 0) throw ProgramEnd{stopped};
+    if (!got.ok() || got.count == 0) break;
+    total += got.count;
+  }
+  const platform::ScratchDirectory directory = platform::scratch_directory();
+  const std::string where = directory.from_environment
+                                ? "$TMPDIR (" + shown_name(directory.path) + ")"
+                                : shown_name(directory.path);
+  constexpr std::uint64_t kMegabyte = 1000 * 1000;
+  throw FileFailure(path_, "a pipe of this format is kept whole: " +
+                               std::to_string((total + kMegabyte - 1) / kMegabyte) +
+                               " MB needed in " + where + " (" + platform::host_text(status) + ")");
+}
+
+std::size_t InputFile::read_kept(std::uint64_t position, char* into, std::size_t count) {
+  if (position < kept_from()) {
+    throw FileFailure(path_, "its decoder went back further than a pipe's last " +
+                                 std::to_string(kPipeWindow >> 20) +
+                                 " MiB, and a pipe cannot be read twice");
+  }
+  std::size_t done = 0;
+  while (done < count) {
+    const std::uint64_t offset = offset_of(position + done);
+    const std::size_t part =
+        whole_ ? count - done
+               : static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kPipeWindow - offset));
+    const platform::TransferResult got =
+        platform::read_file_at(handle_, static_cast<std::int64_t>(offset), into + done, part);
+    if (!got.ok()) fail_file(path_, got);
+    done += got.count;
+    if (got.count < part) break;
+  }
+  return done;
 }
 
 std::uint64_t InputFile::length() {
@@ -106,21 +184,19 @@ std::size_t InputFile::read_some(std::span<char> buffer) {
 }
 
 std::size_t InputFile::read_ahead(std::span<char> buffer) {
-  const auto read_at = [this](std::uint64_t position, char* into, std::size_t count) {
-    const platform::TransferResult got =
-        platform::read_file_at(handle_, static_cast<std::int64_t>(position), into, count);
-    if (!got.ok()) fail_file(path_, got);
-    return got.count;
-  };
   const bool held = position_ >= ahead_start_ && position_ < ahead_start_ + ahead_size_;
   if (!held) {
-    if (buffer.size() >= kReadAhead) return read_at(position_, buffer.data(), buffer.size());
-    // A pipe's scratch file is read ahead only as far as it holds yet.
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, length_ - position_));
+    // A pipe's scratch file is read only as far as it holds yet (a ring holds older bytes
+    // beyond that).
+    const std::uint64_t there = length_ - position_;
+    if (buffer.size() >= kReadAhead) {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), there));
+      return read_kept(position_, buffer.data(), count);
+    }
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, there));
     if (!ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kReadAhead);
     ahead_start_ = position_;
-    ahead_size_ = read_at(position_, ahead_.get(), count);
+    ahead_size_ = read_kept(position_, ahead_.get(), count);
     if (ahead_size_ == 0) return 0;
   }
   const auto offset = static_cast<std::size_t>(position_ - ahead_start_);

@@ -2,13 +2,16 @@
 // An input file of the command line as the core's byte source: opened read-only ("-" is
 // standard input), read by position. A pipe or a terminal cannot be read by position: what it
 // gives is kept in an unnamed scratch file as it is read, so that the decoder can go back, and
-// it is read on only as far as asked (its length is known once its end is reached). A pipe's
+// it is read on only as far as asked (its length is known once its end is reached). The
+// scratch file keeps the whole pipe, unless the reader says it only reads on: then it keeps
+// the last kPipeWindow bytes, written round in a ring, and a read further back fails. A pipe's
 // wait for its bytes, and a FIFO's for its writer, ends when the run is to stop. Each read of
 // a file of known length moves the progress line.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 
 #include "convert/byte_stream.h"
@@ -17,6 +20,9 @@
 #include "platform/host_files.h"
 
 namespace sndconv::cli {
+
+// How far back a pipe read only onward is kept.
+inline constexpr std::uint64_t kPipeWindow = std::uint64_t{16} << 20;
 
 class InputFile final : public SeekableSource {
  public:
@@ -32,8 +38,8 @@ class InputFile final : public SeekableSource {
   // A pipe is read to its end first.
   std::uint64_t length() override;
   std::optional<std::uint64_t> known_length() const override;
-  std::uint64_t ready_length() const override { return length_; }
-  void wait_for(std::uint64_t length) override { take_from_pipe(length); }
+  bool keeps_all() const override { return whole_; }
+  void keep_all(bool all) override;
   void close() override;
   void seek(std::uint64_t position) override { position_ = position; }
   std::uint64_t position() const override { return position_; }
@@ -50,6 +56,16 @@ class InputFile final : public SeekableSource {
   // Bytes from `position_` on, read ahead in large blocks: a decoder asks for a few
   // kilobytes at a time, and one system call for each would cost more than the decoding.
   std::size_t read_ahead(std::span<char> buffer);
+  // The input's bytes at `position` as the file or the scratch file holds them (a ring's
+  // parts in turn), and their keeping.
+  std::size_t read_kept(std::uint64_t position, char* into, std::size_t count);
+  void keep(std::uint64_t position, std::string_view bytes);
+  // Where a position's byte is in the scratch file, and the first position still kept.
+  std::uint64_t offset_of(std::uint64_t position) const;
+  std::uint64_t kept_from() const;
+  // A pipe kept whole that the scratch folder has no room for: read on to its end to say how
+  // much room it needs.
+  [[noreturn]] void fail_kept_whole(const platform::HostStatus& status);
 
   std::string path_;
   ProgressListener* progress_;
@@ -58,7 +74,9 @@ class InputFile final : public SeekableSource {
   bool owns_handle_ = true;                        // standard input is not closed
   platform::Handle pipe_ = platform::kNoHandle;    // a pipe not yet read to its end
   bool owns_pipe_ = true;
-  std::uint64_t length_ = 0;  // of a pipe: what the scratch file holds so far
+  std::uint64_t length_ = 0;  // of a pipe: what it has given so far
+  bool scratch_ = false;      // a pipe's bytes are kept in a scratch file
+  bool whole_ = true;         // every byte kept (a file's always are)
   std::uint64_t position_ = 0;
   std::optional<platform::FileIdentity> identity_;
   std::unique_ptr<char[]> ahead_;  // bytes read ahead: `ahead_size_` from `ahead_start_` on

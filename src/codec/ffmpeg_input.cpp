@@ -37,8 +37,7 @@ int read_packet(void* opaque, std::uint8_t* buffer, int size) {
 std::int64_t seek_in(void* opaque, std::int64_t offset, int whence) {
   auto& file = *static_cast<VirtualFile*>(opaque);
   if ((whence & AVSEEK_SIZE) != 0) {
-    const std::int64_t length = file.length();
-    return length == kUnknownLength ? -1 : length;
+    return file.length();  // kLengthNotKnown, -1, where a pipe has not ended
   }
   switch (whence & ~AVSEEK_FORCE) {
     case SEEK_SET:
@@ -156,8 +155,10 @@ FormatContext open_with_io(VirtualFile& bytes, bool seekable, std::string& reaso
 
 FormatContext open_container(VirtualFile& bytes, std::string& reason, bool& recognised) {
   set_up_once();
-  FormatContext context = open_with_io(bytes, true, reason, recognised);
-  if (!context && recognised && reason == ffmpeg_text(AVERROR_EOF)) {
+  // A pipe kept only a window back is read on, as FFmpeg reads a stream it cannot seek in.
+  const bool seekable = bytes.keeps_all();
+  FormatContext context = open_with_io(bytes, seekable, reason, recognised);
+  if (!context && seekable && recognised && reason == ffmpeg_text(AVERROR_EOF)) {
     context = open_with_io(bytes, false, reason, recognised);
   }
   return context;

@@ -22,10 +22,6 @@ namespace {
 // What a program writing a WAV file to a pipe puts where it cannot know the data's size (all
 // ones, or a little under 2 GiB): no length of the file's.
 constexpr long long kPlaceholderSize = 0x7FFF0000;
-// Samples beyond this many, reckoned from a pipe's length not yet known, are no count of the
-// file's: the decoder took the pipe for a file longer than any (or a placeholder for real).
-constexpr std::int64_t kMostSamplesOfAPipe = std::int64_t{1} << 27;
-
 // The bytes of one sample of a PCM or float format; 1 for the others.
 int sf_info_sample_bytes(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
@@ -123,36 +119,23 @@ struct Handle {
   }
 };
 
-// The library's open, done again while it needs more than a pipe has given so far: the lock
-// is never held over a wait. An open that went well with only a look past the bytes there
-// (for chunks after the sound) stands: the pipe is then read as the samples are.
+// The library reckons a file's chunks from its length, and reads on toward it: it is handed
+// only bytes that are all there are (a pipe read to its end), never a length made up for a
+// stream that has not ended, which its parser of a cut header would walk toward for ever.
 SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) {
-  for (;;) {
-    // Each try reads from the start, as the first did.
-    if (bytes.seek(0, SeekOrigin::Start) != 0) {
-      error = "the input could not be read";
-      return nullptr;
-    }
-    sf_info = SF_INFO{};
-    SNDFILE* file = nullptr;
-    bytes.set_waiting(false);
-    {
-      const std::lock_guard<std::mutex> one_open_at_a_time(sndfile_open_lock());
-      file = sf_open_virtual(&virtual_io_for_files(), SFM_READ, &sf_info, &bytes);
-      if (file == nullptr) error = sf_strerror(nullptr);
-    }
-    bytes.set_waiting(true);
-    const VirtualFile::Starving starving = bytes.starving();
-    if (starving == VirtualFile::Starving::None ||
-        (file != nullptr && starving == VirtualFile::Starving::LookedPast)) {
-      return file;
-    }
-    if (file != nullptr) sf_close(file);
-    if (!bytes.wait_for_more()) {
-      error = "the input could not be read";
-      return nullptr;
-    }
+  if (bytes.length() == kLengthNotKnown && bytes.seek(0, SeekOrigin::End) < 0) {
+    error = "the input could not be read";
+    return nullptr;
   }
+  if (bytes.seek(0, SeekOrigin::Start) != 0) {
+    error = "the input could not be read";
+    return nullptr;
+  }
+  sf_info = SF_INFO{};
+  const std::lock_guard<std::mutex> one_open_at_a_time(sndfile_open_lock());
+  SNDFILE* file = sf_open_virtual(&virtual_io_for_files(), SFM_READ, &sf_info, &bytes);
+  if (file == nullptr) error = sf_strerror(nullptr);
+  return file;
 }
 
 // 16-bit PCM in a container that holds it as it is: its samples are read as they are and
@@ -238,8 +221,7 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
   // Floats from integer formats are scaled to ±1; a float file's own values pass as they are.
   sf_command(handle.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
   auto frames = static_cast<std::int64_t>(sf_info.frames);
-  const bool known = frames != SF_COUNT_MAX && (bytes.length() != kUnknownLength ||
-                                                frames < kMostSamplesOfAPipe / sf_info.channels);
+  const bool known = frames != SF_COUNT_MAX;
   if (!known) frames = 0;
   SoundInfo info{sf_info.samplerate,
                  sf_info.channels,

@@ -1,24 +1,56 @@
 #include "codec/sound_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "codec/decoder.h"
 #include "codec/ffmpeg_decoder.h"
 #include "codec/flac_decoder.h"
+#include "codec/format_signature.h"
+#include "codec/pcm_stream_decoder.h"
 #include "codec/sndfile_decoder.h"
 
 namespace sndconv::codec {
 
 namespace {
 
-// MPEG audio (an ID3 tag, or a frame's sync and a layer): read by FFmpeg first.
-bool looks_like_mpeg_audio(VirtualFile& bytes) {
-  std::array<unsigned char, 3> head{};
-  if (bytes.seek(0, SeekOrigin::Start) != 0 || bytes.read(head.data(), 3) != 3) return false;
-  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') return true;
-  return head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0;
+using Opener = std::unique_ptr<Decoder> (*)(VirtualFile&, Refusal&);
+
+// The decoders, in the order a refusal names them.
+struct DecoderEntry {
+  DecoderChoice choice;
+  const char* name;
+  Opener open;
+};
+constexpr std::array<DecoderEntry, 3> kDecoders{{
+    {DecoderChoice::Sndfile, "libsndfile", open_with_sndfile},
+    {DecoderChoice::Ffmpeg, "FFmpeg", open_with_ffmpeg},
+    {DecoderChoice::Flac, "libFLAC", open_with_flac},
+}};
+
+std::size_t index_of(DecoderChoice choice) {
+  for (std::size_t i = 0; i < kDecoders.size(); ++i) {
+    if (kDecoders[i].choice == choice) return i;
+  }
+  return kDecoders.size();
+}
+
+// The format the file's first bytes name, or nothing. FLAC behind an ID3 tag is FLAC still:
+// its library looks past the tag.
+const FormatSignature* signature_of(VirtualFile& bytes) {
+  if (looks_like_flac(bytes)) {
+    constexpr std::array<unsigned char, 4> kMarker{'f', 'L', 'a', 'C'};
+    return recognise_format(kMarker);
+  }
+  std::array<unsigned char, kSignatureBytes> head{};
+  if (bytes.seek(0, SeekOrigin::Start) != 0) return nullptr;
+  const std::int64_t got = bytes.read(head.data(), static_cast<std::int64_t>(head.size()));
+  if (got <= 0) return nullptr;
+  return recognise_format(std::span<const unsigned char>(head.data(), static_cast<std::size_t>(got)));
 }
 
 // A decoder that opened the file but gives not one frame of a file that has some.
@@ -30,8 +62,15 @@ bool decodes_nothing(Decoder& decoder) {
   return !(info.frames_known && info.frames == 0 && info.declared_frames == 0 && error.empty());
 }
 
-std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal,
-                                         std::unique_ptr<Decoder> (*open)(VirtualFile&, Refusal&)) {
+// How much of a pipe the decoder of `choice` needs kept: all of it for libsndfile, which is
+// handed it only at its end, and for a format whose decoder goes back anywhere; a window for
+// the others, which read on (libFLAC, FFmpeg's streams).
+bool keeps_all_for(DecoderChoice choice, const FormatSignature* signature) {
+  if (choice == DecoderChoice::Sndfile) return true;
+  return choice == DecoderChoice::Ffmpeg && signature != nullptr && signature->needs_whole;
+}
+
+std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal, Opener open) {
   if (bytes.seek(0, SeekOrigin::Start) != 0) {
     refusal.reason = "the input could not be read";
     return nullptr;
@@ -51,54 +90,82 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   const auto reader = [](std::unique_ptr<Decoder> decoder) {
     return std::unique_ptr<SoundReader>(new SoundReader(std::move(decoder)));
   };
-  // FLAC by its own library first: it reads every depth and shape of it, and damage.
-  const bool flac = looks_like_flac(bytes);
-  Refusal flac_refusal;
-  if (flac) {
-    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, flac_refusal, open_with_flac)) {
-      return reader(std::move(decoder));
-    }
-    if (flac_refusal.final) {
-      refusal.reasons = "libFLAC: " + flac_refusal.reason;
-      refusal.known_format = true;
-      return nullptr;
-    }
-  }
-  const bool mpeg = looks_like_mpeg_audio(bytes);
-  Refusal sndfile;
-  bool sndfile_opened = false;
-  if (!mpeg) {
-    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, sndfile, open_with_sndfile)) {
-      if (!decodes_nothing(*decoder)) {
-        if (decoder->rewind()) return reader(std::move(decoder));
-        decoder = open_from_start(bytes, sndfile, open_with_sndfile);
-        if (decoder) return reader(std::move(decoder));
-      }
-      sndfile_opened = true;
-      sndfile.reason = "decodes no sample of it";
-    }
-  }
-  Refusal ffmpeg;
-  if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, ffmpeg, open_with_ffmpeg)) {
-    return reader(std::move(decoder));
-  }
-  // What libsndfile makes of it after all: its own reason for the samples it does not give.
-  if (mpeg || sndfile_opened) {
-    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, sndfile, open_with_sndfile)) {
+  // A file no signature names is FFmpeg's alone: its probe is bounded, and it opens nothing
+  // but the input to explain a file it does not know.
+  const FormatSignature* signature = signature_of(bytes);
+  // A pipe of plain samples is read as it comes, by the reader of them; any other header is
+  // the first decoder's.
+  if (bytes.length() == kLengthNotKnown && signature != nullptr &&
+      signature->on_a_pipe == DecoderChoice::PcmStream) {
+    bytes.keep_all(false);
+    Refusal not_plain;
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, not_plain, open_pcm_stream)) {
       return reader(std::move(decoder));
     }
   }
-  // FLAC frames without the stream's header, or behind bytes of something else: read from
-  // the first valid frame.
-  if (!flac && !sndfile.recognised && !ffmpeg.recognised) {
-    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, flac_refusal, open_with_flac)) {
+  const auto keep_for = [&](std::size_t index) {
+    bytes.keep_all(keeps_all_for(kDecoders[index].choice, signature));
+  };
+  const std::size_t first = index_of(signature != nullptr ? signature->first : DecoderChoice::Ffmpeg);
+  const std::size_t second = index_of(signature != nullptr ? signature->second : DecoderChoice::None);
+  std::array<Refusal, kDecoders.size()> refusals;
+  for (Refusal& each : refusals) each.reason = "not one of its formats";
+  const Opener open_first = kDecoders[first].open;
+  std::array<bool, kDecoders.size()> tried{};
+  tried[first] = true;
+  bool first_opened = false;
+  keep_for(first);
+  if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
+    if (second == kDecoders.size() || !decodes_nothing(*decoder)) {
+      if (decoder->rewind()) return reader(std::move(decoder));
+      decoder = open_from_start(bytes, refusals[first], open_first);
+      if (decoder) return reader(std::move(decoder));
+    } else {
+      first_opened = true;
+      refusals[first].reason = "decodes no sample of it";
+    }
+  }
+  // A file surely of the first's format is no other's to try.
+  if (refusals[first].final) {
+    refusal.reasons = std::string(kDecoders[first].name) + ": " + refusals[first].reason;
+    refusal.known_format = true;
+    return nullptr;
+  }
+  if (second < kDecoders.size()) {
+    tried[second] = true;
+    keep_for(second);
+    if (std::unique_ptr<Decoder> decoder =
+            open_from_start(bytes, refusals[second], kDecoders[second].open)) {
       return reader(std::move(decoder));
     }
   }
-  refusal.reasons = "libsndfile: " + sndfile.reason + "; FFmpeg: " + ffmpeg.reason;
-  // libFLAC is named only where it found FLAC in the file.
-  if (flac_refusal.recognised) refusal.reasons += "; libFLAC: " + flac_refusal.reason;
-  refusal.known_format = sndfile.recognised || ffmpeg.recognised || flac_refusal.recognised;
+  // What the first makes of it after all: its own reason for the samples it does not give.
+  if (first_opened) {
+    keep_for(first);
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
+      return reader(std::move(decoder));
+    }
+  }
+  // FLAC frames without the stream's header, or behind bytes of something else, in a file no
+  // decoder knew: read from the first valid frame.
+  const std::size_t flac = index_of(DecoderChoice::Flac);
+  const bool known = std::any_of(refusals.begin(), refusals.end(),
+                                 [](const Refusal& each) { return each.recognised; });
+  if (!known && !tried[flac]) {
+    tried[flac] = true;
+    keep_for(flac);
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[flac], open_with_flac)) {
+      return reader(std::move(decoder));
+    }
+  }
+  // libsndfile and FFmpeg are named always; libFLAC only where it found FLAC in the file.
+  refusal.reasons.clear();
+  for (std::size_t i = 0; i < kDecoders.size(); ++i) {
+    if (kDecoders[i].choice == DecoderChoice::Flac && !refusals[i].recognised) continue;
+    if (!refusal.reasons.empty()) refusal.reasons += "; ";
+    refusal.reasons += std::string(kDecoders[i].name) + ": " + refusals[i].reason;
+    refusal.known_format = refusal.known_format || refusals[i].recognised;
+  }
   return nullptr;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Reading a sound file of any format the codec knows, in blocks of float frames. libFLAC reads
-// FLAC; libsndfile what it knows; FFmpeg what libsndfile refuses or decodes nothing of (and
-// MPEG audio, whose decoder under libsndfile writes its own warnings to standard error);
-// libFLAC again a file the others know nothing of, for FLAC frames inside it. Which of them
-// reads a file is the codec's business alone.
+// Reading a sound file of any format the codec knows, in blocks of float frames. The file's
+// first bytes choose its decoder (codec/format_signature.h): libFLAC FLAC, libsndfile the
+// formats it knows by them, FFmpeg the rest (and MPEG audio, whose decoder under libsndfile
+// writes its own warnings to standard error); the other may try a file the first refuses or
+// decodes nothing of, once, and libFLAC a file none knew, for FLAC frames inside it. Which of
+// them reads a file is the codec's business alone.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,9 @@ set(CODEC_SOURCES
   src/codec/ffmpeg_input.cpp
   src/codec/ffmpeg_samples.cpp
   src/codec/flac_decoder.cpp
+  src/codec/format_signature.cpp
   src/codec/library_lock.cpp
+  src/codec/pcm_stream_decoder.cpp
   src/codec/resampler.cpp
   src/codec/sndfile_decoder.cpp
   src/codec/sound_reader.cpp

@@ -44,10 +44,10 @@ class SeekableSource : public ByteSource {
   virtual std::uint64_t position() const = 0;
   // The length when it is known without reading on (a pipe's is known only at its end).
   virtual std::optional<std::uint64_t> known_length() const = 0;
-  // The bytes that can be read without waiting: all of a file, what a pipe has given so far.
-  virtual std::uint64_t ready_length() const { return known_length().value_or(0); }
-  // Waits until `length` bytes can be read without waiting, or the input has ended.
-  virtual void wait_for(std::uint64_t /*length*/) {}
+  // Whether every byte read is kept to be read again (a file's always is), and the telling: a
+  // pipe read only onward keeps no more than a window of its last bytes.
+  virtual bool keeps_all() const { return true; }
+  virtual void keep_all(bool /*all*/) {}
 };
 
 class ByteSink {

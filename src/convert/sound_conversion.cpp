@@ -453,7 +453,10 @@ SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, c
   // --norm reads the input twice: a pipe is first read whole into its scratch file, so that
   // the decoder is never handed the pipe itself, which it could read only once.
   const bool measures = settings.peak_db.has_value();
-  if (measures) input.length();
+  if (measures) {
+    input.keep_all(true);
+    input.length();
+  }
   auto opened = std::make_unique<OpenInput>(input);
   if (is_copy(opened->reader->info(), job, settings)) {
     const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);

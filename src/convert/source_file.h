@@ -21,9 +21,8 @@ class SourceFile final : public codec::VirtualFile {
   std::int64_t tell() override;
   std::int64_t read(void* buffer, std::int64_t count) override;
   std::int64_t write(const void* buffer, std::int64_t count) override;
-  void set_waiting(bool waiting) override;
-  Starving starving() const override { return starving_; }
-  bool wait_for_more() override;
+  bool keeps_all() const override;
+  void keep_all(bool all) override;
   // Raises the source's failure, if one came while the library worked.
   void rethrow_failure();
 
@@ -31,16 +30,8 @@ class SourceFile final : public codec::VirtualFile {
   // The length read to the end (-1, with the failure kept, when that fails).
   std::int64_t full_length();
 
-  // Not waiting: the bytes there are from `position` on, at most `count`; notes what more
-  // was wanted.
-  std::int64_t ready_count(std::uint64_t position, std::int64_t count);
-
   SeekableSource& source_;
   std::exception_ptr failure_;
-  bool waiting_ = true;
-  bool whole_ = false;        // the source's length is known: every byte of it is there to read
-  std::uint64_t wanted_ = 0;  // how far a read that was not to wait wanted to go
-  Starving starving_ = Starving::None;
 };
 
 }  // namespace sndconv

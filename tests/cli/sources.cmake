@@ -4,6 +4,7 @@ set(CLI_TESTS
   tests/cli/files_at_once_test.cpp
   tests/cli/info_json_test.cpp
   tests/cli/info_line_test.cpp
+  tests/cli/input_file_test.cpp
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
   tests/cli/progress_test.cpp

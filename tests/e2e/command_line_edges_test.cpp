@@ -358,7 +358,7 @@ TEST(CommandLineEdges, FailuresAreTheCommandLinesOwnWords) {
       {{"--copy", "-r", "22000", "-o", "b.snd", "big.raw"},
        "its length or rate does not fit a .snd header (at most 2,147,483,646 bytes)"},
       {{"-o", "c.snd", "text.txt"},
-       "no decoder here reads this file (libsndfile: Format not recognised.; FFmpeg: not a "
+       "no decoder here reads this file (libsndfile: not one of its formats; FFmpeg: not a "
        "format it knows)\nto take its bytes as 8-bit samples, use --copy -r RATE"},
       {{"--info", "text.txt"}, "not a DeskMate sound file"},
       {{"-o", "adir", "in.wav"}, "Is a directory"},

@@ -157,8 +157,8 @@ TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
   fs::create_directory(dir / "folder.wav");
   const RunResult run = run_args(dir, {"raw.bin", "folder.wav"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "sndconv: raw.bin: no decoder here reads this file (libsndfile: Format not "
-                     "recognised.; FFmpeg: not a format it knows)\n"
+  EXPECT_EQ(run.err, "sndconv: raw.bin: no decoder here reads this file (libsndfile: not one of "
+                     "its formats; FFmpeg: not a format it knows)\n"
                      "to take its bytes as 8-bit samples, use --copy -r RATE\n"
                      "sndconv: folder.wav: Is a directory\n");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder.wav", "raw.bin"}));
@@ -358,7 +358,8 @@ TEST(CommandLine, SignalDuringAConversionLeavesNoFileBehind) {
     // Read-write: the pipe has a writer at once, and never a reader-less write.
     const int feed = open((dir / "in.wav").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(feed, 0);
-    const std::string head = wav_file(1, 22000, std::string(20000, '\x80'));
+    // Half of a file's samples: the conversion goes on as far as they go, and waits there.
+    const std::string head = wav_file(1, 22000, std::string(40000, '\x80')).substr(0, 20044);
     ASSERT_EQ(write(feed, head.data(), head.size()), static_cast<ssize_t>(head.size()));
 
     const pid_t pid = start_program_quietly(dir.path(), {"-q", "-f", "-o", "old.snd", "in.wav"});

@@ -321,8 +321,9 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
 }
 
 // Each channel of a 5.1 file in a format whose channel order is its own (and so carries no
-// map), whichever decoder reads it, weighs in the mix by its place: the LFE alone is
-// silence, the centre alone 0.293 of its level, a rear channel alone 0.146.
+// map), or placed by a WAV's mask, whichever decoder reads it, weighs in the mix by its place,
+// by name and through a pipe: the LFE alone is silence, the centre alone 0.293 of its level, a
+// rear channel alone 0.146.
 TEST(InputRoads, TheChannelsOfAFormatsOwnOrderWeighByTheirPlaces) {
   struct Case {
     const char* name;
@@ -333,6 +334,9 @@ TEST(InputRoads, TheChannelsOfAFormatsOwnOrderWeighByTheirPlaces) {
   const Case cases[] = {
       // libsndfile writes the channels as given: in each format's own order.
       {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3, 2, 4},
+      // The extensible header's mask: 5.1 in WAV's order.
+      {"WAV extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3, 2,
+       4},
       {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {nullptr, nullptr, 22050, 6}, 5, 1, 3},
       // FFmpeg takes them in its own order (the LFE fourth) and writes each format's.
       {"Ogg Opus", 0, {"ogg", "libopus", 48000, 6}, 3, 2, 4},
@@ -354,28 +358,32 @@ TEST(InputRoads, TheChannelsOfAFormatsOwnOrderWeighByTheirPlaces) {
       } else {
         write_encoded((dir / "in.x").string(), c.encoding, samples);
       }
-      const ShellRun run = shell(dir.path(), "$P -q -o out.snd in.x");
-      ASSERT_EQ(run.status, 0) << run.err;
-      const std::string output = read_file(dir / "out.snd");
-      ASSERT_GT(output.size(), 44U);
-      if (weight == 0) {
-        // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
-        int loudest = 0;
-        for (std::size_t i = 44; i < output.size(); ++i) {
-          loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
+      for (const char* command :
+           {"$P -q -f -o out.snd in.x", "cat in.x | $P -q -f -o out.snd -"}) {
+        SCOPED_TRACE(command);
+        const ShellRun run = shell(dir.path(), command);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string output = read_file(dir / "out.snd");
+        ASSERT_GT(output.size(), 44U);
+        if (weight == 0) {
+          // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
+          int loudest = 0;
+          for (std::size_t i = 44; i < output.size(); ++i) {
+            loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
+          }
+          EXPECT_LE(loudest, 2);
+          continue;
         }
-        EXPECT_LE(loudest, 2);
-        continue;
+        // The sine's level by its power (a lossy codec moves single samples more), within
+        // what the dither and the codec move it.
+        double power = 0;
+        for (std::size_t i = 44; i < output.size(); ++i) {
+          const double level = (static_cast<unsigned char>(output[i]) - 0x80) / 128.0;
+          power += level * level;
+        }
+        const double amplitude = std::sqrt(2 * power / static_cast<double>(output.size() - 44));
+        EXPECT_NEAR(20 * std::log10(amplitude / (0.9 * weight)), 0, 0.3) << run.err;
       }
-      // The sine's level by its power (a lossy codec moves single samples more), within
-      // what the dither and the codec move it.
-      double power = 0;
-      for (std::size_t i = 44; i < output.size(); ++i) {
-        const double level = (static_cast<unsigned char>(output[i]) - 0x80) / 128.0;
-        power += level * level;
-      }
-      const double amplitude = std::sqrt(2 * power / static_cast<double>(output.size() - 44));
-      EXPECT_NEAR(20 * std::log10(amplitude / (0.9 * weight)), 0, 0.3) << run.err;
     }
   }
 }

@@ -1,0 +1,107 @@
+// A pipe as the core's byte source: kept whole it is read again from anywhere; read only
+// onward, its scratch file holds a ring of its last bytes, whose every byte reads back as the
+// pipe gave it across the ring's edge, and a read further back fails in words that say why.
+
+#include "cli/input_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <thread>
+
+#include "cli/file_failure.h"
+
+namespace sndconv::cli {
+namespace {
+
+// A pipe that gives `bytes` and then ends, and the name it is opened by.
+class FedPipe {
+ public:
+  explicit FedPipe(std::string bytes) {
+    if (pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    writer_ = std::thread([this, bytes = std::move(bytes)] {
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t wrote = write(ends_[1], bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+      }
+      close(ends_[1]);
+    });
+  }
+  ~FedPipe() {
+    writer_.join();
+    close(ends_[0]);
+  }
+  std::string name() const { return "/proc/self/fd/" + std::to_string(ends_[0]); }
+
+ private:
+  int ends_[2] = {-1, -1};
+  std::thread writer_;
+};
+
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
+  return bytes;
+}
+
+std::string read_at(InputFile& input, std::uint64_t position, std::size_t count) {
+  input.seek(position);
+  std::string bytes(count, '\0');
+  bytes.resize(input.read(std::span<char>(bytes.data(), bytes.size())));
+  return bytes;
+}
+
+TEST(InputFile, APipeReadOnwardKeepsOnlyAWindowOfItsLastBytes) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::size_t size = 2 * kPipeWindow + kPipeWindow / 3;
+  const std::string bytes = pattern(size);
+  FedPipe pipe(bytes);
+  InputFile input(pipe.name(), nullptr);
+  EXPECT_TRUE(input.keeps_all());
+  input.keep_all(false);
+  EXPECT_FALSE(input.keeps_all());
+  // Pieces of an odd size, so that some straddle the ring's edge; the read-ahead's size too.
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t count = at % 3 == 0 ? 300007 : (1 << 18) + 5;
+    const std::string got = read_at(input, at, count);
+    ASSERT_EQ(got, bytes.substr(at, count)) << at;
+    at += got.size();
+  }
+  EXPECT_EQ(input.length(), size);
+  // The oldest byte kept, and across the edge from there, read again; one before it not.
+  const std::uint64_t oldest = size - kPipeWindow;
+  EXPECT_EQ(read_at(input, oldest, 1 << 20), bytes.substr(oldest, 1 << 20));
+  EXPECT_EQ(read_at(input, size - 10, 100), bytes.substr(size - 10));
+  try {
+    read_at(input, oldest - 1, 2);
+    ADD_FAILURE() << "a byte before the window read";
+  } catch (const FileFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("a pipe cannot be read twice"), std::string::npos)
+        << failure.what();
+  }
+  // Too late to keep it whole: it stays a ring.
+  input.keep_all(true);
+  EXPECT_FALSE(input.keeps_all());
+}
+
+TEST(InputFile, APipeKeptWholeIsReadAgainFromAnywhere) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::size_t size = kPipeWindow + kPipeWindow / 2;
+  const std::string bytes = pattern(size);
+  FedPipe pipe(bytes);
+  InputFile input(pipe.name(), nullptr);
+  EXPECT_EQ(read_at(input, 0, 1000), bytes.substr(0, 1000));
+  EXPECT_EQ(input.length(), size);
+  EXPECT_EQ(read_at(input, 0, size), bytes);
+  EXPECT_EQ(read_at(input, kPipeWindow - 3, 6), bytes.substr(kPipeWindow - 3, 6));
+}
+
+}  // namespace
+}  // namespace sndconv::cli
