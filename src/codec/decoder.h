@@ -23,6 +23,7 @@ class Decoder {
 struct Refusal {
   std::string reason;
   bool recognised = false;  // it knew the format, and failed inside it
+  bool not_installed = false;  // its library is a plug-in that is not there to load
 };
 
 }  // namespace sndconv::codec

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
-#include "codec/ffmpeg_decoder.h"
+#include "codec/ffmpeg_plugin.h"
 #include "codec/sndfile_decoder.h"
 
 namespace sndconv::codec {
@@ -65,7 +65,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
     }
   }
   Refusal ffmpeg;
-  if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, ffmpeg, open_with_ffmpeg)) {
+  if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, ffmpeg, open_with_ffmpeg_plugin)) {
     return reader(std::move(decoder));
   }
   // What libsndfile makes of it after all: its own reason for the samples it does not give.
@@ -76,6 +76,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   }
   refusal.reasons = "libsndfile: " + sndfile.reason + "; FFmpeg: " + ffmpeg.reason;
   refusal.known_format = sndfile.recognised || ffmpeg.recognised;
+  refusal.not_installed = ffmpeg.not_installed;
   return nullptr;
 }
 

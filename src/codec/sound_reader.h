@@ -38,6 +38,7 @@ struct SoundInfo {
 struct OpenRefusal {
   std::string reasons;        // "libsndfile: …; FFmpeg: …"
   bool known_format = false;  // one of them knew the format, and failed inside it
+  bool not_installed = false;  // a decoder that might have read it is not installed
 };
 
 class Decoder;
