@@ -63,8 +63,9 @@ test_werror    = $(or $(WERROR),ON)
 # The install directories as CMake's GNUInstallDirs takes them: relative to the prefix where
 # they are under it, so that `cmake --install --prefix` (the package's, the tests') still
 # moves them. The package has the usual ones whatever was given (its libdir Debian's
-# multiarch one). GNUInstallDirs' memory of the last prefix is dropped, so that it never
-# swaps a libdir given here for its own default of a new prefix.
+# multiarch one, where CPack adds no ldconfig calls), and so has the tests' build, whose
+# packages the tests check. GNUInstallDirs' memory of the last prefix is dropped, so that it
+# never swaps a libdir given here for its own default of a new prefix.
 under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
 install_dirs = -DCMAKE_INSTALL_PREFIX='$(PREFIX)' -U_GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX \
   -DCMAKE_INSTALL_BINDIR='$(call under_prefix,$(bindir))' \
@@ -72,9 +73,11 @@ install_dirs = -DCMAKE_INSTALL_PREFIX='$(PREFIX)' -U_GNUInstallDirs_LAST_CMAKE_I
   -DCMAKE_INSTALL_DATAROOTDIR='$(call under_prefix,$(datarootdir))' \
   -DCMAKE_INSTALL_MANDIR='$(call under_prefix,$(mandir))' \
   -DCMAKE_INSTALL_DOCDIR='$(call under_prefix,$(docdir))'
-package: install_dirs = -U_GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX -DCMAKE_INSTALL_BINDIR=bin -DCMAKE_INSTALL_DATAROOTDIR=share \
-  -DCMAKE_INSTALL_MANDIR=share/man -DCMAKE_INSTALL_DOCDIR=share/doc/sndconv \
+package_dirs = -U_GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX -DCMAKE_INSTALL_BINDIR=bin \
+  -DCMAKE_INSTALL_DATAROOTDIR=share -DCMAKE_INSTALL_MANDIR=share/man \
+  -DCMAKE_INSTALL_DOCDIR=share/doc/sndconv \
   -DCMAKE_INSTALL_LIBDIR=lib$(addprefix /,$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null))
+package: install_dirs = $(package_dirs)
 given_flags = '-DCMAKE_CXX_FLAGS=$(CXXFLAGS)' '-DSNDCONV_CPPFLAGS=$(CPPFLAGS)' \
   '-DCMAKE_EXE_LINKER_FLAGS=$(LDFLAGS)'
 
@@ -164,7 +167,7 @@ fuzz-build: test-packages
 
 test-build: test-packages
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-	  -DSNDCONV_WERROR=$(test_werror) $(install_dirs))
+	  -DSNDCONV_WERROR=$(test_werror) $(package_dirs))
 	cmake --build $(BUILD) -j $(JOBS)
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
