@@ -38,7 +38,7 @@ DIST    := sndconv-$(VERSION)
 # the manual page's checks). Each Debian package is looked for first (scripts/require_packages);
 # only `make run` and `make test` install what is missing (as root, with apt-get): the other
 # targets name it and stop, so that a build never changes the system it runs on.
-PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev \
+PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libflac-dev libsoxr-dev libavformat-dev libavcodec-dev \
                     libavutil-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git bash-completion \
@@ -178,16 +178,19 @@ test-build: test-packages
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	# ThreadSanitizer's build: only the program and the end-to-end tests, for the batch's.
+	# ThreadSanitizer's build: the program, the unit tests and the end-to-end tests, for the
+	# batch's and the host table's threads.
 	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_TSAN=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sndconv sndconv_e2e
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sndconv sndconv_e2e sndconv_tests
 
 # Each build's tests; a build that found no test (no GoogleTest) fails here.
 test: test-build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	# The batches done at once, where threads meet, under ThreadSanitizer.
+	# Under ThreadSanitizer: every unit test (the host table's replacements, the segments'
+	# and the batch runner's threads, the shared stop), then the batches done at once.
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L unit
 	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^Batch'
 	# A few seconds of each fuzz target on its seeds.
 	cd $(FUZZ_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)

@@ -157,13 +157,35 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
          "nearly silent: raised by " + std::to_string(static_cast<int>(kMostGainDb)) +
              " dB, not to " + level_text(*options.norm_db, options.glyphs) + " dBFS");
   }
+  if (result.change) {
+    const ShapeChange& change = *result.change;
+    const std::string at = " at " + seconds_text(change.at_seconds) + " s; ";
+    if (change.from_rate != change.to_rate) {
+      warn(report, job.input,
+           "its rate changes from " + std::to_string(change.from_rate) + " to " +
+               std::to_string(change.to_rate) + " Hz" + at +
+               "each part is converted from its own rate");
+    } else {
+      warn(report, job.input,
+           "its channels change from " + std::to_string(change.from_channels) + " to " +
+               std::to_string(change.to_channels) + at + "each part is mixed by its own layout");
+    }
+  }
+  if (result.damaged_frames > 0) {
+    warn(report, job.input,
+         counted(static_cast<std::uint64_t>(result.damaged_frames), "damaged frame skipped",
+                 "damaged frames skipped") +
+             ": " + seconds_text(result.damaged_silence) + " s of silence in their place");
+  }
   if (!result.decode_error.empty() ||
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
+    // The whole's length as the header gives it, trusted or not; none where it gives none.
+    const std::int64_t whole = std::max(result.expected_frames, result.length_hint);
     std::string text =
         "input ends early: " + seconds_text(static_cast<double>(result.input_frames) / rate) +
-        " s of " + seconds_text(static_cast<double>(result.expected_frames) / rate) +
-        " s converted";
+        " s" + (whole > 0 ? " of " + seconds_text(static_cast<double>(whole) / rate) + " s" : "") +
+        " converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }

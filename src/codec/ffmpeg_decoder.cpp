@@ -57,9 +57,10 @@ class FfmpegDecoder final : public Decoder {
   // Its samples are floats by then: there are no bytes of the file's to give.
   std::size_t read_raw(unsigned char*, std::size_t, std::string&) override { return 0; }
   bool rewind() override { return false; }
+  bool next_part() override;
 
  private:
-  // Decodes on until samples are pending; false at the end (`error_` says why, if it was no
+  // Decodes on until samples are pending; false at the end or where the next part begins (`error_` says why, if it was no
   // end of the file).
   bool decode_more();
 
@@ -72,9 +73,29 @@ class FfmpegDecoder final : public Decoder {
   std::size_t taken_ = 0;       // of `pending_`
   bool flushed_ = false;        // the demuxer has ended and the decoder was told so
   bool ended_ = false;
+  // The first frame of the next part, of another rate or channel count, once decoded.
+  bool has_next_ = false;
+  std::vector<float> next_;
+  int next_rate_ = 0;
+  int next_channels_ = 0;
+  std::vector<bool> next_low_frequency_;
   std::string error_;
   SoundInfo info_;
 };
+
+bool FfmpegDecoder::next_part() {
+  if (!has_next_ || taken_ < pending_.size()) return false;
+  info_.channels = next_channels_;
+  info_.rate = next_rate_;
+  info_.low_frequency = next_low_frequency_;
+  if (info_.low_frequency.size() != static_cast<std::size_t>(info_.channels)) {
+    info_.low_frequency.clear();
+  }
+  pending_.swap(next_);
+  taken_ = 0;
+  has_next_ = false;
+  return true;
+}
 
 bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   if (!packet_ || !frame_) {
@@ -147,11 +168,21 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
 }
 
 bool FfmpegDecoder::decode_more() {
-  while (!ended_) {
+  while (!ended_ && !has_next_) {
     const int received = avcodec_receive_frame(codec_.get(), frame_.get());
     if (received == 0) {
-      // The first frame fixes the channel count; a later one of another count is fitted.
-      const int channels = info_.channels > 0 ? info_.channels : frame_->ch_layout.nb_channels;
+      const int rate = frame_->sample_rate > 0 ? frame_->sample_rate : codec_->sample_rate;
+      const int channels = frame_->ch_layout.nb_channels;
+      // A frame of another rate or channel count begins the sound's next part.
+      if (info_.rate > 0 && (rate != info_.rate || channels != info_.channels)) {
+        next_.clear();
+        next_rate_ = rate;
+        next_channels_ = channels;
+        next_low_frequency_ = low_frequency_channels(frame_->ch_layout);
+        has_next_ = append_frame(*frame_, channels, next_) && !next_.empty();
+        if (has_next_) return false;
+        continue;
+      }
       pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken_));
       taken_ = 0;
       const bool known = append_frame(*frame_, channels, pending_);

@@ -1,7 +1,8 @@
 #pragma once
-// Reading a sound file of any format the codec knows, in blocks of float frames. libsndfile
-// reads what it knows; FFmpeg what libsndfile refuses or decodes nothing of (and MPEG audio,
-// whose decoder under libsndfile writes its own warnings to standard error). Which of them
+// Reading a sound file of any format the codec knows, in blocks of float frames. libFLAC reads
+// FLAC; libsndfile what it knows; FFmpeg what libsndfile refuses or decodes nothing of (and
+// MPEG audio, whose decoder under libsndfile writes its own warnings to standard error);
+// libFLAC again a file the others know nothing of, for FLAC frames inside it. Which of them
 // reads a file is the codec's business alone.
 
 #include <cstddef>
@@ -34,6 +35,12 @@ struct SoundInfo {
   std::vector<bool> low_frequency;
 };
 
+// What a decoder passed over of a damaged stream: frames skipped, their span given as silence.
+struct Damage {
+  std::int64_t frames = 0;
+  double silent_seconds = 0;
+};
+
 // Why no decoder opened a file.
 struct OpenRefusal {
   std::string reasons;        // "libsndfile: …; FFmpeg: …"
@@ -63,6 +70,12 @@ class SoundReader {
   // the number read, 0 at the end or after an error, as read(). Not to be mixed with read().
   std::size_t read_raw(unsigned char* bytes, std::size_t count);
   const std::string& error() const { return error_; }
+  // After read() gave 0 with no error: true where the sound goes on at another rate or
+  // channel count (a stream of joined parts), info() then telling the new part's shape. Each
+  // part's samples are read as the first's.
+  bool next_part();
+  // The damage passed over so far.
+  Damage damage() const;
 
  private:
   explicit SoundReader(std::unique_ptr<Decoder> decoder);

@@ -1,9 +1,10 @@
-# The wrapper of libsndfile, FFmpeg and libsoxr: the only code that includes their headers.
-# FFmpeg's decoder is a plug-in of its own (below): the program's codec loads it when a file
-# calls for it, and links none of FFmpeg's libraries.
+# The wrapper of libsndfile, libFLAC, FFmpeg and libsoxr: the only code that includes their
+# headers. FFmpeg's decoder is a plug-in of its own (below): the program's codec loads it when a
+# file calls for it, and links none of FFmpeg's libraries.
 set(CODEC_SOURCES
   src/codec/channel_layouts.cpp
   src/codec/ffmpeg_plugin.cpp
+  src/codec/flac_decoder.cpp
   src/codec/library_lock.cpp
   src/codec/resampler.cpp
   src/codec/sndfile_decoder.cpp
@@ -12,7 +13,7 @@ set(CODEC_SOURCES
   src/codec/wav_writer.cpp
 )
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(SOUND_LIBS REQUIRED IMPORTED_TARGET sndfile soxr)
+pkg_check_modules(SOUND_LIBS REQUIRED IMPORTED_TARGET sndfile soxr flac)
 pkg_check_modules(FFMPEG_LIBS REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
 add_library(sndconv_codec STATIC ${CODEC_SOURCES})
 target_include_directories(sndconv_codec PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -25,7 +25,8 @@ SegmentWork::SegmentWork(const SegmentPlan::Segment& place, const SegmentStages&
           std::max(1.0, kMostMade * stages.input_rate / stages.output_rate))),
       next_resampled_(place.first_resampled),
       next_gated_(place.first_gated),
-      quantiser_(Quantiser::kSeed, static_cast<std::uint64_t>(place.first_output)) {
+      quantiser_(Quantiser::kSeed,
+                 static_cast<std::uint64_t>(stages.first_output + place.first_output)) {
   std::string error;
   resampler_ = codec::Resampler::create(stages.input_rate, stages.output_rate, error);
   if (!resampler_) raise_failure_with(FailureKind::RateRefused, error);

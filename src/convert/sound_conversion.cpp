@@ -97,9 +97,9 @@ void count_block(std::size_t count, const codec::SoundReader& reader, SoundResul
     return;
   }
   result.input_frames += static_cast<std::int64_t>(count);
-  if (result.expected_frames > 0) {
-    progress.update(static_cast<double>(result.input_frames) /
-                    static_cast<double>(result.expected_frames));
+  if (result.length_hint > 0) {
+    progress.update(std::min(1.0, static_cast<double>(result.input_frames) /
+                                      static_cast<double>(result.length_hint)));
   }
 }
 
@@ -147,35 +147,35 @@ Buffer take_spare(std::vector<Buffer>& spares) {
   return buffer;
 }
 
-// One pass over the open input: decoded, made safe and mixed down here, in order; cut into
-// segments; each segment's result handed to `use` in order. With helper threads the
-// segments' inputs are handed to them; without, or for a sound of one segment, each
-// segment's work goes on here as its input comes, with no more memory than a block. The
-// result holds what the input turned out to be.
-SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
-                     const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
-                     StopCheck& stop, ProgressListener& progress,
-                     const std::function<void(SegmentResult&)>& use) {
+// What a pass over the input keeps from one of its parts to the next.
+struct PassState {
+  SoundResult result;
+  SpareMemory spare;
+  std::int64_t output_made = 0;  // the output samples of the parts before
+};
+
+// The part of the open input at hand (all of it, unless its rate or channels change part way),
+// decoded, made safe and mixed down here, in order; cut into segments; each segment's result
+// handed to `use` in order. With helper threads the segments' inputs are handed to them;
+// without, or for a part of one segment, each segment's work goes on here as its input comes,
+// with no more memory than a block. Each part has its own resampler from its own rate, its
+// tail flushed at the part's end, so that the parts join with no gap and no overlap.
+void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stages,
+              SampleGuard& guard, StopCheck& stop, ProgressListener& progress,
+              const std::function<void(SegmentResult&)>& use, PassState& pass) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
-  SoundResult result;
-  result.input_rate = info.rate;
-  result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
-  result.rate = job.rate.value_or(default_rate_for(info.rate));
-  // A pipe's frame count is a guess of the decoder's until its end.
-  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
-                                  static_cast<double>(kMostSampleBytes)) {
-    raise_failure(FailureKind::TooLong);
-  }
+  SoundResult& result = pass.result;
+  SpareMemory& spare = pass.spare;
   stages.input_rate = info.rate;
   stages.output_rate = result.rate;
+  stages.first_output = pass.output_made;
   const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
                          codec::Resampler::reach(info.rate, result.rate));
   const auto shared_stages = std::make_shared<const SegmentStages>(stages);
   const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
   const bool here = helpers == 0 || !plan.cuts();
-  SpareMemory spare;
   const auto use_part = [&](SegmentResult& made) {
     result.sample_bytes += made.bytes.size();
     check_length(result.sample_bytes);
@@ -192,15 +192,16 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                            });
 
   const MixDown mix_down(info.channels, info.low_frequency);
+  // The frames expected of this part: the header's for the first, none known for the others.
+  const std::int64_t expected = result.input_frames == 0 ? result.expected_frames : 0;
   // A short file needs no block longer than itself (and one whose header claims many
   // channels no buffer of a full block of them).
   // A file whose length is not known is read in short blocks all the same.
   constexpr std::int64_t kShortBlock = 1024;
   const std::size_t block_frames = std::min<std::size_t>(
       frames_per_block(info.rate, result.rate),
-      static_cast<std::size_t>(info.frames_known
-                                   ? std::max<std::int64_t>(result.expected_frames, kShortBlock)
-                                   : kShortBlock));
+      static_cast<std::size_t>(info.frames_known ? std::max<std::int64_t>(expected, kShortBlock)
+                                                 : kShortBlock));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   // The segments whose input is being read (their inputs overlap: a frame may go to two),
@@ -209,7 +210,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   SegmentPlan::Segment next = plan.segment(0);
   std::int64_t opened_count = 0;
   std::int64_t handed_on = 0;
-  std::int64_t read_to = 0;  // the input frames read
+  std::int64_t read_to = 0;  // the input frames of the part read
   const auto open_next = [&] {
     OpenSegment segment{next, {}, nullptr, {}};
     if (here) {
@@ -217,9 +218,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     } else {
       // No more room than the input is expected to fill (a short file's is short).
       std::int64_t room = next.end_input - next.first_input;
-      if (result.expected_frames > 0) {
-        room = std::min(room, result.expected_frames - next.first_input + 1);
-      }
+      if (expected > 0) room = std::min(room, expected - next.first_input + 1);
       segment.input = take_spare(spare.inputs);
       segment.input.reserve(static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
     }
@@ -284,6 +283,50 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   if (open.empty()) open_next();
   end_front(true);
   segments.finish();
+  pass.output_made += static_cast<std::int64_t>(std::llround(
+      static_cast<double>(read_to) * result.rate / info.rate));
+}
+
+// The first change of shape between the parts of a sound, in the result's words.
+void note_change(const codec::SoundInfo& before, const codec::SoundInfo& after, double at,
+                 SoundResult& result) {
+  if (result.change) return;
+  result.change = ShapeChange{at, before.rate, after.rate, before.channels, after.channels};
+}
+
+// One pass over the open input, part after part. The result holds what the input turned out
+// to be.
+SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
+                     const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
+                     StopCheck& stop, ProgressListener& progress,
+                     const std::function<void(SegmentResult&)>& use) {
+  codec::SoundReader* reader = opened.reader.get();
+  const codec::SoundInfo& info = reader->info();
+  PassState pass;
+  SoundResult& result = pass.result;
+  result.input_rate = info.rate;
+  // A length the decoder only guesses at (a header it does not trust) tells the progress,
+  // never a shortfall or a refusal.
+  result.length_hint = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
+  result.expected_frames = info.frames_known ? result.length_hint : 0;
+  result.rate = job.rate.value_or(default_rate_for(info.rate));
+  // A pipe's frame count is a guess of the decoder's until its end.
+  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
+                                  static_cast<double>(kMostSampleBytes)) {
+    raise_failure(FailureKind::TooLong);
+  }
+  double seconds = 0;  // the input's time before the part at hand
+  for (;;) {
+    const std::int64_t before = result.input_frames;
+    run_part(opened, spread, stages, guard, stop, progress, use, pass);
+    seconds += static_cast<double>(result.input_frames - before) / reader->info().rate;
+    const codec::SoundInfo previous = reader->info();
+    if (!reader->error().empty() || !reader->next_part()) break;
+    note_change(previous, reader->info(), seconds, result);
+  }
+  const codec::Damage damage = reader->damage();
+  result.damaged_frames = damage.frames;
+  result.damaged_silence = damage.silent_seconds;
   return result;
 }
 
@@ -323,7 +366,8 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   SoundResult result;
   result.input_rate = info.rate;
   result.rate = info.rate;
-  result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
+  result.length_hint = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
+  result.expected_frames = info.frames_known ? result.length_hint : 0;
   result.copied = true;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
   std::string bytes(kBlockFrames, '\0');

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/sound_fixtures.h"
-#include "convert/sound_measures.h"
+#include "support/sound_files.h"
+#include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
@@ -22,24 +22,12 @@ using test_support::TempDirectory;
 // file's channel map if it is not empty.
 void write_tone_on(const std::filesystem::path& path, int format, int channels, int loud,
                    double amplitude, const std::vector<int>& map) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  if (!map.empty()) {
-    ASSERT_EQ(sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(map.data()),
-                         static_cast<int>(map.size() * sizeof(int))),
-              SF_TRUE);
-  }
   std::vector<double> frames(44100 * static_cast<std::size_t>(channels), 0.0);
   for (std::size_t i = 0; i < 44100; ++i) {
     frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(loud)] =
         amplitude * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 44100);
   }
-  sf_writef_double(file, frames.data(), 44100);
-  sf_close(file);
+  test_support::write_frames(path, format, 44100, channels, frames, map);
 }
 
 TEST(MixDown, TheEffectsChannelIsLeftOutAndTheOthersAveraged) {
@@ -68,8 +56,8 @@ TEST(MixDown, TheEffectsChannelIsLeftOutAndTheOthersAveraged) {
   for (const Case& c : cases) {
     TempDirectory dir;
     write_tone_on(dir / "in.wav", c.format, c.channels, c.loud, 0.9, c.map);
-    const test::InMemory out = test::convert_file(dir / "in.wav", 22000);
-    const std::vector<double> levels = test::levels_of(out.bytes);
+    const test_support::InMemory out = test_support::convert_file(dir / "in.wav", 22000);
+    const std::vector<double> levels = test_support::levels_of(out.bytes);
     ASSERT_NEAR(static_cast<double>(levels.size()), 22000, 2) << c.label;
     if (c.share == 0) {
       double power = 0;
@@ -78,7 +66,8 @@ TEST(MixDown, TheEffectsChannelIsLeftOutAndTheOthersAveraged) {
       EXPECT_LT(std::sqrt(power / static_cast<double>(levels.size())), 1.0 / 128) << c.label;
       continue;
     }
-    const test::SineFit fit = test::fit_sine(test::steady_part(levels), 1000, 22000);
+    const test_support::SineFit fit =
+        test_support::fit_sine(test_support::steady_part(levels), 1000, 22000);
     EXPECT_NEAR(fit.amplitude, 0.9 * c.share, 0.9 * c.share * 0.02) << c.label;
   }
 }

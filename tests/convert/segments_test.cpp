@@ -20,9 +20,9 @@
 #include "convert/silence_gate.h"
 #include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
-#include "convert/sound_fixtures.h"
 #include "convert/work_pool.h"
 #include "support/memory_streams.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -80,7 +80,7 @@ std::string tone_pause_noise(const TempDirectory& dir) {
     frames.push_back(left);
     frames.push_back(right);
   }
-  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, frames);
+  test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, frames);
   return test_support::read_file(dir / "in.wav");
 }
 
@@ -145,7 +145,7 @@ std::string gated_across_joins(int length, int joins,
     }
   }
   TempDirectory dir;
-  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, samples);
+  test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, samples);
   const std::string file = test_support::read_file(dir / "in.wav");
   const std::string uncut = samples_of(file, kSegmentLength, 1);
   EXPECT_EQ(uncut.size(), samples.size());

@@ -16,9 +16,9 @@
 
 #include "convert/quantiser.h"
 #include "convert/snd_header.h"
-#include "convert/sound_fixtures.h"
-#include "convert/sound_measures.h"
 #include "support/snd_bytes.h"
+#include "support/sound_files.h"
+#include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
@@ -202,8 +202,9 @@ TEST(Silence, ZerosBeforeASineAreSilentAndTheToneComesInWithNoClick) {
   TempDirectory dir;
   std::vector<double> samples(44100, 0.0);  // a second of zeros
   for (int i = 0; i < 44100; ++i) samples.push_back(0.5 * std::sin(2 * M_PI * 440 * i / 44100));
-  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, samples);
-  const std::vector<int> bytes = sample_bytes(test::convert_file(dir / "in.wav", 22000).bytes);
+  test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, samples);
+  const std::vector<int> bytes =
+      sample_bytes(test_support::convert_file(dir / "in.wav", 22000).bytes);
   ASSERT_NEAR(static_cast<double>(bytes.size()), 44000, 2);
   for (std::size_t i = 0; i < 19800; ++i) ASSERT_EQ(bytes[i], 128) << i;  // 0.9 s
   expect_no_click(bytes, "zeros then a sine");
@@ -230,8 +231,9 @@ TEST(Silence, ASineFadingToZeroEndsInSilenceWithNoClick) {
     samples.push_back(0.5 * (i / 44100.0) * std::sin(2 * M_PI * 440 * i / 44100));
   }
   for (const int format : {SF_FORMAT_PCM_16, SF_FORMAT_FLOAT}) {
-    test::write_frames(dir / "in.wav", SF_FORMAT_WAV | format, 44100, 1, samples);
-    const std::vector<int> bytes = sample_bytes(test::convert_file(dir / "in.wav", 22000).bytes);
+    test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | format, 44100, 1, samples);
+    const std::vector<int> bytes =
+        sample_bytes(test_support::convert_file(dir / "in.wav", 22000).bytes);
     const std::string label = format == SF_FORMAT_FLOAT ? "float" : "16-bit";
     // The pause in the middle is silent, but for the filter's reach at each end.
     for (std::size_t i = 22000 + 200; i < 33000 - 200; ++i) ASSERT_EQ(bytes[i], 128) << label << i;
@@ -246,8 +248,8 @@ TEST(Silence, AShortPauseAtTheEndIsKept) {
   std::vector<double> samples;
   for (int i = 0; i < 11000; ++i) samples.push_back(0.5 * std::sin(2 * M_PI * 440 * i / 22000));
   samples.insert(samples.end(), 20, 0.0);
-  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22000, 1, samples);
-  const std::string snd = test::convert_file(dir / "in.wav", 22000).bytes;
+  test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22000, 1, samples);
+  const std::string snd = test_support::convert_file(dir / "in.wav", 22000).bytes;
   const auto fields = test_support::snd_header_fields(snd);
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ(snd.size(), SndHeader::kSize + 11020);
@@ -291,8 +293,9 @@ TEST(Silence, SoundFarBelowAStepIsOneSilenceNotMany) {
       {"ticks of one 16-bit step", SF_FORMAT_PCM_16, ticks},
   };
   for (const Case& c : cases) {
-    test::write_frames(dir / "in.wav", SF_FORMAT_WAV | c.format, kRate, 1, c.samples);
-    const std::vector<int> bytes = sample_bytes(test::convert_file(dir / "in.wav", 22000).bytes);
+    test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | c.format, kRate, 1, c.samples);
+    const std::vector<int> bytes =
+        sample_bytes(test_support::convert_file(dir / "in.wav", 22000).bytes);
     EXPECT_LE(silent_runs(bytes), 1U) << c.what;
     expect_no_click(bytes, c.what);
     // None of them is more than noise to 8 bits: all of it is silence.

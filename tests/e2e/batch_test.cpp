@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include "e2e/piped_program.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
+#include "support/launch.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -122,33 +124,20 @@ class HeldInput {
 
 // The program started in `dir` with `args`, standard input and output on /dev/null, standard
 // error on a pipe the test reads as it likes; in a session of its own, with the signals as a
-// shell would leave them.
+// shell would leave them. `in_child` runs in the program's process, in `dir`, before it
+// starts (to give it other standard handles).
 class RunningProgram {
  public:
-  RunningProgram(const fs::path& dir, const std::vector<std::string>& args) {
+  RunningProgram(const fs::path& dir, const std::vector<std::string>& args,
+                 const std::function<void()>& in_child = {}) {
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(err[1], 2);
-      ::setsid();
-      for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        ::signal(signal_number, SIG_DFL);
-      }
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      std::vector<char*> argv{const_cast<char*>(SNDCONV_BINARY)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(SNDCONV_BINARY, argv.data());
-      ::_exit(121);
-    }
+    pid_ = test_support::launch_program(SNDCONV_BINARY, {.dir = dir,
+                                                         .args = args,
+                                                         .err = err[1],
+                                                         .own_session = true,
+                                                         .default_signals = true,
+                                                         .in_child = in_child});
     ::close(err[1]);
     err_ = err[0];
     ::fcntl(err_, F_SETFL, O_NONBLOCK);
@@ -180,7 +169,7 @@ class RunningProgram {
     const bool ended = eventually([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; }, patience);
     if (!ended) return std::nullopt;
     pid_ = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return test_support::exit_status_of(raw);
   }
 
   int wait_for_exit() {
@@ -190,7 +179,7 @@ class RunningProgram {
     bool ended = false;
     read_until(
         err_, err_bytes_, ended, [](const std::string&) { return false; }, kPipePatience);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return test_support::exit_status_of(raw);
   }
 
  private:
@@ -382,6 +371,34 @@ TEST(Batch, EveryEndingSignalEndsAWaitForAFifosReader) {
     EXPECT_LT(SteadyClock::now() - signalled, std::chrono::milliseconds(500));
     EXPECT_EQ(names_in(dir / "od"), (std::vector<std::string>{"other.snd", "voice.snd"}));
     EXPECT_TRUE(fs::is_fifo(dir / "od/voice.snd"));
+  }
+}
+
+// Standard input's output is standard output, whose reader has gone: that stop (not a
+// signal) ends the whole batch with SIGPIPE's status, whether the next file would begin after
+// it (-j 1) or is under way beside it (-j 2, its input held back): no other output appears.
+TEST(Batch, StandardOutputsReaderGoneEndsTheBatch) {
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempDirectory dir;
+    write_file(dir / "long.wav", stereo_wav(2));
+    const std::string other = wav_file(1, 11025, tone_bytes(3000, 1));
+    HeldInput held(dir / "b.wav", other.substr(0, 1000));
+    RunningProgram run(dir.path(), {"-q", "-j", jobs, "-", "b.wav"}, [] {
+      int ends[2];
+      const int input = ::open("long.wav", O_RDONLY);
+      if (input < 0 || ::pipe(ends) != 0) ::_exit(122);
+      ::dup2(input, 0);
+      ::dup2(ends[1], 1);
+      ::close(ends[0]);  // no reader
+    });
+    // Ended on its own, or else given the rest of b.wav, whose output must still not appear.
+    const bool ended = eventually([&] { return process_state(run.pid()) == 'Z'; });
+    held.feed(other.substr(1000));
+    held.end();
+    EXPECT_EQ(run.wait_for_exit(), 128 + SIGPIPE);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fs::exists(dir / "b.snd"));
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "e2e/dialogue.h"
 #include "e2e/run_program.h"
+#include "support/riff_wave.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -28,13 +29,7 @@ using test_support::write_file;
 
 // A mono WAV file of `bits`-bit samples of format `tag` (1 PCM, 3 float), `data` their bytes.
 std::string mono_wav(int tag, int bits, std::int32_t rate, const std::string& data) {
-  const int bytes_per_sample = bits / 8;
-  std::string body = "WAVEfmt " + little_endian(16, 4) + little_endian(tag, 2) +
-                     little_endian(1, 2) + little_endian(static_cast<std::uint32_t>(rate), 4) +
-                     little_endian(static_cast<std::uint32_t>(rate * bytes_per_sample), 4) +
-                     little_endian(bytes_per_sample, 2) + little_endian(bits, 2);
-  body += "data" + little_endian(static_cast<std::uint32_t>(data.size()), 4) + data;
-  return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
+  return test_support::wave_file({.tag = tag, .rate = rate, .bits = bits}, data);
 }
 
 std::string float_wav(std::int32_t rate, const std::vector<float>& samples) {
