@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/sound_fixtures.h"
 #include "support/encoded_fixture.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -22,13 +22,13 @@ namespace sndconv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using sndconv::test::write_frames;
 using test_support::Encoding;
 using test_support::read_file;
 using test_support::sine_frames;
 using test_support::TempDirectory;
 using test_support::write_encoded;
 using test_support::write_file;
+using test_support::write_frames;
 
 struct ShellRun {
   int status = -1;
