@@ -121,8 +121,9 @@ configure: program-packages
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The dialogue left by the user's break (Ctrl-C: status 130) is how it ends, not a failure.
 run: build
-	$(BUILD)/sndconv
+	$(BUILD)/sndconv || { status=$$?; [ $$status -eq 130 ] || exit $$status; }
 
 install: build
 	$(call install_build,)

@@ -29,23 +29,37 @@ struct FrameDeleter {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
-// The LFE of the decoded layout, or where a layout has no names, FFmpeg's own order.
-std::vector<bool> low_frequency_channels(const AVChannelLayout& layout) {
+ChannelPlace place_of(AVChannel channel) {
+  switch (channel) {
+    case AV_CHAN_FRONT_CENTER:
+      return ChannelPlace::Centre;
+    case AV_CHAN_LOW_FREQUENCY:
+    case AV_CHAN_LOW_FREQUENCY_2:
+      return ChannelPlace::LowFrequency;
+    case AV_CHAN_BACK_LEFT:
+    case AV_CHAN_BACK_RIGHT:
+    case AV_CHAN_BACK_CENTER:
+    case AV_CHAN_SIDE_LEFT:
+    case AV_CHAN_SIDE_RIGHT:
+    case AV_CHAN_SURROUND_DIRECT_LEFT:
+    case AV_CHAN_SURROUND_DIRECT_RIGHT:
+      return ChannelPlace::Surround;
+    default:
+      return ChannelPlace::Front;
+  }
+}
+
+// The places of the decoded layout, or where a layout has no names, FFmpeg's own order.
+std::vector<ChannelPlace> channel_places(const AVChannelLayout& layout) {
   if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    return fixed_order_low_frequency(ChannelOrder::Wave, layout.nb_channels);
+    return fixed_order_places(ChannelOrder::Wave, layout.nb_channels);
   }
-  std::vector<bool> low_frequency(static_cast<std::size_t>(layout.nb_channels), false);
-  bool any = false;
+  std::vector<ChannelPlace> places;
   for (int c = 0; c < layout.nb_channels; ++c) {
-    const AVChannel channel =
-        av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c));
-    if (channel == AV_CHAN_LOW_FREQUENCY || channel == AV_CHAN_LOW_FREQUENCY_2) {
-      low_frequency[static_cast<std::size_t>(c)] = true;
-      any = true;
-    }
+    places.push_back(
+        place_of(av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))));
   }
-  if (!any) low_frequency.clear();
-  return low_frequency;
+  return places;
 }
 
 class FfmpegDecoder final : public Decoder {
@@ -78,7 +92,7 @@ class FfmpegDecoder final : public Decoder {
   std::vector<float> next_;
   int next_rate_ = 0;
   int next_channels_ = 0;
-  std::vector<bool> next_low_frequency_;
+  std::vector<ChannelPlace> next_places_;
   std::string error_;
   SoundInfo info_;
 };
@@ -87,10 +101,8 @@ bool FfmpegDecoder::next_part() {
   if (!has_next_ || taken_ < pending_.size()) return false;
   info_.channels = next_channels_;
   info_.rate = next_rate_;
-  info_.low_frequency = next_low_frequency_;
-  if (info_.low_frequency.size() != static_cast<std::size_t>(info_.channels)) {
-    info_.low_frequency.clear();
-  }
+  info_.places = next_places_;
+  if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
   pending_.swap(next_);
   taken_ = 0;
   has_next_ = false;
@@ -160,10 +172,8 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   // frames that decode (a codec's delay and padding): taken as not known.
   info_.frames = 0;
   info_.frames_known = false;
-  info_.low_frequency = low_frequency_channels(frame_->ch_layout);
-  if (info_.low_frequency.size() != static_cast<std::size_t>(info_.channels)) {
-    info_.low_frequency.clear();
-  }
+  info_.places = channel_places(frame_->ch_layout);
+  if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
   return true;
 }
 
@@ -178,7 +188,7 @@ bool FfmpegDecoder::decode_more() {
         next_.clear();
         next_rate_ = rate;
         next_channels_ = channels;
-        next_low_frequency_ = low_frequency_channels(frame_->ch_layout);
+        next_places_ = channel_places(frame_->ch_layout);
         has_next_ = append_frame(*frame_, channels, next_) && !next_.empty();
         if (has_next_) return false;
         continue;

@@ -196,7 +196,7 @@ bool FlacDecoder::decode_more() {
 void FlacDecoder::set_shape(const Run& run) {
   info_.rate = run.rate;
   info_.channels = run.channels;
-  info_.low_frequency = fixed_order_low_frequency(ChannelOrder::Wave, run.channels);
+  info_.places = fixed_order_places(ChannelOrder::Wave, run.channels);
 }
 
 bool FlacDecoder::open(Refusal& refusal) {

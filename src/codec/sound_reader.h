@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/channel_layouts.h"
 #include "codec/virtual_file.h"
 
 namespace sndconv::codec {
@@ -30,9 +31,9 @@ struct SoundInfo {
   // file cut short); 0 otherwise.
   std::int64_t declared_frames = 0;
   SampleFormat format = SampleFormat::Other;
-  // Per channel, whether the file's channel map names it the low-frequency effects channel;
-  // empty when the file has no map.
-  std::vector<bool> low_frequency;
+  // Per channel, its place by the file's channel map or its format's fixed order; empty
+  // when neither gives one.
+  std::vector<ChannelPlace> places;
 };
 
 // What a decoder passed over of a damaged stream: frames skipped, their span given as silence.

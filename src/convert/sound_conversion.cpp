@@ -17,6 +17,7 @@
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
+#include "convert/sample_levels.h"
 #include "convert/sample_guard.h"
 #include "convert/segment_plan.h"
 #include "convert/segment_work.h"
@@ -119,9 +120,6 @@ struct OpenInput {
   std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
 };
 
-// The output samples on each side that the gate's decision at a sample looks at.
-constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
-
 // A segment whose input is being read: kept for a helper thread, or worked on here as it
 // comes.
 struct OpenSegment {
@@ -159,10 +157,12 @@ struct PassState {
 // handed to `use` in order. With helper threads the segments' inputs are handed to them;
 // without, or for a part of one segment, each segment's work goes on here as its input comes,
 // with no more memory than a block. Each part has its own resampler from its own rate, its
-// tail flushed at the part's end, so that the parts join with no gap and no overlap.
+// tail flushed at the part's end, so that the parts join with no gap and no overlap. The
+// mixed samples' levels are counted into `levels`, if given.
 void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stages,
               SampleGuard& guard, StopCheck& stop, ProgressListener& progress,
-              const std::function<void(SegmentResult&)>& use, PassState& pass) {
+              const std::function<void(SegmentResult&)>& use, PassState& pass,
+              LevelSpread* levels) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
@@ -171,7 +171,8 @@ void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stag
   stages.input_rate = info.rate;
   stages.output_rate = result.rate;
   stages.first_output = pass.output_made;
-  const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
+  const SegmentPlan plan(info.rate, result.rate, spread.segment_length,
+                         static_cast<std::int64_t>(SilenceGate::reach_at(result.rate)),
                          codec::Resampler::reach(info.rate, result.rate));
   const auto shared_stages = std::make_shared<const SegmentStages>(stages);
   const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
@@ -191,7 +192,7 @@ void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stag
                              spare.bytes.push_back(std::move(done.bytes));
                            });
 
-  const MixDown mix_down(info.channels, info.low_frequency);
+  const MixDown mix_down(info.channels, info.places);
   // The frames expected of this part: the header's for the first, none known for the others.
   const std::int64_t expected = result.input_frames == 0 ? result.expected_frames : 0;
   // A short file needs no block longer than itself (and one whose header claims many
@@ -261,6 +262,7 @@ void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stag
     if (count == 0) break;
     guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
     mix_down.mix(frames.data(), count, mono);
+    if (levels != nullptr) levels->count(mono.data(), count);
     const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
     while (next.first_input < block_end) open_next();
     for (OpenSegment& segment : open) {
@@ -294,12 +296,13 @@ void note_change(const codec::SoundInfo& before, const codec::SoundInfo& after, 
   result.change = ShapeChange{at, before.rate, after.rate, before.channels, after.channels};
 }
 
-// One pass over the open input, part after part. The result holds what the input turned out
-// to be.
+// One pass over the open input, part after part (the mixed samples' levels counted into
+// `levels`, if given). The result holds what the input turned out to be.
 SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                      const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
                      StopCheck& stop, ProgressListener& progress,
-                     const std::function<void(SegmentResult&)>& use) {
+                     const std::function<void(SegmentResult&)>& use,
+                     LevelSpread* levels = nullptr) {
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
   PassState pass;
@@ -318,7 +321,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   double seconds = 0;  // the input's time before the part at hand
   for (;;) {
     const std::int64_t before = result.input_frames;
-    run_part(opened, spread, stages, guard, stop, progress, use, pass);
+    run_part(opened, spread, stages, guard, stop, progress, use, pass, levels);
     seconds += static_cast<double>(result.input_frames - before) / reader->info().rate;
     const codec::SoundInfo previous = reader->info();
     if (!reader->error().empty() || !reader->next_part()) break;
@@ -330,14 +333,22 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   return result;
 }
 
-// The largest magnitude of the input's samples as the conversion makes them.
-double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
-                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress) {
-  SampleGuard guard;
+// The largest magnitude of the input's samples as the conversion makes them, and how the
+// input's own spread.
+struct MeasuredPeak {
   double peak = 0;
-  run_pass(input, opened, job, spread, SegmentStages{0, 0, 1.0, true}, guard, stop, progress,
-           [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
-  return peak;
+  LevelSpread levels;
+};
+MeasuredPeak measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
+                          const SegmentSpread& spread, StopCheck& stop,
+                          ProgressListener& progress) {
+  SampleGuard guard;
+  MeasuredPeak measured;
+  run_pass(
+      input, opened, job, spread, SegmentStages{0, 0, 1.0, true, true}, guard, stop, progress,
+      [&](SegmentResult& done) { measured.peak = std::max(measured.peak, done.peak); },
+      &measured.levels);
+  return measured;
 }
 
 // The peak --norm brings a file to: the level asked, but never above the highest the dither
@@ -361,7 +372,7 @@ bool is_copy(const codec::SoundInfo& info, const Job& job, const SoundSettings& 
 }
 
 SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output,
-                         StopCheck& stop, ProgressListener& progress) {
+                         bool peaks, StopCheck& stop, ProgressListener& progress) {
   const codec::SoundInfo& info = reader.info();
   SoundResult result;
   result.input_rate = info.rate;
@@ -370,6 +381,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   result.expected_frames = info.frames_known ? result.length_hint : 0;
   result.copied = true;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
+  int steps = 0;
   std::string bytes(kBlockFrames, '\0');
   for (;;) {
     stop.end_if_stopped();
@@ -378,6 +390,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     const std::size_t count = reader.read_raw(data, bytes.size());
     file.rethrow_failure();
     for (std::size_t i = 0; i < count; ++i) data[i] ^= flip;
+    if (peaks) steps = std::max(steps, steps_from_midpoint(data, count));
     bytes.resize(count);
     output.write(bytes);
     result.sample_bytes += count;
@@ -385,6 +398,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     count_block(count, reader, result, progress);
     if (count == 0) break;
   }
+  if (peaks) result.peak = steps / 128.0;
   return result;
 }
 
@@ -446,16 +460,19 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
       raise_failure(FailureKind::TooLong);
     }
     PassProgress whole(progress, 0, 1);
-    const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
+    const SoundResult result = copy_samples(*opened->reader, opened->file, output, settings.reports_peak, stop, whole);
     check_something_decoded(opened->reader->info(), result);
     finish_output(output, job, result, stop);
     return result;
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
   bool gain_limited = false;
+  std::optional<LonePeak> lone_peak;
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const double peak = measure_peak(input, *opened, job, spread, stop, first);
+    const MeasuredPeak measured = measure_peak(input, *opened, job, spread, stop, first);
+    const double peak = measured.peak;
+    lone_peak = measured.levels.lone_peak();
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) {
       gain = norm_target(*settings.peak_db) / peak;
@@ -469,11 +486,16 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
 
   SampleGuard guard;
   std::uint64_t clipped = 0;
-  SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
-                                guard, stop, second, [&](SegmentResult& done) {
-                                  output.write(done.bytes);
-                                  clipped += done.clipped;
-                                });
+  double peak = 0;
+  SoundResult result = run_pass(
+      input, *opened, job, spread, SegmentStages{0, 0, gain, false, settings.reports_peak},
+      guard, stop, second, [&](SegmentResult& done) {
+        output.write(done.bytes);
+        clipped += done.clipped;
+        peak = std::max(peak, done.peak);
+      });
+  if (settings.reports_peak) result.peak = peak;
+  result.lone_peak = lone_peak;
   check_something_decoded(opened->reader->info(), result);
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "convert/job.h"
+#include "convert/sample_levels.h"
 #include "convert/segment_plan.h"
 #include "convert/sound_settings.h"
 
@@ -40,6 +41,11 @@ struct SoundResult : JobResult {
   std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
   std::uint64_t infinite = 0;        // input samples infinite or beyond +120 dBFS, made silence
   double gain_db = 0;                // the gain applied (of --norm or --gain)
+  // The largest magnitude of the samples made, after the gain and before the dither (full
+  // scale 1), where the settings asked for it.
+  std::optional<double> peak;
+  // Where --norm measured a peak set by a few input samples far above the rest: those.
+  std::optional<LonePeak> lone_peak;
   bool gain_limited = false;         // --norm raised a nearly silent file by its most only
   bool copied = false;               // 8-bit samples at the output's rate, taken as they are
   std::optional<ShapeChange> change;  // the first change of rate or channels, if any

@@ -50,6 +50,22 @@ TEST(Levels, NormBringsAQuietSineToFullScaleWithTheQualityOfItsNewLevel) {
   }
 }
 
+// The peak of the samples made is measured only where a report asks for it, and then it is
+// theirs before the dither: the gain's, not the bytes'.
+TEST(Levels, ThePeakMadeOnlyWhenAskedAndBeforeTheDither) {
+  TempDirectory dir;
+  test_support::write_sine(dir / "sine.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, 1.0, 550, -20});
+  const SoundSettings plain{{}, -3.0};
+  EXPECT_FALSE(test_support::convert_file(dir / "sine.wav", 22000, plain).result.peak.has_value());
+  SoundSettings asked = plain;
+  asked.reports_peak = true;
+  const test_support::InMemory out = test_support::convert_file(dir / "sine.wav", 22000, asked);
+  ASSERT_TRUE(out.result.peak.has_value());
+  EXPECT_NEAR(20 * std::log10(*out.result.peak), -23.0, 0.01);
+  // The bytes' own peak lies up to a step away, by the dither.
+  EXPECT_NE(peak_of(test_support::levels_of(out.bytes)), *out.result.peak);
+}
+
 TEST(Levels, NormOfSilenceLeavesItSilent) {
   TempDirectory dir;
   test_support::write_frames(dir / "zeros.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22000, 1,

@@ -318,7 +318,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesNoMadeUpAddress) {
   EXPECT_NE(help.out.find("  -v, --verbose "), std::string::npos) << help.out;
   const RunResult version = run_args(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("sndconv 1.2.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
+  EXPECT_TRUE(version.out.starts_with("sndconv 1.3.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
       << version.out;
 }
 
