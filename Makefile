@@ -8,12 +8,14 @@ TSAN_BUILD ?= build-tsan
 # Warnings stop the test builds (make test, CI) but not a user's build (make, run, install,
 # package), which a newer compiler's new warning must not stop. WERROR=ON or OFF sets both.
 WERROR     ?=
-# Where `make install` puts the files, GNU's way: $(DESTDIR)$(bindir)/sndconv and so on, each
+# Where `make install` puts the files, GNU's way: $(DESTDIR)$(bindir)/sndconv, the FFmpeg
+# plug-in $(DESTDIR)$(libdir)/sndconv/sndconv-ffmpeg.so and so on, each
 # directory under the prefix unless given (PREFIX works as well as prefix).
 prefix      ?= /usr/local
 PREFIX      ?= $(prefix)
 exec_prefix ?= $(PREFIX)
 bindir      ?= $(exec_prefix)/bin
+libdir      ?= $(exec_prefix)/lib
 datarootdir ?= $(PREFIX)/share
 mandir      ?= $(datarootdir)/man
 docdir      ?= $(datarootdir)/doc/sndconv
@@ -55,7 +57,7 @@ INSTALLED         = $(BUILD)/installed.txt
 RECORD            = scripts/install_record
 # Without that record (after make clean, or from another clone): the files an install with
 # the same directories makes.
-INSTALLED_FILES   = $(bindir)/sndconv $(mandir)/man1/sndconv.1.gz \
+INSTALLED_FILES   = $(bindir)/sndconv $(libdir)/sndconv/sndconv-ffmpeg.so $(mandir)/man1/sndconv.1.gz \
   $(addprefix $(docdir)/,copyright changelog.gz README.md.gz NEWS.gz) \
   $(datarootdir)/bash-completion/completions/sndconv
 
@@ -64,18 +66,25 @@ test_werror    = $(or $(WERROR),ON)
 
 # The install directories as CMake's GNUInstallDirs takes them: relative to the prefix where
 # they are under it, so that `cmake --install --prefix` (the package's, the tests') still
-# moves them. The package has the usual ones whatever was given.
+# moves them. The package has the usual ones whatever was given (its libdir Debian's
+# multiarch one, where CPack adds no ldconfig calls), and so has the tests' build, whose
+# packages the tests check. GNUInstallDirs' memory of the last prefix is dropped, so that it
+# never swaps a libdir given here for its own default of a new prefix.
 under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
-install_dirs = -DCMAKE_INSTALL_PREFIX='$(PREFIX)' \
+install_dirs = -DCMAKE_INSTALL_PREFIX='$(PREFIX)' -U_GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX \
   -DCMAKE_INSTALL_BINDIR='$(call under_prefix,$(bindir))' \
+  -DCMAKE_INSTALL_LIBDIR='$(call under_prefix,$(libdir))' \
   -DCMAKE_INSTALL_DATAROOTDIR='$(call under_prefix,$(datarootdir))' \
   -DCMAKE_INSTALL_MANDIR='$(call under_prefix,$(mandir))' \
   -DCMAKE_INSTALL_DOCDIR='$(call under_prefix,$(docdir))'
 # One install's tree and the key of every variable that places its files.
 install install-strip uninstall: export SNDCONV_INSTALL_ROOT = $(DESTDIR)$(PREFIX)
 install install-strip uninstall: export SNDCONV_INSTALL_KEY = DESTDIR=$(DESTDIR) $(install_dirs)
-package: install_dirs = -DCMAKE_INSTALL_BINDIR=bin -DCMAKE_INSTALL_DATAROOTDIR=share \
-  -DCMAKE_INSTALL_MANDIR=share/man -DCMAKE_INSTALL_DOCDIR=share/doc/sndconv
+package_dirs = -U_GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX -DCMAKE_INSTALL_BINDIR=bin \
+  -DCMAKE_INSTALL_DATAROOTDIR=share -DCMAKE_INSTALL_MANDIR=share/man \
+  -DCMAKE_INSTALL_DOCDIR=share/doc/sndconv \
+  -DCMAKE_INSTALL_LIBDIR=lib$(addprefix /,$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null))
+package: install_dirs = $(package_dirs)
 given_flags = '-DCMAKE_CXX_FLAGS=$(CXXFLAGS)' '-DSNDCONV_CPPFLAGS=$(CPPFLAGS)' \
   '-DCMAKE_EXE_LINKER_FLAGS=$(LDFLAGS)'
 
@@ -137,11 +146,14 @@ uninstall:
 	  for path in $(addprefix '$(DESTDIR),$(addsuffix ',$(INSTALLED_FILES))); do \
 	    if [ -e "$$path" ] || [ -L "$$path" ]; then echo "removing $$path"; rm -f "$$path"; found=yes; fi; \
 	  done; \
-	  [ ! -d '$(DESTDIR)$(docdir)' ] || rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(docdir)'; \
+	  for dir in '$(DESTDIR)$(docdir)' '$(DESTDIR)$(libdir)/sndconv'; do \
+	    [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir"; \
+	  done; \
 	  [ -n "$$found" ] || echo "no file of sndconv's under $(DESTDIR)$(PREFIX)"; \
 	fi
 
-# A .deb of the Release build, in $(BUILD)/, its files' modes the same whatever the umask.
+# The two .debs of the Release build, in $(BUILD)/: sndconv (the program) and sndconv-ffmpeg
+# (its FFmpeg plug-in), their files' modes the same whatever the umask.
 package: build
 	@$(REQUIRE) $(PACKAGE_PACKAGES)
 	@[ -n '$(SOURCE_DATE_EPOCH)' ] || { echo "no date in packaging/changelog's latest entry" >&2; exit 2; }
@@ -163,7 +175,7 @@ fuzz-build: test-packages
 
 test-build: test-packages
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-	  -DSNDCONV_WERROR=$(test_werror) $(install_dirs))
+	  -DSNDCONV_WERROR=$(test_werror) $(package_dirs))
 	cmake --build $(BUILD) -j $(JOBS)
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))

@@ -46,8 +46,16 @@ for label, _ in pairs:
 PY
 }
 
-# The peak resident memory of one command, in KiB.
+# The peak resident memory of one command, in KiB. Through GNU time where it is there: a
+# process's peak counts the memory of what forked it until its exec, and Python's is more than
+# a small program's whole run.
 peak_kib() {
+  if [ -x /usr/bin/time ]; then
+    local report
+    report=$(/usr/bin/time -f 'peak %M' "$@" 2>&1 >/dev/null) || { echo -1; return; }
+    sed -n 's/^peak //p' <<<"$report" | tail -n 1
+    return
+  fi
   python3 - "$@" <<'PY'
 import os, subprocess, sys
 child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

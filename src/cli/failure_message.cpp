@@ -28,6 +28,9 @@ std::string decode_text(const Failure& failure) {
       return "no sample of it could be decoded (" + failure.detail() + ")";
     case DecodeFault::KnownFormat:
       return "no decoder here reads this file (" + failure.detail() + ")";
+    case DecodeFault::NotInstalled:
+      return "no decoder here reads this file (" + failure.detail() +
+             "): install the package sndconv-ffmpeg";
     case DecodeFault::UnknownFormat:
       break;
   }

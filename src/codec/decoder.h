@@ -27,6 +27,7 @@ struct Refusal {
   std::string reason;
   bool recognised = false;  // it knew the format, and failed inside it
   bool final = false;       // the file is surely of its format: no other decoder is tried
+  bool not_installed = false;  // its library is a plug-in that is not there to load
 };
 
 }  // namespace sndconv::codec

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
-#include "codec/ffmpeg_decoder.h"
+#include "codec/ffmpeg_plugin.h"
 #include "codec/flac_decoder.h"
 #include "codec/format_signature.h"
 #include "codec/pcm_stream_decoder.h"
@@ -28,7 +28,7 @@ struct DecoderEntry {
 };
 constexpr std::array<DecoderEntry, 3> kDecoders{{
     {DecoderChoice::Sndfile, "libsndfile", open_with_sndfile},
-    {DecoderChoice::Ffmpeg, "FFmpeg", open_with_ffmpeg},
+    {DecoderChoice::Ffmpeg, "FFmpeg", open_with_ffmpeg_plugin},
     {DecoderChoice::Flac, "libFLAC", open_with_flac},
 }};
 
@@ -166,6 +166,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
     refusal.reasons += std::string(kDecoders[i].name) + ": " + refusals[i].reason;
     refusal.known_format = refusal.known_format || refusals[i].recognised;
   }
+  refusal.not_installed = refusals[index_of(DecoderChoice::Ffmpeg)].not_installed;
   return nullptr;
 }
 

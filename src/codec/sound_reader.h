@@ -49,6 +49,7 @@ struct Damage {
 struct OpenRefusal {
   std::string reasons;        // "libsndfile: …; FFmpeg: …"
   bool known_format = false;  // one of them knew the format, and failed inside it
+  bool not_installed = false;  // a decoder that might have read it is not installed
 };
 
 class Decoder;

@@ -13,6 +13,7 @@ enum class DecodeFault {
   KnownFormat,     // no decoder reads it, though it looks like a format one knows
   UnknownFormat,   // no decoder reads it, and it looks like no format at all
   NothingDecoded,  // a decoder opened it, and no sample came out
+  NotInstalled,    // no decoder reads it, and one that might is a plug-in not installed
 };
 
 class DecodeFailure : public Failure {

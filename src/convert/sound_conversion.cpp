@@ -51,9 +51,10 @@ std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
   file.rethrow_failure();
   if (!reader) {
-    throw DecodeFailure(
-        refusal.known_format ? DecodeFault::KnownFormat : DecodeFault::UnknownFormat,
-        refusal.reasons);
+    const DecodeFault fault = refusal.not_installed ? DecodeFault::NotInstalled
+                              : refusal.known_format ? DecodeFault::KnownFormat
+                                                     : DecodeFault::UnknownFormat;
+    throw DecodeFailure(fault, refusal.reasons);
   }
   return reader;
 }

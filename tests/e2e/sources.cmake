@@ -18,4 +18,5 @@ set(E2E_TEST_SOURCES
   tests/e2e/wav_data_size_test.cpp
   tests/e2e/gapless_test.cpp
   tests/e2e/output_names_test.cpp
+  tests/e2e/ffmpeg_plugin_test.cpp
 )

@@ -9,7 +9,8 @@ foreach(fuzz_target IN LISTS FUZZ_TARGETS)
   add_executable(fuzz_${fuzz_target} tests/fuzz/fuzz_${fuzz_target}.cpp)
   target_include_directories(fuzz_${fuzz_target} PRIVATE tests)
   target_compile_definitions(fuzz_${fuzz_target} PRIVATE SNDCONV_LIBFUZZER)
-  target_link_libraries(fuzz_${fuzz_target} PRIVATE sndconv_dialogue sndconv_cli)
+  target_link_libraries(fuzz_${fuzz_target} PRIVATE sndconv_dialogue sndconv_cli
+    sndconv_ffmpeg_objects)
   target_link_options(fuzz_${fuzz_target} PRIVATE -fsanitize=fuzzer)
 
   add_test(NAME fuzz.smoke.${fuzz_target}
