@@ -141,6 +141,15 @@ std::string level_text(double db, Glyphs glyphs) {
 
 void report_conversion(const Options& options, const Job& job, const SoundResult& result,
                        FileReport& report) {
+  // A rate no recording is made at: most likely a damaged header, which makes hours of a
+  // second's sound.
+  constexpr int kLeastUsualRate = 1000;
+  if (result.input_rate < kLeastUsualRate) {
+    warn(report, job.input,
+         "its rate is " + std::to_string(result.input_rate) + " Hz: " +
+             duration_text(static_cast<double>(result.sample_bytes) / result.rate) +
+             " of output");
+  }
   std::string unusual;
   if (result.not_numbers > 0) {
     unusual = samples_were(result.not_numbers) +
@@ -160,9 +169,9 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
       (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
     const double rate = result.input_rate;
     std::string text =
-        "input ends early: " + seconds_text(static_cast<double>(result.input_frames) / rate) +
-        " s of " + seconds_text(static_cast<double>(result.expected_frames) / rate) +
-        " s converted";
+        "input ends early: " + duration_text(static_cast<double>(result.input_frames) / rate) +
+        " of " + duration_text(static_cast<double>(result.expected_frames) / rate) +
+        " converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }

@@ -19,7 +19,7 @@ namespace sndconv::codec {
 enum class SampleFormat { UnsignedEightBit, SignedEightBit, Other };
 
 struct SoundInfo {
-  int rate = 0;
+  int rate = 0;  // 0 where the header gives none
   int channels = 0;
   // The frames the file holds, as the decoder reckons them; 0 when it does not know them
   // (then `frames_known` is false, and the file is decoded to its end).
@@ -32,6 +32,9 @@ struct SoundInfo {
   // Per channel, whether the file's channel map names it the low-frequency effects channel;
   // empty when the file has no map.
   std::vector<bool> low_frequency;
+  // Whether `frames` is a fact: samples of a fixed size, every byte of them in a file of known
+  // length. Any other count is a claim of the header's, which the bytes may not bear out.
+  bool frames_certain = false;
 };
 
 // Why no decoder opened a file.

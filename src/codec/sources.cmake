@@ -1,5 +1,6 @@
 # The wrapper of libsndfile, FFmpeg and libsoxr: the only code that includes their headers.
 set(CODEC_SOURCES
+  src/codec/aiff_rate.cpp
   src/codec/channel_layouts.cpp
   src/codec/ffmpeg_decoder.cpp
   src/codec/ffmpeg_input.cpp

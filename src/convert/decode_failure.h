@@ -1,6 +1,7 @@
 #pragma once
 // An input no decoder can take (NotDecodable): either none reads it at all, or one opens it
-// and not one sample comes out. The detail holds each decoder's own reason.
+// and not one sample comes out, or its header gives no rate. The detail holds each decoder's
+// own reason.
 
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@ enum class DecodeFault {
   KnownFormat,     // no decoder reads it, though it looks like a format one knows
   UnknownFormat,   // no decoder reads it, and it looks like no format at all
   NothingDecoded,  // a decoder opened it, and no sample came out
+  NoRate,          // a decoder opened it, and its header gives a rate of 0
 };
 
 class DecodeFailure : public Failure {

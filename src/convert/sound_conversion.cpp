@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "convert/byte_stream.h"
 #include "convert/codec_files.h"
 #include "convert/decode_failure.h"
+#include "convert/length_claim.h"
+#include "convert/length_watch.h"
 #include "convert/mix_down.h"
+#include "convert/open_input.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
@@ -45,18 +49,6 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
 
-std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
-  codec::OpenRefusal refusal;
-  std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
-  file.rethrow_failure();
-  if (!reader) {
-    throw DecodeFailure(
-        refusal.known_format ? DecodeFault::KnownFormat : DecodeFault::UnknownFormat,
-        refusal.reasons);
-  }
-  return reader;
-}
-
 // An input of which not one sample decoded is no sound, unless it says it holds none.
 void check_something_decoded(const codec::SoundInfo& info, const SoundResult& result) {
   if (result.input_frames > 0 || (info.frames_known && info.frames == 0 &&
@@ -66,11 +58,6 @@ void check_something_decoded(const codec::SoundInfo& info, const SoundResult& re
   throw DecodeFailure(DecodeFault::NothingDecoded, result.decode_error.empty()
                                                        ? "the decoder gave no samples"
                                                        : result.decode_error);
-}
-
-// The output's length for a whole input, as the resampler makes it.
-double expected_output(std::int64_t frames, int input_rate, int output_rate) {
-  return std::round(static_cast<double>(frames) * output_rate / input_rate);
 }
 
 // The share of the job one pass over the input is.
@@ -88,35 +75,24 @@ class PassProgress final : public ProgressListener {
   double share_;
 };
 
-// Counts the frames decoded, tells the progress, and notes why the input ended.
+// Counts the frames decoded, tells the progress (a share of the `expected` frames), and notes
+// why the input ended.
 void count_block(std::size_t count, const codec::SoundReader& reader, SoundResult& result,
-                 ProgressListener& progress) {
+                 std::int64_t expected, ProgressListener& progress) {
   if (count == 0) {
     if (!reader.error().empty()) result.decode_error = reader.error();
     return;
   }
   result.input_frames += static_cast<std::int64_t>(count);
-  if (result.expected_frames > 0) {
-    progress.update(static_cast<double>(result.input_frames) /
-                    static_cast<double>(result.expected_frames));
+  if (expected > 0) {
+    progress.update(std::min(
+        1.0, static_cast<double>(result.input_frames) / static_cast<double>(expected)));
   }
 }
 
 void check_length(std::uint64_t sample_bytes) {
   if (sample_bytes > kMostSampleBytes) raise_failure(FailureKind::TooLong);
 }
-
-// The input open for decoding, from its start.
-SeekableSource& from_start(SeekableSource& input) {
-  input.seek(0);
-  return input;
-}
-
-struct OpenInput {
-  explicit OpenInput(SeekableSource& input) : file(from_start(input)), reader(open_reader(file)) {}
-  SourceFile file;
-  std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
-};
 
 // The output samples on each side that the gate's decision at a sample looks at.
 constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
@@ -154,19 +130,16 @@ Buffer take_spare(std::vector<Buffer>& spares) {
 SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                      const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
                      StopCheck& stop, ProgressListener& progress,
+                     std::optional<std::int64_t>& counted,
                      const std::function<void(SegmentResult&)>& use) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
   SoundResult result;
   result.input_rate = info.rate;
-  result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
   result.rate = job.rate.value_or(default_rate_for(info.rate));
-  // A pipe's frame count is a guess of the decoder's until its end.
-  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
-                                  static_cast<double>(kMostSampleBytes)) {
-    raise_failure(FailureKind::TooLong);
-  }
+  LengthWatch length(input, info, result.rate, counted, stop);
+  result.expected_frames = length.claimed();
   stages.input_rate = info.rate;
   stages.output_rate = result.rate;
   const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
@@ -197,8 +170,8 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   constexpr std::int64_t kShortBlock = 1024;
   const std::size_t block_frames = std::min<std::size_t>(
       frames_per_block(info.rate, result.rate),
-      static_cast<std::size_t>(info.frames_known
-                                   ? std::max<std::int64_t>(result.expected_frames, kShortBlock)
+      static_cast<std::size_t>(length.expected() > 0
+                                   ? std::max<std::int64_t>(length.expected(), kShortBlock)
                                    : kShortBlock));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
@@ -216,8 +189,8 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     } else {
       // No more room than the input is expected to fill (a short file's is short).
       std::int64_t room = next.end_input - next.first_input;
-      if (result.expected_frames > 0) {
-        room = std::min(room, result.expected_frames - next.first_input + 1);
+      if (length.expected() > 0) {
+        room = std::min(room, length.expected() - next.first_input + 1);
       }
       segment.input = take_spare(spare.inputs);
       segment.input.reserve(static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
@@ -257,8 +230,9 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
     file.rethrow_failure();
-    count_block(count, *reader, result, progress);
+    count_block(count, *reader, result, length.expected(), progress);
     if (count == 0) break;
+    length.decoded(result.input_frames);
     guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
     mix_down.mix(frames.data(), count, mono);
     const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
@@ -288,11 +262,12 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
 
 // The largest magnitude of the input's samples as the conversion makes them.
 double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
-                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress) {
+                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress,
+                    std::optional<std::int64_t>& counted) {
   SampleGuard guard;
   double peak = 0;
   run_pass(input, opened, job, spread, SegmentStages{0, 0, 1.0, true}, guard, stop, progress,
-           [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
+           counted, [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
   return peak;
 }
 
@@ -322,7 +297,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   SoundResult result;
   result.input_rate = info.rate;
   result.rate = info.rate;
-  result.expected_frames = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
+  result.expected_frames = claimed_frames(info);
   result.copied = true;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
   std::string bytes(kBlockFrames, '\0');
@@ -337,7 +312,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     output.write(bytes);
     result.sample_bytes += count;
     check_length(result.sample_bytes);
-    count_block(count, reader, result, progress);
+    count_block(count, reader, result, result.expected_frames, progress);
     if (count == 0) break;
   }
   return result;
@@ -396,8 +371,10 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   if (measures) input.length();
   auto opened = std::make_unique<OpenInput>(input);
   if (is_copy(opened->reader->info(), job, settings)) {
-    const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
-    if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
+    // Its output is no longer than its input: only a count that is certain is refused before
+    // the copy, any other once the bytes copied pass the limit.
+    const codec::SoundInfo& info = opened->reader->info();
+    if (info.frames_certain && makes_too_long(claimed_frames(info), info.rate, info.rate)) {
       raise_failure(FailureKind::TooLong);
     }
     PassProgress whole(progress, 0, 1);
@@ -408,9 +385,10 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
   bool gain_limited = false;
+  std::optional<std::int64_t> counted;  // the input's frames, once counted
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const double peak = measure_peak(input, *opened, job, spread, stop, first);
+    const double peak = measure_peak(input, *opened, job, spread, stop, first, counted);
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) {
       gain = norm_target(*settings.peak_db) / peak;
@@ -425,7 +403,7 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
   SampleGuard guard;
   std::uint64_t clipped = 0;
   SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
-                                guard, stop, second, [&](SegmentResult& done) {
+                                guard, stop, second, counted, [&](SegmentResult& done) {
                                   output.write(done.bytes);
                                   clipped += done.clipped;
                                 });

@@ -3,7 +3,11 @@
 set(CONVERT_SOURCES
   src/convert/codec_files.cpp
   src/convert/float_fields.cpp
+  src/convert/frame_count.cpp
+  src/convert/length_claim.cpp
+  src/convert/length_watch.cpp
   src/convert/mix_down.cpp
+  src/convert/open_input.cpp
   src/convert/probe.cpp
   src/convert/quantiser.cpp
   src/convert/raw_sample_conversion.cpp

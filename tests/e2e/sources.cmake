@@ -14,4 +14,5 @@ set(E2E_TEST_SOURCES
   tests/e2e/batch_test.cpp
   tests/e2e/input_roads_test.cpp
   tests/e2e/output_names_test.cpp
+  tests/e2e/claimed_lengths_test.cpp
 )

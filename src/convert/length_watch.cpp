@@ -1,0 +1,45 @@
+#include "convert/length_watch.h"
+
+#include "codec/sound_reader.h"
+#include "convert/byte_stream.h"
+#include "convert/frame_count.h"
+#include "convert/length_claim.h"
+#include "ending/error_code.h"
+
+namespace sndconv {
+
+namespace {
+
+// Output samples between two judgements of the input's density: far more than a decoder's
+// buffers make of ordinary sound, far less than the limit (the most written before a count).
+constexpr double kJudgedEvery = 4.0 * 1024 * 1024;
+
+}  // namespace
+
+LengthWatch::LengthWatch(SeekableSource& input, const codec::SoundInfo& info, int output_rate,
+                         std::optional<std::int64_t>& counted, StopCheck& stop)
+    : input_(input),
+      stop_(stop),
+      input_rate_(info.rate),
+      output_rate_(output_rate),
+      claimed_(claimed_frames(info)),
+      certain_(info.frames_certain && input.known_length() &&
+               static_cast<std::uint64_t>(claimed_) <= *input.known_length()),
+      counted_(counted),
+      next_judged_(kJudgedEvery) {
+  if (!makes_too_long(claimed_, input_rate_, output_rate_)) return;
+  if (certain_) raise_failure(FailureKind::TooLong);
+  if (!counted_) count();
+}
+
+void LengthWatch::decoded(std::int64_t decoded) {
+  if (counted_ || certain_) return;
+  const double output = output_of(decoded, input_rate_, output_rate_);
+  if (output < next_judged_) return;
+  next_judged_ = output + kJudgedEvery;
+  if (denser_than_sound(output, input_.position())) count();
+}
+
+void LengthWatch::count() { counted_ = count_frames(input_, output_rate_, stop_); }
+
+}  // namespace sndconv
