@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv::cli {
 

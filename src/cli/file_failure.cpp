@@ -1,7 +1,7 @@
 #include "cli/file_failure.h"
 
 #include "cli/shown_name.h"
-#include "ending/program_end.h"
+#include "failure/program_end.h"
 #include "platform/output_files.h"
 #include "platform/signals.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 #include "platform/host_files.h"
 
 namespace sndconv::cli {

@@ -13,7 +13,7 @@
 
 #include "convert/byte_stream.h"
 #include "convert/progress_listener.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "platform/host_files.h"
 
 namespace sndconv::cli {

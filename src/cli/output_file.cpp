@@ -6,7 +6,7 @@
 
 #include "cli/file_failure.h"
 #include "cli/input_file.h"
-#include "ending/program_end.h"
+#include "failure/program_end.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "convert/byte_stream.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "platform/output_files.h"
 
 namespace sndconv::cli {

@@ -34,7 +34,7 @@
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 #include "convert/work_pool.h"
-#include "ending/program_end.h"
+#include "failure/program_end.h"
 #include "platform/output_files.h"
 #include "platform/processors.h"
 #include "platform/signals.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "platform/signals.h"
 
 namespace sndconv::cli {

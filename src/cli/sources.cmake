@@ -26,7 +26,7 @@ set(CLI_SOURCES
 )
 add_library(sndconv_cli STATIC ${CLI_SOURCES})
 # The command line stands on the core and the host, never on the dialogue's floors.
-target_link_libraries(sndconv_cli PUBLIC sndconv_convert sndconv_platform sndconv_ending)
+target_link_libraries(sndconv_cli PUBLIC sndconv_convert sndconv_platform sndconv_failure)
 # --info --format=json writes with nlohmann-json (header only).
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(sndconv_cli PRIVATE nlohmann_json::nlohmann_json)

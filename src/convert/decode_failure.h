@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

@@ -7,7 +7,7 @@
 #include "convert/player_rates.h"
 #include "convert/sample_copy.h"
 #include "convert/snd_format.h"
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

@@ -7,7 +7,7 @@
 
 #include "convert/byte_stream.h"
 #include "convert/float_fields.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 
 namespace sndconv {
 

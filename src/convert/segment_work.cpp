@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "codec/resampler.h"
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

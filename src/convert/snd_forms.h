@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

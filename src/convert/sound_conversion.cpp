@@ -27,8 +27,8 @@
 #include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
 #include "convert/snd_format.h"
-#include "ending/error_code.h"
-#include "ending/stop_check.h"
+#include "failure/failure.h"
+#include "failure/stop_check.h"
 
 namespace sndconv {
 

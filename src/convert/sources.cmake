@@ -27,4 +27,4 @@ set(CONVERT_SOURCES
 )
 # The core reaches the host and the codec, never a screen or a front end.
 add_library(sndconv_convert STATIC ${CONVERT_SOURCES})
-target_link_libraries(sndconv_convert PUBLIC sndconv_codec sndconv_platform sndconv_ending)
+target_link_libraries(sndconv_convert PUBLIC sndconv_codec sndconv_platform sndconv_failure)

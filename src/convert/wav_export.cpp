@@ -8,8 +8,8 @@
 #include "convert/byte_stream.h"
 #include "convert/codec_files.h"
 #include "convert/progress_listener.h"
-#include "ending/error_code.h"
-#include "ending/stop_check.h"
+#include "failure/failure.h"
+#include "failure/stop_check.h"
 
 namespace sndconv {
 

@@ -1,7 +1,7 @@
 #include "dialogue/channel_streams.h"
 
-#include "ending/error_code.h"
-#include "files/channels.h"
+#include "dialogue/channels/channels.h"
+#include "dialogue/device_failure/device_failure.h"
 
 namespace sndconv {
 

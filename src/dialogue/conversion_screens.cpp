@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/questions.h"
 #include "convert/job.h"
 #include "convert/player_rates.h"
 #include "convert/raw_sample_conversion.h"
 #include "convert/riff_wave_conversion.h"
 #include "convert/wave_sample_form.h"
 #include "dialogue/channel_streams.h"
+#include "dialogue/channels/channels.h"
+#include "dialogue/console/console.h"
+#include "dialogue/console/questions.h"
 #include "dialogue/copy_note.h"
-#include "files/channels.h"
 #include "platform/signals.h"
 
 namespace sndconv {

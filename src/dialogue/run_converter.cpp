@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/questions.h"
 #include "convert/job.h"
 #include "convert/probe.h"
 #include "convert/snd_format.h"
 #include "dialogue/channel_streams.h"
+#include "dialogue/channels/channels.h"
+#include "dialogue/console/console.h"
+#include "dialogue/console/questions.h"
 #include "dialogue/conversion_screens.h"
+#include "dialogue/report/dialogue_code.h"
+#include "dialogue/report/error_reporter.h"
 #include "dialogue/screens.h"
-#include "ending/program_end.h"
-#include "errors/dialogue_code.h"
-#include "errors/error_reporter.h"
-#include "files/channels.h"
+#include "failure/program_end.h"
 
 namespace sndconv {
 
@@ -74,6 +74,9 @@ int run_converter(Console& console, FileChannels& channels, std::string& note) {
   ErrorReporter reporter(console, channels);
   try {
     main_flow(console, channels, note);
+  } catch (const DeviceFailure& failure) {
+    const int status = reporter.report_error(failure.code());
+    return reporter.end_program(status, EndingStage::AfterReport);
   } catch (const Failure& failure) {
     const int status = reporter.report_error(dialogue_code(failure));
     return reporter.end_program(status, EndingStage::AfterReport);

@@ -7,5 +7,6 @@ set(DIALOGUE_SOURCES
   src/dialogue/run_converter.cpp
 )
 add_library(sndconv_dialogue STATIC ${DIALOGUE_SOURCES})
-target_link_libraries(sndconv_dialogue PUBLIC sndconv_errors sndconv_convert sndconv_console
-  sndconv_files sndconv_platform sndconv_ending)
+target_link_libraries(sndconv_dialogue PUBLIC sndconv_dialogue_report sndconv_convert
+  sndconv_dialogue_console sndconv_dialogue_channels sndconv_dialogue_device_failure
+  sndconv_platform sndconv_failure)

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "cli/run_command_line.h"
-#include "console/console.h"
+#include "dialogue/channels/channels.h"
+#include "dialogue/channels/screen_device.h"
+#include "dialogue/console/console.h"
 #include "dialogue/run_converter.h"
-#include "ending/program_end.h"
-#include "files/channels.h"
-#include "files/screen_device.h"
+#include "failure/program_end.h"
 #include "platform/signals.h"
 #include "platform/stdout_stream.h"
 #include "platform/terminal_session.h"

@@ -13,7 +13,7 @@
 namespace sndconv::platform {
 
 // What happened, in the host's own terms (the file channels map these onto their failure codes
-// in files/, the command line shows the host's text).
+// in dialogue/channels/, the command line shows the host's text).
 enum class HostCondition {
   None,
   NoSuchFile,          // the last component does not exist

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ending/program_end.h"
+#include "failure/program_end.h"
 #include "platform/host_calls.h"
 #include "platform/signals.h"
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 
 namespace sndconv::platform {
 

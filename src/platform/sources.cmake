@@ -21,7 +21,7 @@ set(PLATFORM_SOURCES
   src/platform/pipe_wait.cpp
   src/platform/processors.cpp
 )
-# The host stands on the vocabulary alone.
+# The host stands on the shared failures alone.
 find_package(Threads REQUIRED)
 add_library(sndconv_platform STATIC ${PLATFORM_SOURCES})
-target_link_libraries(sndconv_platform PUBLIC sndconv_ending Threads::Threads)
+target_link_libraries(sndconv_platform PUBLIC sndconv_failure Threads::Threads)

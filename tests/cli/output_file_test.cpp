@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/file_failure.h"
-#include "ending/program_end.h"
+#include "failure/program_end.h"
 #include "support/directory_names.h"
 #include "support/failing_host.h"
 #include "support/temp_directory.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "ending/error_code.h"
 #include "dialogue/channel_streams.h"
-#include "files/channels.h"
+#include "dialogue/channels/channels.h"
+#include "failure/failure.h"
 #include "platform/signals.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"

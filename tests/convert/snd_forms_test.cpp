@@ -11,7 +11,7 @@
 
 #include "convert/snd_format.h"
 #include "convert/wav_export.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"
 #include "support/wav_data.h"

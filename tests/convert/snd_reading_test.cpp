@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/snd_format.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"
 #include "support/temp_directory.h"

@@ -13,7 +13,7 @@
 #include "convert/snd_format.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_bytes.h"
 #include "support/temp_directory.h"

@@ -13,7 +13,7 @@
 
 #include "convert/snd_format.h"
 #include "convert/sound_conversion.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/whole_file.h"
 

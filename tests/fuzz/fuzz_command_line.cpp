@@ -19,7 +19,7 @@
 #include "convert/snd_forms.h"
 #include "convert/sound_conversion.h"
 #include "convert/wav_export.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 #include "support/memory_streams.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "dialogue/channels/channels.h"
+#include "dialogue/console/console.h"
 #include "dialogue/run_converter.h"
-#include "files/channels.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 #include "support/snd_bytes.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ending/error_code.h"
-#include "files/file_name.h"
+#include "dialogue/channels/file_name.h"
+#include "dialogue/device_failure/device_failure.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 
@@ -46,8 +46,8 @@ Outcome resolve(std::string_view name, const std::optional<std::string>& directo
   Outcome outcome;
   try {
     outcome.resolved = resolve_file_name(name, directory);
-  } catch (const Failure& failure) {
-    outcome.code = code_number(failure.device_code().value_or(ErrorCode{}));
+  } catch (const DeviceFailure& failure) {
+    outcome.code = code_number(failure.code());
   }
   return outcome;
 }

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "ending/error_code.h"
-#include "ending/program_end.h"
+#include "dialogue/console/console.h"
+#include "dialogue/device_failure/device_failure.h"
+#include "failure/program_end.h"
 #include "platform/console_ports.h"
 #include "platform/key_decoder.h"
 
@@ -230,8 +230,8 @@ void answer_until_the_end(FuzzConsole& fuzz, AskOnce ask_once) {
   constexpr char kBreak = 3;
   try {
     for (;;) ask_once();
-  } catch (const Failure& failure) {
-    check(failure.device_code() == ErrorCode::InputPastEndOfFile,
+  } catch (const DeviceFailure& failure) {
+    check(failure.code() == ErrorCode::InputPastEndOfFile,
           "an answer failed with another code");
     check(fuzz.keys().ended(), "input past end of file before the input ended");
   } catch (const ProgramEnd& end) {

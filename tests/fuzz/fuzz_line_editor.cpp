@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/line_editor.h"
+#include "dialogue/console/console.h"
+#include "dialogue/console/line_editor.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/answer_parse.h"
-#include "console/console.h"
-#include "console/number_text.h"
-#include "console/questions.h"
+#include "dialogue/console/answer_parse.h"
+#include "dialogue/console/console.h"
+#include "dialogue/console/number_text.h"
+#include "dialogue/console/questions.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ending/error_code.h"
-#include "files/file_name.h"
+#include "dialogue/channels/file_name.h"
+#include "dialogue/device_failure/device_failure.h"
 #include "fuzz/fuzz_inputs.h"
 #include "support/whole_file.h"
 
@@ -19,8 +19,8 @@ namespace {
 int failure_code_of(std::string_view name) {
   try {
     resolve_file_name(name, std::nullopt);
-  } catch (const Failure& failure) {
-    return code_number(failure.device_code().value_or(ErrorCode{}));
+  } catch (const DeviceFailure& failure) {
+    return code_number(failure.code());
   }
   return 0;
 }

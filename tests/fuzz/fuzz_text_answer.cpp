@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/answer_parse.h"
-#include "console/console.h"
-#include "console/questions.h"
+#include "dialogue/console/answer_parse.h"
+#include "dialogue/console/console.h"
+#include "dialogue/console/questions.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_targets.h"
 

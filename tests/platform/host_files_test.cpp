@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/file_test_helpers.h"
+#include "dialogue/channels/file_test_helpers.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 

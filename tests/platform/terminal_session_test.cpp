@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "files/file_test_helpers.h"
+#include "dialogue/channels/file_test_helpers.h"
 #include "platform/host_calls.h"
 #include "platform/signals.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "convert/byte_stream.h"
-#include "ending/stop_check.h"
+#include "failure/stop_check.h"
 
 namespace sndconv::test_support {
 

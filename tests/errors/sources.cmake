@@ -1,4 +1,0 @@
-set(ERRORS_TESTS
-  tests/errors/dialogue_code_test.cpp
-  tests/errors/error_reporter_test.cpp
-)

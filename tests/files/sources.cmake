@@ -1,4 +1,0 @@
-set(FILES_TESTS
-  tests/files/channels_test.cpp
-  tests/files/file_name_test.cpp
-)
