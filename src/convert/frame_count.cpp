@@ -6,8 +6,8 @@
 #include "convert/byte_stream.h"
 #include "convert/length_claim.h"
 #include "convert/open_input.h"
-#include "ending/error_code.h"
-#include "ending/stop_check.h"
+#include "failure/failure.h"
+#include "failure/stop_check.h"
 
 namespace sndconv {
 

@@ -4,7 +4,7 @@
 #include "convert/byte_stream.h"
 #include "convert/frame_count.h"
 #include "convert/length_claim.h"
-#include "ending/error_code.h"
+#include "failure/failure.h"
 
 namespace sndconv {
 

@@ -47,9 +47,9 @@ std::string tone_bytes(int format, int rate, int channels, double seconds) {
   return read_file(scratch / "tone");
 }
 
-// 28 hours of silence at 1000 Hz, its blocks of 65,535 frames: at 22,000 Hz, more output than
+// 28 hours of silence at 500 Hz, its blocks of 65,535 frames: at 22,000 Hz, more output than
 // a .snd file holds, from a few kilobytes that tell no length.
-constexpr int kSilenceRate = 1000;
+constexpr int kSilenceRate = 500;
 constexpr int kSilenceBlock = 65535;
 constexpr std::uint64_t kSilenceBlocks = 28ULL * 3600 * kSilenceRate / kSilenceBlock + 1;
 
