@@ -147,8 +147,7 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
   if (result.input_rate < kLeastUsualRate) {
     warn(report, job.input,
          "its rate is " + std::to_string(result.input_rate) + " Hz: " +
-             duration_text(static_cast<double>(result.sample_bytes) / result.rate) +
-             " of output");
+             duration_text(static_cast<double>(result.sample_bytes) / result.rate) + " of output");
   }
   std::string unusual;
   if (result.not_numbers > 0) {
@@ -170,8 +169,7 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
     const double rate = result.input_rate;
     std::string text =
         "input ends early: " + duration_text(static_cast<double>(result.input_frames) / rate) +
-        " of " + duration_text(static_cast<double>(result.expected_frames) / rate) +
-        " converted";
+        " of " + duration_text(static_cast<double>(result.expected_frames) / rate) + " converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }
@@ -213,8 +211,7 @@ void make_output(const Options& options, const Job& job, WorkPool& pool, StopChe
   }
 }
 
-void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs,
-               StopCheck& stop) {
+void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs, StopCheck& stop) {
   InputFile input(input_path, nullptr, stop);
   const SndContents contents = read_snd_contents(input);
   std::string lines;

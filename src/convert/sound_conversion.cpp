@@ -85,8 +85,8 @@ void count_block(std::size_t count, const codec::SoundReader& reader, SoundResul
   }
   result.input_frames += static_cast<std::int64_t>(count);
   if (expected > 0) {
-    progress.update(std::min(
-        1.0, static_cast<double>(result.input_frames) / static_cast<double>(expected)));
+    progress.update(
+        std::min(1.0, static_cast<double>(result.input_frames) / static_cast<double>(expected)));
   }
 }
 

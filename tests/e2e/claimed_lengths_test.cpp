@@ -1,10 +1,11 @@
 // Lengths and rates that headers claim, by name and through a pipe: a claim the bytes do not
 // bear out converts what the file holds; a sound too long for a .snd file is refused within a
-// second, before any of it is written; a rate of 0 is refused and a rate under 1,000 Hz told.
+// second of work, before any of it is written; a rate of 0 is refused and one under 1,000 Hz
+// told.
 
 #include <sndfile.h>
+#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,9 +48,9 @@ std::string tone_bytes(int format, int rate, int channels, double seconds) {
   return read_file(scratch / "tone");
 }
 
-// 28 hours of silence at 500 Hz, its blocks of 65,535 frames: at 22,000 Hz, more output than
+// 28 hours of silence at 1000 Hz, its blocks of 65,535 frames: at 22,000 Hz, more output than
 // a .snd file holds, from a few kilobytes that tell no length.
-constexpr int kSilenceRate = 500;
+constexpr int kSilenceRate = 1000;
 constexpr int kSilenceBlock = 65535;
 constexpr std::uint64_t kSilenceBlocks = 28ULL * 3600 * kSilenceRate / kSilenceBlock + 1;
 
@@ -74,9 +75,11 @@ struct Row {
   // Standard error, "@" for the input's name as shown.
   std::string err;
   bool by_pipe = true;
+  std::uint64_t output_bytes = 0;  // a silent output's size, where the row checks it
 };
 
-const std::string kTooLong = "sndconv: @: too long for a .snd file (at most 2,147,483,646 samples)\n";
+const std::string kTooLong =
+    "sndconv: @: too long for a .snd file (at most 2,147,483,646 samples)\n";
 
 const Row kRows[] = {
     {"Ogg Opus whose last page claims granule 2^40", "lie.opus",
@@ -90,8 +93,14 @@ const Row kRows[] = {
        write_file(path, test_support::silent_flac(44100, 4096, 16, (std::uint64_t{1} << 36) - 1));
      },
      "", 0, "sndconv: @: warning: input ends early: 1.49 s of 432 h 51 min converted\n"},
-    {"FLAC of 28 h of silence that tells no count", "silence.flac", write_silent_flac,
-     "-r 22000", 1, kTooLong},
+    {"FLAC of 28 h of silence that tells no count", "silence.flac", write_silent_flac, "-r 22000",
+     1, kTooLong},
+    // As dense, within the limit: counted, then converted whole by the reader it began with.
+    {"FLAC of 5 min of silence that tells no count", "short.flac",
+     [](const fs::path& path) {
+       write_file(path, test_support::silent_flac(kSilenceRate, kSilenceBlock, 5, 0));
+     },
+     "-r 22000", 0, "", true, 44 + 5ULL * kSilenceBlock * 22000 / kSilenceRate},
     // Two passes, the first of which counts.
     {"the same FLAC with --norm", "silence.flac", write_silent_flac, "-r 22000 --norm", 1,
      kTooLong},
@@ -127,6 +136,18 @@ const Row kRows[] = {
      "-r 22000", 1, kTooLong, false},
 };
 
+// The processor time of every child waited for so far (the shell, cat and the program): the
+// work a run did, which a machine busy with other work does not lengthen as it does the wall
+// clock's time.
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 std::string with_name(std::string text, const std::string& name) {
   for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
     text.replace(at, 1, name);
@@ -135,7 +156,7 @@ std::string with_name(std::string text, const std::string& name) {
   return text;
 }
 
-TEST(ClaimedLengths, EachRoadGivesTheVerdictOfTheBytesWithinASecond) {
+TEST(ClaimedLengths, EachRoadGivesTheVerdictOfTheBytesWithinASecondsWork) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.label);
     TempDirectory dir;
@@ -146,8 +167,8 @@ TEST(ClaimedLengths, EachRoadGivesTheVerdictOfTheBytesWithinASecond) {
       std::string shown;
     };
     std::vector<Road> roads{{"by name",
-                             std::string(kSizeLimit) + "; exec $SNDCONV -q -f -n x " +
-                                 row.options + " -o name.snd " + row.file,
+                             std::string(kSizeLimit) + "; exec $SNDCONV -q -f -n x " + row.options +
+                                 " -o name.snd " + row.file,
                              row.file}};
     if (row.by_pipe) {
       roads.push_back({"through a pipe",
@@ -157,15 +178,21 @@ TEST(ClaimedLengths, EachRoadGivesTheVerdictOfTheBytesWithinASecond) {
     }
     for (const Road& road : roads) {
       SCOPED_TRACE(road.name);
-      const auto start = std::chrono::steady_clock::now();
+      const double before = children_cpu_seconds();
       const RunResult run = run_shell(dir, road.command);
-      const auto took = std::chrono::steady_clock::now() - start;
+      const double took = children_cpu_seconds() - before;
       EXPECT_EQ(run.status, row.status);
       EXPECT_EQ(run.err, with_name(row.err, road.shown));
-      EXPECT_LT(took, std::chrono::seconds(1));
+      EXPECT_LT(took, 1.0);
     }
     const bool made = row.status == 0;
     EXPECT_EQ(fs::exists(dir / "name.snd"), made);
+    if (made && row.output_bytes != 0) {
+      // Silence in, silence out: every byte after the header the midpoint.
+      const std::string bytes = read_file(dir / "name.snd");
+      EXPECT_EQ(bytes.size(), row.output_bytes);
+      EXPECT_EQ(bytes.find_first_not_of('\x80', 44), std::string::npos);
+    }
     if (row.by_pipe) {
       EXPECT_EQ(fs::exists(dir / "pipe.snd"), made);
       if (made) {

@@ -123,8 +123,8 @@ inline void write_silent_mka(const std::string& path, int rate, int block_frames
   parameters->bits_per_raw_sample = 16;
   av_channel_layout_default(&parameters->ch_layout, 1);
   const std::string info = flac_stream_info(rate, block_frames, 0);
-  parameters->extradata = static_cast<std::uint8_t*>(
-      av_mallocz(info.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  parameters->extradata =
+      static_cast<std::uint8_t*>(av_mallocz(info.size() + AV_INPUT_BUFFER_PADDING_SIZE));
   std::memcpy(parameters->extradata, info.data(), info.size());
   parameters->extradata_size = static_cast<int>(info.size());
   stream->time_base = AVRational{1, rate};
