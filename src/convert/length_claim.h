@@ -28,9 +28,8 @@ bool makes_too_long(std::int64_t frames, int input_rate, int output_rate);
 
 // Whether `output` samples made of `bytes_read` bytes of input are more to a byte than any
 // ordinary coding of sound makes: digital silence, or a file made to look like it, which a
-// few kilobytes can hold hours of. A decoder reads ahead of what it has decoded, so the bytes
-// read are an upper bound of those used, and the judgement comes out right only once the
-// output is much longer than the decoder's buffers.
+// few kilobytes can hold hours of. A decoder reads ahead of what it decodes, so the judgement
+// comes out right only for output much longer than the decoder's buffers hold.
 bool denser_than_sound(double output, std::uint64_t bytes_read);
 
 }  // namespace sndconv

@@ -10,9 +10,10 @@ namespace sndconv {
 
 namespace {
 
-// Output samples between two judgements of the input's density: far more than a decoder's
-// buffers make of ordinary sound, far less than the limit (the most written before a count).
-constexpr double kJudgedEvery = 4.0 * 1024 * 1024;
+// Output samples between two judgements of the input's density: more than a decoder's
+// buffers make of ordinary sound, far less than the limit (about the most written before a
+// count).
+constexpr double kJudgedEvery = 2.0 * 1024 * 1024;
 
 }  // namespace
 
@@ -37,7 +38,14 @@ void LengthWatch::decoded(std::int64_t decoded) {
   const double output = output_of(decoded, input_rate_, output_rate_);
   if (output < next_judged_) return;
   next_judged_ = output + kJudgedEvery;
-  if (denser_than_sound(output, input_.position())) count();
+  // The output since the last judgement to the bytes read since: a decoder that read the
+  // file whole at its start (a demuxer's probe) reads nothing more however much it decodes.
+  const std::uint64_t position = input_.position();
+  const std::uint64_t bytes = position > judged_bytes_ ? position - judged_bytes_ : 0;
+  const double made = output - judged_output_;
+  judged_bytes_ = position;
+  judged_output_ = output;
+  if (denser_than_sound(made, bytes)) count();
 }
 
 void LengthWatch::count() { counted_ = count_frames(input_, output_rate_, stop_); }

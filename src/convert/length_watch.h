@@ -3,7 +3,7 @@
 // the bytes bear it out, until the input's frames are counted. A claim certain to pass the
 // .snd limit is refused at once; an uncertain one that passes it has the input's frames
 // counted before any output is made, and an input whose output comes out denser than sound
-// (judged each time the output grows by a few megabytes) before any more is made. A count
+// (judged each time the output grows by two megabytes) before any more is made. A count
 // that passes the limit is refused as soon as it does.
 
 #include <cstdint>
@@ -41,7 +41,9 @@ class LengthWatch {
   std::int64_t claimed_;
   bool certain_;
   std::optional<std::int64_t>& counted_;
-  double next_judged_;  // the output at which the density is judged next
+  double next_judged_;        // the output at which the density is judged next
+  double judged_output_ = 0;  // the output and the bytes read at the last judgement
+  std::uint64_t judged_bytes_ = 0;
 };
 
 }  // namespace sndconv
