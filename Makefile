@@ -47,8 +47,11 @@ run test: REQUIRE_FLAGS := --install
 # What `make install` installed, for `make uninstall`: the files of CMake's install manifest
 # (which leaves DESTDIR out), then the directories the install made; kept apart from the
 # manifest, which the tests' and the package's installs from the same build directory write
-# again.
+# again. Each install's block names its tree and the variables that placed it
+# (scripts/install_record): `make uninstall` removes only the installs made with the variables
+# it is given, and refuses when the record holds only others.
 INSTALLED         = $(BUILD)/installed.txt
+RECORD            = scripts/install_record
 # Without that record (after make clean, or from another clone): the files an install with
 # the same directories makes.
 INSTALLED_FILES   = $(bindir)/sndconv $(mandir)/man1/sndconv.1.gz \
@@ -67,6 +70,9 @@ install_dirs = -DCMAKE_INSTALL_PREFIX='$(PREFIX)' \
   -DCMAKE_INSTALL_DATAROOTDIR='$(call under_prefix,$(datarootdir))' \
   -DCMAKE_INSTALL_MANDIR='$(call under_prefix,$(mandir))' \
   -DCMAKE_INSTALL_DOCDIR='$(call under_prefix,$(docdir))'
+# One install's tree and the key of every variable that places its files.
+install install-strip uninstall: export SNDCONV_INSTALL_ROOT = $(DESTDIR)$(PREFIX)
+install install-strip uninstall: export SNDCONV_INSTALL_KEY = DESTDIR=$(DESTDIR) $(install_dirs)
 package: install_dirs = -DCMAKE_INSTALL_BINDIR=bin -DCMAKE_INSTALL_DATAROOTDIR=share \
   -DCMAKE_INSTALL_MANDIR=share/man -DCMAKE_INSTALL_DOCDIR=share/doc/sndconv
 given_flags = '-DCMAKE_CXX_FLAGS=$(CXXFLAGS)' '-DSNDCONV_CPPFLAGS=$(CPPFLAGS)' \
@@ -84,7 +90,7 @@ endef
 define install_build
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)' $(1)
 	@{ awk -v destdir='$(DESTDIR)' '{ print destdir $$0 }' $(BUILD)/install_manifest.txt; \
-	   cat $(BUILD)/install_directories.txt; } >>$(INSTALLED)
+	   cat $(BUILD)/install_directories.txt; } | $(RECORD) add $(INSTALLED)
 endef
 
 .PHONY: all run test check configure build test-build install install-strip uninstall package
@@ -116,14 +122,14 @@ install: build
 install-strip: build
 	$(call install_build,--strip)
 
-# The files of every `make install` from $(BUILD), then the directories they made, once empty;
-# without its record, the files that the directories given now would hold.
+# The files of every `make install` from $(BUILD) with the same DESTDIR, prefix and
+# directories, then the directories they made, once empty; the record's other installs stay
+# (and are named when there is none of these). Without a record, the files that the
+# directories given now would hold.
 uninstall:
-	@if [ -f $(INSTALLED) ]; then \
-	  while IFS= read -r path; do \
-	    if [ -d "$$path" ] && [ ! -L "$$path" ]; then rmdir --ignore-fail-on-non-empty "$$path"; \
-	    elif [ -e "$$path" ] || [ -L "$$path" ]; then echo "removing $$path"; rm -f "$$path"; fi; \
-	  done <$(INSTALLED) && rm -f $(INSTALLED); \
+	@status=0; $(RECORD) remove $(INSTALLED) || status=$$?; \
+	if [ $$status != 3 ]; then \
+	  exit $$status; \
 	else \
 	  found=; \
 	  for path in $(addprefix '$(DESTDIR),$(addsuffix ',$(INSTALLED_FILES))); do \
@@ -160,16 +166,19 @@ test-build: test-packages
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_SANITIZE=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	# ThreadSanitizer's build: only the program and the end-to-end tests, for the batch's.
+	# ThreadSanitizer's build: the program, the unit tests and the end-to-end tests, for the
+	# batch's and the host table's threads.
 	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DSNDCONV_TSAN=ON \
 	  -DBUILD_TESTING=ON -DSNDCONV_WERROR=$(test_werror))
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sndconv sndconv_e2e
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sndconv sndconv_e2e sndconv_tests
 
 # Each build's tests; a build that found no test (no GoogleTest) fails here.
 test: test-build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	# The batches done at once, where threads meet, under ThreadSanitizer.
+	# Under ThreadSanitizer: every unit test (the host table's replacements, the segments'
+	# and the batch runner's threads, the shared stop), then the batches done at once.
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L unit
 	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^Batch'
 	# A few seconds of each fuzz target on its seeds.
 	cd $(FUZZ_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)

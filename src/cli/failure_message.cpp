@@ -3,7 +3,7 @@
 #include "cli/info_line.h"
 #include "cli/shown_numbers.h"
 #include "convert/decode_failure.h"
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 #include "convert/sound_conversion.h"
 
 namespace sndconv::cli {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 namespace sndconv::cli {
 

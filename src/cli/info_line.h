@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/glyphs.h"
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 namespace sndconv::cli {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 

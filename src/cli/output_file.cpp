@@ -19,10 +19,10 @@ constexpr std::size_t kBufferSize = 1 << 16;
 }  // namespace
 
 OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
-                       platform::Placing placing)
+                       platform::Placing placing, const FilesRead& read)
     : path_(std::move(path)), placing_(placing) {
   if (names_standard_stream(path_)) {
-    write_to_descriptor(platform::kStandardOutputHandle);
+    write_to_descriptor(platform::kStandardOutputHandle, input, read);
     return;
   }
   const platform::OutputPlace place = platform::examine_output(path_);
@@ -31,7 +31,7 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
   switch (place.kind) {
     case platform::PathKind::Descriptor:
       // Written as "-" is, never replaced: the descriptor's file is whatever it is appended to.
-      write_to_descriptor(place.descriptor);
+      write_to_descriptor(place.descriptor, input, read);
       return;
     case platform::PathKind::Directory:
       throw FileFailure(path_, "Is a directory");
@@ -68,7 +68,9 @@ OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdent
   }
 }
 
-void OutputFile::write_to_descriptor(platform::Handle descriptor) {
+void OutputFile::write_to_descriptor(platform::Handle descriptor,
+                                     const std::optional<platform::FileIdentity>& input,
+                                     const FilesRead& read) {
   descriptor_output_ = true;
   if (!platform::is_open_handle(descriptor)) fail(platform::closed_handle_status());
   // A file's bytes are not for a terminal to show: they could be taken as its commands.
@@ -76,6 +78,15 @@ void OutputFile::write_to_descriptor(platform::Handle descriptor) {
     throw FileFailure(path_, descriptor == platform::kStandardOutputHandle
                                  ? "standard output is a terminal; give -o FILE"
                                  : "is a terminal");
+  }
+  // The shell may have opened an input for it (">>in.wav", "1<>in.wav"): appended to or
+  // written over, the input would be lost as it is read.
+  if (const std::optional<platform::FileIdentity> file =
+          platform::identity_of_stored_file(descriptor)) {
+    if (const std::optional<std::string> name = input_named_by(read, *file)) {
+      throw FileFailure(*name, "the output is the input file itself");
+    }
+    if (file == input) throw FileFailure(path_, "is the input file itself");
   }
   const platform::DescriptorPlace place = platform::examine_descriptor(descriptor);
   if (place.seekable) {
@@ -168,8 +179,11 @@ void clear_leftovers_beside(const std::vector<std::string>& outputs) {
   std::set<std::string> folders;
   for (const std::string& path : outputs) {
     if (names_standard_stream(path)) continue;
+    // Only beside a regular file, or one to be made: a device's folder (/dev) is no place of
+    // this program's files.
     const platform::OutputPlace place = platform::examine_output(path);
-    if (place.kind != platform::PathKind::Descriptor) {
+    if (place.kind == platform::PathKind::RegularFile ||
+        (place.kind == platform::PathKind::Missing && place.ok())) {
       folders.insert(platform::directory_of(place.target));
     }
   }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/files_read.h"
 #include "convert/byte_stream.h"
 #include "failure/stop_check.h"
 #include "platform/output_files.h"
@@ -27,9 +28,10 @@ namespace sndconv::cli {
 class OutputFile final : public ByteSink {
  public:
   // Refuses (FileFailure) a directory, an existing regular file unless `placing.replace`, and
-  // the input file itself (by device and inode, whatever `placing` says).
+  // the input file itself (by device and inode, whatever `placing` says); a descriptor is
+  // refused when its file is any of `read`, the files the run reads, whatever its mode.
   OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
-             platform::Placing placing);
+             platform::Placing placing, const FilesRead& read = {});
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -48,7 +50,9 @@ class OutputFile final : public ByteSink {
   enum class Kind { Beside, Spooled, DescriptorInPlace };
 
   // Standard output, or another descriptor a name reaches: written where it stands.
-  void write_to_descriptor(platform::Handle descriptor);
+  void write_to_descriptor(platform::Handle descriptor,
+                           const std::optional<platform::FileIdentity>& input,
+                           const FilesRead& read);
   void flush();
   [[noreturn]] void fail(const platform::HostStatus& status) const;
 
@@ -67,8 +71,8 @@ class OutputFile final : public ByteSink {
   bool committed_ = false;
 };
 
-// Clears, once before any job, the hidden files that killed runs left in each folder
-// `outputs` go to (with links followed as the outputs' own are).
+// Clears, once before any job, the hidden files that killed runs left in each folder a regular
+// output of `outputs` goes to (with links followed as the outputs' own are).
 void clear_leftovers_beside(const std::vector<std::string>& outputs);
 
 }  // namespace sndconv::cli

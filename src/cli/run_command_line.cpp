@@ -12,6 +12,7 @@
 #include "cli/file_failure.h"
 #include "cli/file_report.h"
 #include "cli/files_at_once.h"
+#include "cli/files_read.h"
 #include "cli/info_json.h"
 #include "cli/info_line.h"
 #include "cli/input_file.h"
@@ -24,14 +25,14 @@
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
 #include "cli/shown_numbers.h"
-#include "cli/snd_export.h"
+#include "cli/export_sounds.h"
 #include "cli/usage.h"
 #include "convert/float_fields.h"
 #include "convert/probe.h"
 #include "convert/raw_sample_conversion.h"
 #include "convert/riff_wave_conversion.h"
-#include "convert/snd_format.h"
-#include "convert/snd_forms.h"
+#include "convert/snd_header.h"
+#include "convert/snd_contents.h"
 #include "convert/sound_conversion.h"
 #include "convert/work_pool.h"
 #include "failure/program_end.h"
@@ -183,12 +184,12 @@ std::string label_of(const Job& job) {
 
 // One file of a conversion or a copy. `progress`, if any, is told how far it is; a long
 // file's segments are spread over `pool`'s threads.
-void make_output(const Options& options, const Job& job, WorkPool& pool, StopCheck& stop,
-                 ProgressListener* progress, FileReport& report) {
+void make_output(const Options& options, const Job& job, const FilesRead& read, WorkPool& pool,
+                 StopCheck& stop, ProgressListener* progress, FileReport& report) {
   // The conversion tells its progress by frames decoded, the others by bytes read.
   const bool converts = task_of(options) == Task::Convert;
   InputFile input(job.input, converts ? nullptr : progress, stop);
-  OutputFile output(job.output, input.identity(), placing_of(options));
+  OutputFile output(job.output, input.identity(), placing_of(options), read);
   PeakMeter meter(output, SndHeader::kSize);
   JobResult result;
   std::optional<SoundResult> converted;
@@ -255,6 +256,12 @@ std::vector<std::vector<std::string>> outputs_of_the_run(const Options& options)
   return outputs;
 }
 
+// What the run's jobs write and read, worked out before any of them starts.
+struct RunFiles {
+  SameOutput outputs;
+  FilesRead read;
+};
+
 [[noreturn]] void refuse_same_output(const std::string& input, const std::string& earlier,
                                      const std::string& path) {
   throw FileFailure(input, "same output as " + shown_name(earlier) + ": " + shown_name(path));
@@ -262,8 +269,9 @@ std::vector<std::vector<std::string>> outputs_of_the_run(const Options& options)
 
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
-FileReport do_file(const Options& options, std::size_t index, const SameOutput& outputs,
+FileReport do_file(const Options& options, std::size_t index, const RunFiles& files,
                    WorkPool& pool, StopCheck& stop, ProgressListener* progress) {
+  const SameOutput& outputs = files.outputs;
   FileReport report;
   const std::string& input = options.files[index];
   try {
@@ -283,9 +291,10 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
           refuse_same_output(input, options.files[*owner], path);
         }
       };
-      export_sounds(job, placing_of(options), options.verbose, check, stop, progress, report);
+      export_sounds(job, placing_of(options), files.read, options.verbose, check, stop, progress,
+                    report);
     } else {
-      make_output(options, job, pool, stop, progress, report);
+      make_output(options, job, files.read, pool, stop, progress, report);
     }
   } catch (const Failure& failure) {
     const auto* file = dynamic_cast<const FileFailure*>(&failure);
@@ -299,13 +308,13 @@ FileReport do_file(const Options& options, std::size_t index, const SameOutput& 
 }
 
 // Every file in turn, each with its own progress bar.
-int run_one_at_a_time(const Options& options, const SameOutput& outputs, WorkPool& pool) {
+int run_one_at_a_time(const Options& options, const RunFiles& files, WorkPool& pool) {
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     Progress progress(!options.quiet, options.verbose,
                       label_of(job_for(options, options.files[i])));
-    FileReport report = do_file(options, i, outputs, pool, stop, &progress);
+    FileReport report = do_file(options, i, files, pool, stop, &progress);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
       if (entry.file_line) {
@@ -321,7 +330,7 @@ int run_one_at_a_time(const Options& options, const SameOutput& outputs, WorkPoo
 }
 
 // Up to `jobs` files at once, their lines shown in the files' order, one line for the batch.
-int run_at_once(const Options& options, const SameOutput& outputs, int jobs, WorkPool& pool) {
+int run_at_once(const Options& options, const RunFiles& files, int jobs, WorkPool& pool) {
   SharedStop stop;
   BatchProgress progress(!options.quiet, options.verbose, options.files.size());
   int status = 0;
@@ -330,7 +339,7 @@ int run_at_once(const Options& options, const SameOutput& outputs, int jobs, Wor
   batch.jobs = jobs;
   batch.work = [&](std::size_t index) {
     BatchProgress::FileShare share(progress, index);
-    FileReport report = do_file(options, index, outputs, pool, stop, &share);
+    FileReport report = do_file(options, index, files, pool, stop, &share);
     // A stop one job met on its own way ends the others too.
     if (report.stop_status != 0) stop.hold(report.stop_status);
     share.ended();
@@ -373,8 +382,9 @@ int run_files(const Options& options) {
   }
   clear_leftovers_beside(all_paths);
   // The later of two inputs that write one file is refused, so that the earlier's output is
-  // never overwritten by this same run.
-  const SameOutput outputs(paths);
+  // never overwritten by this same run; and no output written through a descriptor is one of
+  // the inputs.
+  const RunFiles files{SameOutput(paths), files_read_by(options.files)};
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
@@ -385,8 +395,8 @@ int run_files(const Options& options) {
   WorkPool pool(converts ? static_cast<int>(wanted) - std::max(jobs, 1) : 0);
   // --info prints on standard output as it goes: one file after the other.
   const int status = options.mode == Mode::Info || jobs <= 1
-                         ? run_one_at_a_time(options, outputs, pool)
-                         : run_at_once(options, outputs, jobs, pool);
+                         ? run_one_at_a_time(options, files, pool)
+                         : run_at_once(options, files, jobs, pool);
   if (options.mode == Mode::Info && status < 128) {
     const int written = print_and_flush("");
     if (written != 0) return written;

@@ -3,10 +3,12 @@
 set(CLI_SOURCES
   src/cli/batch_progress.cpp
   src/cli/drawn_line.cpp
+  src/cli/export_sounds.cpp
   src/cli/failure_message.cpp
   src/cli/file_failure.cpp
   src/cli/file_report.cpp
   src/cli/files_at_once.cpp
+  src/cli/files_read.cpp
   src/cli/glyphs.cpp
   src/cli/info_json.cpp
   src/cli/info_line.cpp
@@ -21,7 +23,6 @@ set(CLI_SOURCES
   src/cli/shared_stop.cpp
   src/cli/shown_name.cpp
   src/cli/shown_numbers.cpp
-  src/cli/snd_export.cpp
   src/cli/usage.cpp
 )
 add_library(sndconv_cli STATIC ${CLI_SOURCES})

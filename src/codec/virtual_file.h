@@ -1,7 +1,8 @@
 #pragma once
-// The bytes of a file the codec reads or writes, handed to libsndfile as its virtual I/O, so
-// that the codec never opens anything by name. None of these may throw: a failure is answered
-// with -1 (and kept by the implementation for its caller to raise afterwards).
+// The bytes of a file the codec reads or writes, handed to libsndfile as its virtual I/O and to
+// FFmpeg as its I/O context, so that neither opens the core's inputs and outputs by name. None
+// of these may throw: a failure is answered with -1 (and kept by the implementation for its
+// caller to raise afterwards).
 
 #include <cstdint>
 #include <limits>

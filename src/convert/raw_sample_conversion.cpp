@@ -2,7 +2,7 @@
 
 #include "convert/byte_stream.h"
 #include "convert/sample_copy.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 
 namespace sndconv {
 

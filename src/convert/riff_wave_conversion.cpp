@@ -6,7 +6,7 @@
 #include "convert/float_fields.h"
 #include "convert/player_rates.h"
 #include "convert/sample_copy.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "failure/failure.h"
 
 namespace sndconv {

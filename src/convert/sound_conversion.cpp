@@ -12,7 +12,7 @@
 #include "codec/resampler.h"
 #include "codec/sound_reader.h"
 #include "convert/byte_stream.h"
-#include "convert/codec_files.h"
+#include "convert/source_file.h"
 #include "convert/decode_failure.h"
 #include "convert/length_claim.h"
 #include "convert/length_watch.h"
@@ -26,7 +26,7 @@
 #include "convert/segment_work.h"
 #include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "failure/failure.h"
 #include "failure/stop_check.h"
 

@@ -1,7 +1,6 @@
 # The core: the .snd header both ways, the copy and the real conversion, reading .snd files
 # back. No screens; the codec is reached through its wrapper.
 set(CONVERT_SOURCES
-  src/convert/codec_files.cpp
   src/convert/float_fields.cpp
   src/convert/frame_count.cpp
   src/convert/length_claim.cpp
@@ -18,13 +17,16 @@ set(CONVERT_SOURCES
   src/convert/segment_work.cpp
   src/convert/segments_in_order.cpp
   src/convert/silence_gate.cpp
-  src/convert/snd_format.cpp
-  src/convert/snd_forms.cpp
+  src/convert/sink_file.cpp
+  src/convert/snd_contents.cpp
+  src/convert/snd_header.cpp
   src/convert/sound_conversion.cpp
-  src/convert/wav_export.cpp
+  src/convert/sound_to_wav.cpp
+  src/convert/source_file.cpp
   src/convert/wave_sample_form.cpp
   src/convert/work_pool.cpp
 )
 # The core reaches the host and the codec, never a screen or a front end.
 add_library(sndconv_convert STATIC ${CONVERT_SOURCES})
 target_link_libraries(sndconv_convert PUBLIC sndconv_codec sndconv_platform sndconv_failure)
+

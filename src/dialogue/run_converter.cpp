@@ -4,7 +4,7 @@
 
 #include "convert/job.h"
 #include "convert/probe.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "dialogue/channel_streams.h"
 #include "dialogue/channels/channels.h"
 #include "dialogue/console/console.h"

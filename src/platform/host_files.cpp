@@ -278,6 +278,14 @@ std::optional<FileIdentity> identity_of(Handle handle) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+std::optional<FileIdentity> identity_of_stored_file(Handle handle) {
+  struct stat status {};
+  if (host_calls.fstat(handle, &status) != 0) return std::nullopt;
+  if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
 std::optional<FileIdentity> identity_of_path(const std::string& path) {
   struct stat status {};
   if (host_calls.stat(path.c_str(), &status) != 0) return std::nullopt;

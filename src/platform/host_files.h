@@ -120,6 +120,9 @@ bool is_character_device(Handle handle);
 std::optional<std::uint64_t> regular_file_size(Handle handle);
 
 std::optional<FileIdentity> identity_of(Handle handle);
+// The identity of a file a write through `handle` changes for good: a regular file's or a
+// block device's; nothing for a pipe, a socket, a terminal or another character device.
+std::optional<FileIdentity> identity_of_stored_file(Handle handle);
 // The file a path reaches, following symbolic links; nothing if it does not exist.
 std::optional<FileIdentity> identity_of_path(const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
@@ -79,19 +80,55 @@ OpenResult open_waiting(const std::string& path, int access) {
   }
 }
 
-// The hidden names of this process's files that are not in place yet: ".sndconv-PID-". A
-// program killed at the wrong moment (SIGKILL, a power cut) leaves one behind, which the
-// next run in that folder clears.
-constexpr std::string_view kHiddenStart = ".sndconv-";
-std::string hidden_prefix() {
-  return std::string(kHiddenStart) + std::to_string(host_calls.getpid()) + "-";
+// The first line of a small file of /proc, or nothing.
+std::optional<std::string> first_line_of(const char* path) {
+  std::FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return std::nullopt;
+  char line[128];
+  const bool got = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  if (!got) return std::nullopt;
+  std::string text = line;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
-// A hidden file of this program's that a process no longer running left: its name, its
-// owner this user, and no process of its number.
-bool is_leftover(const std::string& directory, std::string_view name) {
-  if (!name.starts_with(kHiddenStart)) return false;
-  const std::string_view rest = name.substr(kHiddenStart.size());
+// Where a process number means one process: this boot of this machine (its boot id, without
+// the dashes) and this process's PID namespace ("pid:[4026531836]"'s number). A folder
+// another machine or container shares (NFS, a bind mount) holds names whose numbers mean
+// other processes: only names made where this one runs are ever cleared.
+std::optional<std::string> process_numbers_place() {
+  const std::optional<std::string> boot = first_line_of("/proc/sys/kernel/random/boot_id");
+  std::array<char, 64> link{};
+  const long size = host_calls.readlink("/proc/self/ns/pid", link.data(), link.size() - 1);
+  if (!boot || size <= 0) return std::nullopt;
+  std::string place;
+  for (const char c : *boot) {
+    if (std::isxdigit(static_cast<unsigned char>(c)) != 0) place += c;
+  }
+  place += '.';
+  for (const char c : std::string_view(link.data(), static_cast<std::size_t>(size))) {
+    if (c >= '0' && c <= '9') place += c;
+  }
+  return place;
+}
+
+// The hidden names of this process's files that are not in place yet:
+// ".sndconv-PLACE-PID-" (PLACE as above, "unknown" where /proc cannot tell it). A program
+// killed at the wrong moment (SIGKILL, a power cut) leaves one behind, which the next run in
+// that folder on the same machine clears.
+constexpr std::string_view kHiddenStart = ".sndconv-";
+std::string hidden_prefix() {
+  return std::string(kHiddenStart) + process_numbers_place().value_or("unknown") + "-" +
+         std::to_string(host_calls.getpid()) + "-";
+}
+
+// A hidden file of this program's that a process no longer running left: its name, made in
+// `place` (this machine's), its owner this user, and no process of its number here.
+bool is_leftover(const std::string& directory, const std::string& place, std::string_view name) {
+  const std::string start = std::string(kHiddenStart) + place + "-";
+  if (!name.starts_with(start)) return false;
+  const std::string_view rest = name.substr(start.size());
   const std::size_t dash = rest.find('-');
   if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
       rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) {
@@ -136,10 +173,13 @@ std::optional<Handle> descriptor_named(const std::string& path) {
 }  // namespace
 
 void clear_leftovers_in(const std::string& directory) {
+  // Where it cannot be told which machine made a name, none is taken for this one's.
+  const std::optional<std::string> place = process_numbers_place();
+  if (!place) return;
   const std::optional<std::vector<std::string>> names = names_in_directory(directory);
   if (!names) return;
   for (const std::string& name : *names) {
-    if (is_leftover(directory, name)) host_calls.unlink((directory + "/" + name).c_str());
+    if (is_leftover(directory, *place, name)) host_calls.unlink((directory + "/" + name).c_str());
   }
 }
 

@@ -20,7 +20,8 @@ namespace sndconv::platform {
 void read_creation_mask();
 
 // A new empty file with no name in `directory` (O_TMPFILE), or, where the file system cannot
-// make one, a hidden named one (".sndconv-PID-XXXXXX"), whose name is then in `hidden_path`.
+// make one, a hidden named one (".sndconv-PLACE-PID-XXXXXX", PLACE this machine's boot id and
+// PID namespace), whose name is then in `hidden_path`.
 struct NewFile : HostStatus {
   Handle handle = kNoHandle;
   std::string hidden_path;  // empty for an unnamed file
@@ -80,13 +81,14 @@ struct Placing {
 
 // Puts a complete new file at `final_path`: an unnamed one by linking it, a hidden one by
 // renaming it. With `placing.replace`, an unnamed file is linked under a hidden name
-// (".sndconv-PID-N") and renamed over the old one in one step: no call puts an unnamed file in
+// (".sndconv-PLACE-PID-N") and renamed over the old one in one step: no call puts an unnamed file in
 // the place of a name.
 HostStatus put_into_place(const NewFile& file, const std::string& final_path, Placing placing);
 
-// Removes from `directory` the hidden files of this program's that a process which no longer
-// runs left there (killed between the hidden name and the rename, or while it wrote a hidden
-// file), so that nothing of an ended run stays past the next run in that folder.
+// Removes from `directory` the hidden files of this program's that a process of this machine
+// and PID namespace which no longer runs left there (killed between the hidden name and the
+// rename, or while it wrote a hidden file), so that nothing of an ended run stays past the
+// next run in that folder. Names made elsewhere (a shared folder) are left alone.
 void clear_leftovers_in(const std::string& directory);
 
 // The two ways a hidden named file goes into place: a rename (that refuses an existing name

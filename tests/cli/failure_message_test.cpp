@@ -6,7 +6,7 @@
 
 #include "cli/file_failure.h"
 #include "convert/decode_failure.h"
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 namespace sndconv::cli {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -125,15 +127,22 @@ TEST(OutputFile, AFullMediumLeavesTheOldFile) {
 }
 
 // A device is written as it is: one that takes nothing fails the file at the copy.
+// As root, a node of the test's own, never the system's.
 TEST(OutputFile, ADeviceThatTakesNothingFails) {
   StopAt never(0);
-  OutputFile output("/dev/full", std::nullopt, {});
+  const TempDirectory dir;
+  std::string full = "/dev/full";
+  if (geteuid() == 0) {
+    full = (dir / "full").string();
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  OutputFile output(full, std::nullopt, {});
   output.write("bytes");
   try {
     output.commit(never);
     ADD_FAILURE() << "no failure";
   } catch (const FileFailure& failure) {
-    EXPECT_EQ(failure.subject(), "/dev/full");
+    EXPECT_EQ(failure.subject(), full);
     EXPECT_STREQ(failure.what(), "No space left on device");
   }
 }

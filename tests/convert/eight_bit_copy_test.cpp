@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
 #include "support/snd_bytes.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
 #include "support/temp_directory.h"
@@ -123,6 +123,22 @@ TEST(SampleSafety, BadSamplesChangeTheOutputOnlyWithinTheFilterAroundThem) {
     // The damage shows where it is (a denormal is silence, in place of the sine).
     EXPECT_GT(changed, 0U) << c.label;
   }
+}
+
+// The guard sees every sample of every channel, not a frame's worth of them: bad samples in
+// the right channel of a stereo file, one inside the first block and one in the very last
+// sample, are counted and become silence, and nothing is clipped.
+TEST(SampleSafety, EveryChannelsSamplesAreGuarded) {
+  TempDirectory dir;
+  std::vector<double> frames;
+  for (const double sample : damaged_sine(0.5, 0, 0, 0)) frames.insert(frames.end(), 2, sample);
+  frames[2 * 1500 + 1] = std::numeric_limits<double>::quiet_NaN();
+  frames.back() = kInfinity;
+  test::write_frames(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, frames);
+  const test::InMemory converted = convert_file(dir / "stereo.wav", 22000);
+  EXPECT_EQ(converted.result.not_numbers, 1U);
+  EXPECT_EQ(converted.result.infinite, 1U);
+  EXPECT_EQ(converted.result.clipped, 0U);
 }
 
 // One bad sample in a quiet sound costs no more than its own level: no click.

@@ -18,7 +18,7 @@
 #include "convert/segment_plan.h"
 #include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
 #include "convert/sound_fixtures.h"
 #include "convert/work_pool.h"

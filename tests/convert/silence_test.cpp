@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "convert/quantiser.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
 #include "support/snd_bytes.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/sound_reader.h"
-#include "convert/codec_files.h"
+#include "convert/source_file.h"
 #include "support/memory_streams.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"

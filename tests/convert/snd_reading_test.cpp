@@ -1,6 +1,6 @@
 // A .snd file read back: its header's fields, and its samples exported as a WAV file.
 
-#include "convert/wav_export.h"
+#include "convert/sound_to_wav.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/player_rates.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sound_fixtures.h"
 #include "convert/sound_measures.h"
 #include "failure/stop_check.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
 #include "failure/stop_check.h"
 #include "support/memory_streams.h"

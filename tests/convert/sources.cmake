@@ -9,8 +9,8 @@ set(CONVERT_TESTS
   tests/convert/segments_test.cpp
   tests/convert/silence_test.cpp
   tests/convert/sixteen_bit_read_test.cpp
-  tests/convert/snd_format_test.cpp
-  tests/convert/snd_forms_test.cpp
+  tests/convert/snd_contents_test.cpp
+  tests/convert/snd_header_test.cpp
   tests/convert/snd_reading_test.cpp
   tests/convert/sound_conversion_test.cpp
   tests/convert/wave_sample_form_test.cpp

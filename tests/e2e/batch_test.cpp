@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -122,10 +123,12 @@ class HeldInput {
 
 // The program started in `dir` with `args`, standard input and output on /dev/null, standard
 // error on a pipe the test reads as it likes; in a session of its own, with the signals as a
-// shell would leave them.
+// shell would leave them. `in_child` runs in the program's process, in `dir`, before it
+// starts (to give it other standard handles).
 class RunningProgram {
  public:
-  RunningProgram(const fs::path& dir, const std::vector<std::string>& args) {
+  RunningProgram(const fs::path& dir, const std::vector<std::string>& args,
+                 const std::function<void()>& in_child = {}) {
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
@@ -143,6 +146,7 @@ class RunningProgram {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (in_child) in_child();
       std::vector<char*> argv{const_cast<char*>(SNDCONV_BINARY)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -382,6 +386,34 @@ TEST(Batch, EveryEndingSignalEndsAWaitForAFifosReader) {
     EXPECT_LT(SteadyClock::now() - signalled, std::chrono::milliseconds(500));
     EXPECT_EQ(names_in(dir / "od"), (std::vector<std::string>{"other.snd", "voice.snd"}));
     EXPECT_TRUE(fs::is_fifo(dir / "od/voice.snd"));
+  }
+}
+
+// Standard input's output is standard output, whose reader has gone: that stop (not a
+// signal) ends the whole batch with SIGPIPE's status, whether the next file would begin after
+// it (-j 1) or is under way beside it (-j 2, its input held back): no other output appears.
+TEST(Batch, StandardOutputsReaderGoneEndsTheBatch) {
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempDirectory dir;
+    write_file(dir / "long.wav", stereo_wav(2));
+    const std::string other = wav_file(1, 11025, tone_bytes(3000, 1));
+    HeldInput held(dir / "b.wav", other.substr(0, 1000));
+    RunningProgram run(dir.path(), {"-q", "-j", jobs, "-", "b.wav"}, [] {
+      int ends[2];
+      const int input = ::open("long.wav", O_RDONLY);
+      if (input < 0 || ::pipe(ends) != 0) ::_exit(122);
+      ::dup2(input, 0);
+      ::dup2(ends[1], 1);
+      ::close(ends[0]);  // no reader
+    });
+    // Ended on its own, or else given the rest of b.wav, whose output must still not appear.
+    const bool ended = eventually([&] { return process_state(run.pid()) == 'Z'; });
+    held.feed(other.substr(1000));
+    held.end();
+    EXPECT_EQ(run.wait_for_exit(), 128 + SIGPIPE);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fs::exists(dir / "b.snd"));
   }
 }
 

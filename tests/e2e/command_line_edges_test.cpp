@@ -157,9 +157,15 @@ TEST(CommandLineEdges, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
 
   // A device or FIFO that takes no more fails the file: a full device, and a FIFO whose reader
   // leaves before the output (more than a pipe holds) is through.
-  const RunResult to_full = run_args(dir, {"-o", "/dev/full", "in.wav"});
+  // As root, a node of its own: a fault that replaced devices would replace the system's.
+  std::string full = "/dev/full";
+  if (root) {
+    full = "full";
+    ASSERT_EQ(mknod((dir / full).c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  const RunResult to_full = run_args(dir, {"-o", full, "in.wav"});
   EXPECT_EQ(to_full.status, 1);
-  EXPECT_EQ(to_full.err, "sndconv: /dev/full: No space left on device\n");
+  EXPECT_EQ(to_full.err, "sndconv: " + full + ": No space left on device\n");
   write_file(dir / "long.wav", wav_file(1, 22000, std::string(100000, '\x80')));
   std::thread leaver([&] { ::close(::open((dir / "fifo").c_str(), O_RDONLY)); });
   const RunResult reader_left = run_args(dir, {"-o", "fifo", "long.wav"});
@@ -191,12 +197,13 @@ TEST(CommandLineEdges, ANewOutputIsMadeWhereItGoesWithTheUsualMode) {
   EXPECT_EQ(unsynced.status, 0) << unsynced.err;
   EXPECT_EQ(read_file(dir / "unsynced.snd"), read_file(dir / "new.snd"));
   EXPECT_EQ(fs::status(dir / "unsynced.snd").permissions(), fs::perms(0640));
+  // Another file system: a scratch folder of this test's own in /dev/shm, where there is one.
   if (fs::is_directory("/dev/shm")) {
-    const std::string shm_output = "/dev/shm/sndconv-test-" + std::to_string(getpid()) + ".snd";
-    const RunResult other = run_args(dir, {"-o", shm_output, "in.wav"});
+    const TempDirectory other_place(fs::path("/dev/shm"));
+    const std::string output = (other_place / "new.snd").string();
+    const RunResult other = run_args(dir, {"-o", output, "in.wav"});
     EXPECT_EQ(other.status, 0) << other.err;
-    EXPECT_EQ(read_file(shm_output), read_file(dir / "new.snd"));
-    fs::remove(shm_output);
+    EXPECT_EQ(read_file(output), read_file(dir / "new.snd"));
   }
 }
 

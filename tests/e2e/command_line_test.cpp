@@ -120,6 +120,36 @@ TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.snd", "b.snd", "link.snd"}));
 }
 
+// Nor through a descriptor the shell opened on an input, whatever its mode (appending, read and
+// write): refused before a byte is written, named by the input, while another input's job
+// goes on.
+TEST(CommandLine, NoDescriptorOutputIsAnInput) {
+  TempDirectory dir;
+  write_file(dir / "in.wav", tone_wav());
+  const std::string snd = snd_header("b", 11000, 2) + "x";
+  write_file(dir / "b.snd", snd);
+  fs::create_symlink("/proc/self/fd", dir / "fd");
+  fs::create_directory(dir / "out");
+  const std::pair<std::string, std::string> cases[] = {
+      {"-o - in.wav >>in.wav", "in.wav"},
+      {"-f in.wav -o fd/3 3<>in.wav", "in.wav"},
+      {"- <in.wav 1<>in.wav", "-"},
+      {"--copy -o - in.wav 1<>in.wav", "in.wav"},
+      {"--to-wav -o - b.snd >>b.snd", "b.snd"},
+      // Another job's input: that job still writes its own output.
+      {"-q -d out - in.wav <b.snd 1<>in.wav", "in.wav"},
+  };
+  for (const auto& [args, input] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult run = run_shell(dir, "$SNDCONV " + args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sndconv: " + input + ": the output is the input file itself\n");
+    EXPECT_TRUE(read_file(dir / "in.wav") == tone_wav());
+    EXPECT_EQ(read_file(dir / "b.snd"), snd);
+  }
+  EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{"in.snd"});
+}
+
 TEST(CommandLine, UndecodableInputNamesTheWayOutAndLeavesNothing) {
   TempDirectory dir;
   write_file(dir / "raw.bin", pattern_bytes(3000));

@@ -240,6 +240,42 @@ TEST(InputRoads, AFifoThatWaitsHoldsUpNoOtherFileAndASignalEndsIt) {
   }
 }
 
+// A FIFO opened before its writer comes: its read waits for the writer (the open does not),
+// and the file is what it is by name.
+TEST(InputRoads, AFifosLateWriterIsWaitedFor) {
+  TempDirectory dir;
+  write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
+               sine_frames(22050, 1, 0.5));
+  ASSERT_EQ(shell(dir.path(), "$P -q -n in -o named.snd in.wav").status, 0);
+  // A writer that never finds a reader gives up, so that nothing is left waiting.
+  const ShellRun run = shell(dir.path(),
+                             "mkfifo f && { $P -q -n in -o out.snd f & p=$!; sleep 0.5; "
+                             "timeout 5 sh -c 'cat in.wav >f'; wait $p; }");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(read_file(dir / "out.snd") == read_file(dir / "named.snd"));
+}
+
+// Of a container's sound streams the first is converted: here a 440 Hz tone, the second
+// stream silent.
+TEST(InputRoads, TheFirstOfTwoSoundStreamsIsConverted) {
+  TempDirectory dir;
+  const Encoding two_sounds{"matroska", "flac", 22050, 1, false, true};
+  write_encoded((dir / "two.mkv").string(), two_sounds, sine_frames(22050, 1, 0.5));
+  const ShellRun run = shell(dir.path(), "$P -q -o out.snd two.mkv");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string samples = read_file(dir / "out.snd").substr(44);
+  ASSERT_GE(samples.size(), 11000U);
+  int low = 255;
+  int high = 0;
+  for (const char sample : samples) {
+    low = std::min(low, int{static_cast<unsigned char>(sample)});
+    high = std::max(high, int{static_cast<unsigned char>(sample)});
+  }
+  // A sine at half of full scale spans about 128 steps; silence, the dither's few.
+  EXPECT_GT(high - low, 100);
+}
+
 // Inputs that give less than they say, or do not say, convert to their end.
 TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   TempDirectory dir;

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/dialogue.h"
@@ -52,14 +55,26 @@ std::vector<std::string> contents_of(const fs::path& dir) {
 const std::string kWav = wav_file(1, 11000, std::string(1000, '\x90'));
 constexpr std::size_t kSndBytes = 44 + 1000;
 
+// The system's names of this process's descriptors, made in `dir`: "stdout" as /dev/stdout is
+// (a link to /proc/self/fd/1) and "fd" as /dev/fd is. A test writes through these, never
+// through /dev itself: a faulty build run as root would replace the system's own links.
+void link_descriptor_names(const TempDirectory& dir) {
+  fs::create_symlink("/proc/self/fd/1", dir / "stdout");
+  fs::create_symlink("/proc/self/fd", dir / "fd");
+}
+
 // Standard output by any of its names is the descriptor the shell gave: a file it appends to
-// keeps what it held (with or without -f), a file or a pipe gets the bytes "-o -" gives.
+// keeps what it held (with or without -f), a file or a pipe gets the bytes "-o -" gives. The
+// system's own /dev names only where a fault cannot replace them (not as root).
 TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
   TempDirectory dir;
   write_file(dir / "in.wav", kWav);
+  link_descriptor_names(dir);
   ASSERT_EQ(run_shell(dir, "$SNDCONV -o expected.snd in.wav").status, 0);
   const std::string expected = read_file(dir / "expected.snd");
-  for (const std::string name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+  std::vector<std::string> names = {"-", "./stdout", "fd/1", "/proc/self/fd/1"};
+  if (geteuid() != 0) names.insert(names.end(), {"/dev/stdout", "/dev/fd/1"});
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     for (const std::string force : {"", "-f "}) {
       write_file(dir / "arch.bin", "KEEP\n");
@@ -75,13 +90,14 @@ TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
     EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
     EXPECT_TRUE(to_pipe.out == expected);
   }
+  EXPECT_TRUE(fs::is_symlink(dir / "stdout") && fs::is_symlink(dir / "fd"));
   // Another descriptor the shell opened is written the same way.
   write_file(dir / "three.bin", "KEEP\n");
-  EXPECT_EQ(run_shell(dir, "$SNDCONV -o /dev/fd/3 in.wav 3>>three.bin").status, 0);
+  EXPECT_EQ(run_shell(dir, "$SNDCONV -o fd/3 in.wav 3>>three.bin").status, 0);
   EXPECT_TRUE(read_file(dir / "three.bin") == "KEEP\n" + expected);
-  const RunResult closed = run_shell(dir, "$SNDCONV -o /dev/fd/7 in.wav");
+  const RunResult closed = run_shell(dir, "$SNDCONV -o fd/7 in.wav");
   EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(closed.err, "sndconv: /dev/fd/7: Bad file descriptor\n");
+  EXPECT_EQ(closed.err, "sndconv: fd/7: Bad file descriptor\n");
 }
 
 // Each spelling of an output, and what the directory holds afterwards.
@@ -168,25 +184,57 @@ pid_t ended_process() {
   return pid;
 }
 
+// Where a process number means one process, as the program writes it in its hidden names:
+// this boot's id without its dashes, and this process's PID namespace's number.
+std::string process_numbers_place() {
+  std::string boot = read_file("/proc/sys/kernel/random/boot_id");
+  std::erase_if(boot, [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)); });
+  std::string space = fs::read_symlink("/proc/self/ns/pid").string();
+  std::erase_if(space, [](char c) { return c < '0' || c > '9'; });
+  return boot + "." + space;
+}
+
 // -f's replacement has the new file under a hidden name for a moment before its rename; a run
-// killed just then leaves it. The next run in that folder clears what ended runs of this
-// program left, and nothing else: not a running one's, not a name of another's.
+// killed just then leaves it. The next run that writes a regular file in that folder clears
+// what ended runs of this program on this machine left, and nothing else: not a running
+// one's, not a name of another's, not one made by another machine or PID namespace sharing
+// the folder (where that number may be a live process), and not beside a FIFO or device.
 TEST(OutputNames, LeftoversOfEndedRunsAreClearedByTheNext) {
   TempDirectory dir;
   write_file(dir / "in.wav", kWav);
   fs::create_directory(dir / "out");
   const std::string dead = std::to_string(ended_process());
   const std::string alive = std::to_string(::getpid());
-  for (const std::string& name :
-       {".sndconv-" + dead + "-0", ".sndconv-" + dead + "-Ab12Cd", ".sndconv-" + alive + "-0",
-        std::string(".sndconv-notes"), std::string(".sndconv-12x-0")}) {
-    write_file(dir / "out" / name, "complete");
-  }
-  fs::create_directory(dir / "out" / (".sndconv-" + dead + "-1"));
+  const std::string here = ".sndconv-" + process_numbers_place() + "-";
+  const std::string other_machine = ".sndconv-00000000000000000000000000000000.4026531836-";
+  const std::string other_space = here.substr(0, here.find('.', 1)) + ".1-";
+  const std::vector<std::string> ours = {here + dead + "-0", here + dead + "-Ab12Cd"};
+  std::vector<std::string> kept = {here + alive + "-0",
+                                   other_machine + dead + "-0",
+                                   other_space + dead + "-0",
+                                   ".sndconv-" + dead + "-0",
+                                   ".sndconv-notes",
+                                   here + "12x-0"};
+  for (const std::string& name : ours) write_file(dir / "out" / name, "complete");
+  for (const std::string& name : kept) write_file(dir / "out" / name, "complete");
+  fs::create_directory(dir / "out" / (here + dead + "-1"));
+  kept.push_back(here + dead + "-1");
+  std::vector<std::string> before = kept;
+  before.insert(before.end(), ours.begin(), ours.end());
+
+  // A FIFO's folder is not searched.
+  ASSERT_EQ(mkfifo((dir / "out" / "fifo").c_str(), 0600), 0);
+  before.push_back("fifo");
+  std::sort(before.begin(), before.end());
+  std::thread reader([&] { static_cast<void>(read_file(dir / "out" / "fifo")); });
+  const RunResult to_fifo = run_program(dir.path(), "", {{"-o", "out/fifo", "in.wav"}, {}});
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_EQ(names_in(dir / "out"), before);
+
   const RunResult run = run_program(dir.path(), "", {{"-d", "out", "in.wav"}, {}});
   EXPECT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> kept = {".sndconv-" + alive + "-0", ".sndconv-" + dead + "-1",
-                                   ".sndconv-12x-0", ".sndconv-notes", "in.snd"};
+  kept.insert(kept.end(), {"fifo", "in.snd"});
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(names_in(dir / "out"), kept);
 }
@@ -225,11 +273,12 @@ class OutputNamesTerminal : public TerminalTest {};
 TEST_F(OutputNamesTerminal, TerminalsAreRefusedAsStandardInputAndOutput) {
   TempDirectory dir;
   write_file(dir / "in.wav", kWav);
+  link_descriptor_names(dir);
   const std::pair<std::string, std::string> cases[] = {
       {"- <in.wav", "sndconv: -: standard output is a terminal; give -o FILE"},
       {"-o - in.wav", "sndconv: -: standard output is a terminal; give -o FILE"},
-      {"-f -o /dev/stdout in.wav",
-       "sndconv: /dev/stdout: standard output is a terminal; give -o FILE"},
+      {"-f -o ./stdout in.wav",
+       "sndconv: ./stdout: standard output is a terminal; give -o FILE"},
       {"-o out.snd -", "sndconv: -: standard input is a terminal"},
       {"--info -", "sndconv: -: standard input is a terminal"},
   };
@@ -240,7 +289,8 @@ TEST_F(OutputNamesTerminal, TerminalsAreRefusedAsStandardInputAndOutput) {
     EXPECT_EQ(session.rows()[0], message);
     EXPECT_EQ(session.unread_input(), "");
   }
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.wav"});
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fd", "in.wav", "stdout"}));
+  EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
 }
 
 // Outputs the host cannot give as files: a socket is named as one, and a scratch file where

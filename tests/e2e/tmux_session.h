@@ -252,12 +252,23 @@ class TmuxSession {
     return test_support::read_file(own_dir_ / "leftover");
   }
 
-  // The process id of the program: the pane's shell's child, while it runs; -1 before.
+  // The process id of the program: the child of the pane's shell that runs the program's own
+  // file, while it runs; -1 before and after. Not merely the shell's first child: that is the
+  // stty before the command (or a forked shell that has not yet replaced itself), or a
+  // pipe's other end.
   int program_pid() const {
+    const std::filesystem::path proc = "/proc";
     const std::string shell = trim(tmux("display-message -p -t main '#{pane_pid}'").output);
-    const std::string children = test_support::read_file(std::filesystem::path("/proc") / shell /
-                                                         "task" / shell / "children");
-    return children.empty() ? -1 : std::stoi(children);
+    std::istringstream children(
+        test_support::read_file(proc / shell / "task" / shell / "children"));
+    for (int child = 0; children >> child;) {
+      std::error_code error;
+      if (std::filesystem::equivalent(proc / std::to_string(child) / "exe", SNDCONV_BINARY,
+                                      error)) {
+        return child;
+      }
+    }
+    return -1;
   }
 
   // Sends a signal to the program.

@@ -23,6 +23,7 @@ struct Encoding {
   int rate = 44100;
   int channels = 1;
   bool with_picture = false;  // a small video stream before the sound
+  bool silent_second = false;  // a second sound stream after the first, silent
 };
 
 namespace encoded_detail {
@@ -102,20 +103,27 @@ inline void write_encoded(const std::string& path, const Encoding& encoding,
   }
   const AVCodec* audio = avcodec_find_encoder_by_name(encoding.encoder);
   if (audio == nullptr) throw std::runtime_error("FFmpeg fixture: no encoder");
-  AVCodecContext* codec = avcodec_alloc_context3(audio);
-  codec->sample_rate = encoding.rate;
-  av_channel_layout_default(&codec->ch_layout, encoding.channels);
-  codec->sample_fmt = audio->sample_fmts[0];
-  codec->time_base = AVRational{1, encoding.rate};
-  codec->bit_rate = 96000;
-  codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-  if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-    codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  check(avcodec_open2(codec, audio, nullptr), "audio encoder");
-  AVStream* stream = avformat_new_stream(output, nullptr);
-  avcodec_parameters_from_context(stream->codecpar, codec);
-  stream->time_base = codec->time_base;
+  const auto open_sound = [&](AVStream*& stream) {
+    AVCodecContext* codec = avcodec_alloc_context3(audio);
+    codec->sample_rate = encoding.rate;
+    av_channel_layout_default(&codec->ch_layout, encoding.channels);
+    codec->sample_fmt = audio->sample_fmts[0];
+    codec->time_base = AVRational{1, encoding.rate};
+    codec->bit_rate = 96000;
+    codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+      codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    check(avcodec_open2(codec, audio, nullptr), "audio encoder");
+    stream = avformat_new_stream(output, nullptr);
+    avcodec_parameters_from_context(stream->codecpar, codec);
+    stream->time_base = codec->time_base;
+    return codec;
+  };
+  AVStream* stream = nullptr;
+  AVCodecContext* codec = open_sound(stream);
+  AVStream* silent_stream = nullptr;
+  AVCodecContext* silent = encoding.silent_second ? open_sound(silent_stream) : nullptr;
   check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), "open output");
   check(avformat_write_header(output, nullptr), "header");
 
@@ -139,37 +147,44 @@ inline void write_encoded(const std::string& path, const Encoding& encoding,
     av_frame_free(&image);
   }
 
-  const int frame_size = codec->frame_size > 0 ? codec->frame_size : 1024;
   const auto total = static_cast<int>(samples.size() / static_cast<std::size_t>(encoding.channels));
-  AVFrame* frame = av_frame_alloc();
-  for (int start = 0; start < total; start += frame_size) {
-    const int count = std::min(frame_size, total - start);
-    frame->format = codec->sample_fmt;
-    frame->nb_samples =
-        (codec->frame_size > 0 && (audio->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) == 0)
-            ? frame_size
-            : count;
-    av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-    frame->sample_rate = codec->sample_rate;
-    check(av_frame_get_buffer(frame, 0), "frame");
-    for (int i = 0; i < frame->nb_samples; ++i) {
-      for (int c = 0; c < encoding.channels; ++c) {
-        const float value =
-            i < count ? samples[static_cast<std::size_t>((start + i) * encoding.channels + c)]
-                      : 0.0F;
-        put_sample(*frame, i, c, encoding.channels, value);
+  // Encodes `values` to `sound_stream` through `sound`, frame by frame, then drains it.
+  const auto encode = [&](AVCodecContext* sound, AVStream* sound_stream,
+                          const std::vector<float>& values) {
+    const int frame_size = sound->frame_size > 0 ? sound->frame_size : 1024;
+    AVFrame* frame = av_frame_alloc();
+    for (int start = 0; start < total; start += frame_size) {
+      const int count = std::min(frame_size, total - start);
+      frame->format = sound->sample_fmt;
+      frame->nb_samples =
+          (sound->frame_size > 0 && (audio->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) == 0)
+              ? frame_size
+              : count;
+      av_channel_layout_copy(&frame->ch_layout, &sound->ch_layout);
+      frame->sample_rate = sound->sample_rate;
+      check(av_frame_get_buffer(frame, 0), "frame");
+      for (int i = 0; i < frame->nb_samples; ++i) {
+        for (int c = 0; c < encoding.channels; ++c) {
+          const float value =
+              i < count ? values[static_cast<std::size_t>((start + i) * encoding.channels + c)]
+                        : 0.0F;
+          put_sample(*frame, i, c, encoding.channels, value);
+        }
       }
+      frame->pts = start;
+      drain(sound, output, sound_stream, frame);
+      av_frame_unref(frame);
     }
-    frame->pts = start;
-    drain(codec, output, stream, frame);
-    av_frame_unref(frame);
-  }
-  drain(codec, output, stream, nullptr);
-  av_frame_free(&frame);
+    drain(sound, output, sound_stream, nullptr);
+    av_frame_free(&frame);
+  };
+  encode(codec, stream, samples);
+  if (silent != nullptr) encode(silent, silent_stream, std::vector<float>(samples.size(), 0.0F));
   check(av_write_trailer(output), "trailer");
   avio_closep(&output->pb);
   avformat_free_context(output);
   avcodec_free_context(&codec);
+  if (silent != nullptr) avcodec_free_context(&silent);
   if (picture != nullptr) avcodec_free_context(&picture);
 }
 

@@ -82,12 +82,19 @@ class AlwaysFails<Entry, Result(Arguments...)> {
 class WritesFailAfter {
  public:
   WritesFailAfter(std::size_t room, int error)
-      : write_(host_calls.write, limited_write), pwrite_(host_calls.pwrite, limited_pwrite) {
-    room_ = room;
-    error_ = error;
-  }
+      : limit_(room, error),
+        write_(host_calls.write, limited_write),
+        pwrite_(host_calls.pwrite, limited_pwrite) {}
 
  private:
+  // The limit, set before the calls that read it are put in place: a thread that writes
+  // meanwhile must not meet the last scope's limit, or none.
+  struct Limit {
+    Limit(std::size_t room, int error) {
+      room_ = room;
+      error_ = error;
+    }
+  };
   // How much of `count` may go now; 0 with errno set when nothing may.
   static std::size_t take(std::size_t count) {
     std::size_t room = room_.load();
@@ -110,6 +117,7 @@ class WritesFailAfter {
   }
   static inline std::atomic<std::size_t> room_{0};
   static inline std::atomic<int> error_{0};
+  Limit limit_;
   ScopedHostCall<long(int, const void*, std::size_t)> write_;
   ScopedHostCall<long(int, const void*, std::size_t, long)> pwrite_;
 };

@@ -17,8 +17,12 @@ enum class WorkingDirectory { Unchanged, Inside };
 
 class TempDirectory {
  public:
-  explicit TempDirectory(WorkingDirectory working = WorkingDirectory::Unchanged) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sndconv-test-XXXXXX").string();
+  explicit TempDirectory(WorkingDirectory working = WorkingDirectory::Unchanged)
+      : TempDirectory(std::filesystem::temp_directory_path(), working) {}
+  // One inside `parent` (another file system than the temp directory's, say).
+  explicit TempDirectory(const std::filesystem::path& parent,
+                         WorkingDirectory working = WorkingDirectory::Unchanged) {
+    std::string pattern = (parent / "sndconv-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     if (working == WorkingDirectory::Inside) {

@@ -8,6 +8,7 @@
 #include "dialogue/channels/built_in_devices.h"
 #include "dialogue/channels/file_name.h"
 #include "dialogue/channels/host_failures.h"
+#include "dialogue/channels/open_host_file.h"
 #include "failure/program_end.h"
 #include "platform/signals.h"
 

@@ -1,11 +1,9 @@
 #pragma once
-// The host's answers turned into failure codes: opening a file (with the create and the
-// repeated opens it may need), and a refused read, write or close.
+// The host's answers turned into failure codes: conditions every call shares, and a refused
+// read, write or close (the opener of a file: open_host_file.h).
 
 #include <optional>
-#include <string>
 
-#include "dialogue/channels/open_mode.h"
 #include "dialogue/device_failure/device_failure.h"
 #include "platform/host_files.h"
 
@@ -16,10 +14,5 @@ std::optional<ErrorCode> hardware_failure_code(platform::HostCondition condition
 
 // A read, write or close the host refused.
 ErrorCode transfer_failure_code(platform::HostCondition condition, bool device);
-
-// Opens an existing file with the access of `mode`: read-only, write-only, read-write. A missing
-// file is created in SequentialWrite and Binary mode, and Binary falls back to write-only and
-// then read-only access when refused. Raises the code of the host's answer.
-platform::Handle open_host_file(const std::string& path, OpenMode mode);
 
 }  // namespace sndconv

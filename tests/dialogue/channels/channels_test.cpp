@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -365,7 +366,13 @@ TEST_F(Channels, CharacterDeviceGetsEveryByteButEndOfFile) {
   EXPECT_NE(settings.c_lflag & ICANON, 0u) << "its settings come back at close";
   close(master);
 
-  channels_.create_output("/dev/null");
+  // As root, a null device of the test's own: a faulty build never replaces the system's.
+  std::string null = "/dev/null";
+  if (geteuid() == 0) {
+    null = "null";
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  channels_.create_output(null);
   channels_.write_bytes(kOutputChannel, all_byte_values());
   EXPECT_EQ(channels_.file_length(kOutputChannel), 1);
   channels_.close_all();

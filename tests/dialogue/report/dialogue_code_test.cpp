@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 namespace sndconv {
 namespace {

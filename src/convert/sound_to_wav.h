@@ -2,7 +2,7 @@
 // A sound of a .snd file as a WAV file to listen to: its samples copied unchanged.
 
 #include "convert/job.h"
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 namespace sndconv {
 

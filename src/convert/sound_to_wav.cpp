@@ -1,4 +1,4 @@
-#include "convert/wav_export.h"
+#include "convert/sound_to_wav.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,7 +6,7 @@
 
 #include "codec/wav_writer.h"
 #include "convert/byte_stream.h"
-#include "convert/codec_files.h"
+#include "convert/sink_file.h"
 #include "convert/progress_listener.h"
 #include "failure/failure.h"
 #include "failure/stop_check.h"

@@ -1,4 +1,4 @@
-#include "cli/snd_export.h"
+#include "cli/export_sounds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +16,8 @@
 #include "cli/progress.h"
 #include "cli/shown_name.h"
 #include "cli/shown_numbers.h"
-#include "convert/snd_forms.h"
-#include "convert/wav_export.h"
+#include "convert/snd_contents.h"
+#include "convert/sound_to_wav.h"
 
 namespace sndconv::cli {
 
@@ -40,7 +40,7 @@ std::string peak_of(InputFile& input, const SampleRange& sound) {
 
 }  // namespace
 
-void export_sounds(const Job& job, platform::Placing placing, bool with_peak,
+void export_sounds(const Job& job, platform::Placing placing, const FilesRead& read, bool with_peak,
                    const OutputCheck& check, StopCheck& stop, ProgressListener* progress,
                    FileReport& report) {
   InputFile input(job.input, nullptr, stop);
@@ -62,7 +62,7 @@ void export_sounds(const Job& job, platform::Placing placing, bool with_peak,
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const std::string path = sounds.size() == 1 ? job.output : numbered_path(job.output, i + 1);
     check(path);
-    OutputFile output(path, input.identity(), placing);
+    OutputFile output(path, input.identity(), placing, read);
     const JobResult result = export_wav(input, sounds[i], output, stop, progress);
     output.commit(stop);
     const std::string peak = with_peak ? peak_of(input, sounds[i]) : std::string();

@@ -1,7 +1,8 @@
 #pragma once
-// The core's byte source and sink as the codec's virtual files. libsndfile calls these from C,
-// which a C++ exception must not cross: a failure of the source or the sink is kept here,
-// answered with -1, and raised again by rethrow_failure() once the library has returned.
+// The core's seekable byte source as the codec's virtual file, for the decoders. The sound
+// libraries call it from C, which a C++ exception must not cross: a failure of the source is
+// kept here, answered with -1, and raised again by rethrow_failure() once the library has
+// returned.
 
 #include <cstdint>
 #include <exception>
@@ -10,7 +11,6 @@
 
 namespace sndconv {
 
-class ByteSink;
 class SeekableSource;
 
 class SourceFile final : public codec::VirtualFile {
@@ -41,25 +41,6 @@ class SourceFile final : public codec::VirtualFile {
   bool whole_ = false;        // the source's length is known: every byte of it is there to read
   std::uint64_t wanted_ = 0;  // how far a read that was not to wait wanted to go
   Starving starving_ = Starving::None;
-};
-
-// Written from the start: a position of its own, and bytes written again at a position the
-// library went back to (a header's sizes, written last).
-class SinkFile final : public codec::VirtualFile {
- public:
-  explicit SinkFile(ByteSink& sink) : sink_(sink) {}
-  std::int64_t length() override { return end_; }
-  std::int64_t seek(std::int64_t offset, codec::SeekOrigin origin) override;
-  std::int64_t tell() override { return position_; }
-  std::int64_t read(void* buffer, std::int64_t count) override;
-  std::int64_t write(const void* buffer, std::int64_t count) override;
-  void rethrow_failure();
-
- private:
-  ByteSink& sink_;
-  std::int64_t position_ = 0;
-  std::int64_t end_ = 0;
-  std::exception_ptr failure_;
 };
 
 }  // namespace sndconv

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/files_read.h"
 #include "convert/job.h"
 #include "platform/output_files.h"
 
@@ -21,9 +22,10 @@ struct FileReport;
 // its line goes into `report`; one that fails stops the file there (those before it stay).
 // `placing` says whether an existing file may be replaced and whether each is synced; `check`
 // may refuse (FileFailure) each path before its file is begun; `progress`, if any, is told how
-// far each is; `with_peak` puts each sound's peak in its line (-v).
+// far each is; `with_peak` puts each sound's peak in its line (-v); no output written through a
+// descriptor may be one of `read`.
 using OutputCheck = std::function<void(const std::string& path)>;
-void export_sounds(const Job& job, platform::Placing placing, bool with_peak,
+void export_sounds(const Job& job, platform::Placing placing, const FilesRead& read, bool with_peak,
                    const OutputCheck& check, StopCheck& stop, ProgressListener* progress,
                    FileReport& report);
 

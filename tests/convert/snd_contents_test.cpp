@@ -1,7 +1,7 @@
 // Both forms of DeskMate sound file read from their bytes: the fields, the notes and samples
 // in link order, what can be exported, and every layout that does not add up.
 
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/snd_format.h"
-#include "convert/wav_export.h"
+#include "convert/snd_header.h"
+#include "convert/sound_to_wav.h"
 #include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"

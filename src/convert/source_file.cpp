@@ -1,28 +1,14 @@
-#include "convert/codec_files.h"
+#include "convert/source_file.h"
 
 #include <algorithm>
 #include <limits>
 #include <span>
-#include <string_view>
 #include <utility>
 
 #include "convert/byte_stream.h"
+#include "convert/seek_target.h"
 
 namespace sndconv {
-
-namespace {
-
-// The position an origin and an offset name, or -1 before the start.
-std::int64_t target_of(std::int64_t offset, codec::SeekOrigin origin, std::int64_t here,
-                       std::int64_t end) {
-  std::int64_t base = 0;
-  if (origin == codec::SeekOrigin::Current) base = here;
-  if (origin == codec::SeekOrigin::End) base = end;
-  const std::int64_t target = base + offset;
-  return target < 0 ? -1 : target;
-}
-
-}  // namespace
 
 std::int64_t SourceFile::length() {
   if (const std::optional<std::uint64_t> known = source_.known_length()) {
@@ -119,38 +105,6 @@ bool SourceFile::wait_for_more() {
 }
 
 void SourceFile::rethrow_failure() {
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-}
-
-std::int64_t SinkFile::seek(std::int64_t offset, codec::SeekOrigin origin) {
-  const std::int64_t target = target_of(offset, origin, position_, end_);
-  if (target < 0) return -1;
-  position_ = target;
-  return target;
-}
-
-// Nothing written is read back: a WAV is written from the start.
-std::int64_t SinkFile::read(void*, std::int64_t) { return 0; }
-
-std::int64_t SinkFile::write(const void* buffer, std::int64_t count) {
-  if (count <= 0) return 0;
-  try {
-    const std::string_view bytes(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-    if (position_ == end_) {
-      sink_.write(bytes);
-    } else {
-      sink_.write_at(static_cast<std::uint64_t>(position_), bytes);
-    }
-    position_ += count;
-    if (position_ > end_) end_ = position_;
-    return count;
-  } catch (...) {
-    failure_ = std::current_exception();
-    return -1;
-  }
-}
-
-void SinkFile::rethrow_failure() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 

@@ -1,4 +1,4 @@
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 #include "convert/sample_copy.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "convert/snd_forms.h"
+#include "convert/snd_contents.h"
 
 #include <algorithm>
 #include <span>
@@ -6,7 +6,7 @@
 
 #include "convert/byte_stream.h"
 #include "convert/float_fields.h"
-#include "convert/snd_format.h"
+#include "convert/snd_header.h"
 
 namespace sndconv {
 
