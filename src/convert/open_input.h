@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "codec/sound_reader.h"
-#include "convert/codec_files.h"
+#include "convert/source_file.h"
 
 namespace sndconv {
 

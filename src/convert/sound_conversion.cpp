@@ -12,7 +12,6 @@
 #include "codec/resampler.h"
 #include "codec/sound_reader.h"
 #include "convert/byte_stream.h"
-#include "convert/source_file.h"
 #include "convert/decode_failure.h"
 #include "convert/length_claim.h"
 #include "convert/length_watch.h"
@@ -27,6 +26,7 @@
 #include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
 #include "convert/snd_header.h"
+#include "convert/source_file.h"
 #include "failure/failure.h"
 #include "failure/stop_check.h"
 
