@@ -36,7 +36,7 @@ DIST    := sndconv-$(VERSION)
 # the manual page's checks). Each Debian package is looked for first (scripts/require_packages);
 # only `make run` and `make test` install what is missing (as root, with apt-get): the other
 # targets name it and stop, so that a build never changes the system it runs on.
-PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev \
+PROGRAM_PACKAGES := cmake g++ pkg-config libsndfile1-dev libflac-dev libsoxr-dev libavformat-dev libavcodec-dev \
                     libavutil-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES    := libgtest-dev tmux clang libclang-rt-dev lintian mandoc git bash-completion \
@@ -112,8 +112,9 @@ configure: program-packages
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The dialogue left by the user's break (Ctrl-C: status 130) is how it ends, not a failure.
 run: build
-	$(BUILD)/sndconv
+	$(BUILD)/sndconv || { status=$$?; [ $$status -eq 130 ] || exit $$status; }
 
 install: build
 	$(call install_build,)

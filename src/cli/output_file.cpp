@@ -73,6 +73,10 @@ void OutputFile::write_to_descriptor(platform::Handle descriptor,
                                      const FilesRead& read) {
   descriptor_output_ = true;
   if (!platform::is_open_handle(descriptor)) fail(platform::closed_handle_status());
+  if (!platform::is_open_for_writing(descriptor)) {
+    throw FileFailure(descriptor == platform::kStandardOutputHandle ? "standard output" : path_,
+                      "not open for writing");
+  }
   // A file's bytes are not for a terminal to show: they could be taken as its commands.
   if (platform::is_terminal(descriptor)) {
     throw FileFailure(path_, descriptor == platform::kStandardOutputHandle

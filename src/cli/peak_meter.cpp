@@ -5,24 +5,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "convert/sample_levels.h"
+
 namespace sndconv::cli {
 
-namespace {
-constexpr int kMiddle = 128;
+std::string peak_text(double peak) {
+  if (!(peak > 0)) return ", peak -inf dBFS";
+  // Rounded first, so that a hair under full scale is 0.0, not -0.0.
+  const double tenths = std::round(200 * std::log10(peak));
+  char text[32];
+  std::snprintf(text, sizeof text, tenths > 0 ? ", peak %+.1f dBFS" : ", peak %.1f dBFS",
+                tenths == 0 ? 0.0 : tenths / 10);
+  return text;
 }
 
 void SamplePeak::measure(std::string_view samples) {
-  for (const char byte : samples) {
-    steps_ = std::max(steps_, std::abs(static_cast<unsigned char>(byte) - kMiddle));
-  }
-}
-
-std::string SamplePeak::text() const {
-  if (steps_ == 0) return ", peak -inf dBFS";
-  char text[32];
-  std::snprintf(text, sizeof text, ", peak %.1f dBFS",
-                20 * std::log10(static_cast<double>(steps_) / kMiddle));
-  return text;
+  steps_ = std::max(steps_, steps_from_midpoint(
+                                reinterpret_cast<const unsigned char*>(samples.data()),
+                                samples.size()));
 }
 
 void PeakMeter::write(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
-// The peak of the 8-bit unsigned samples a file got, for -v's line: the samples' farthest step
-// from the middle (128), measured as they pass.
+// The peak of a file for -v's line: of the level a conversion made, or of the 8-bit unsigned
+// samples a copy or an export passes on, the samples' farthest step from the middle (128),
+// measured as they pass. Only -v asks for it.
 
 #include <cstdint>
 #include <string>
@@ -10,13 +11,17 @@
 
 namespace sndconv::cli {
 
+// ", peak -20.0 dBFS" for a magnitude of 0.1 (1 is full scale, 0 dBFS), to 0.1 dB; beyond
+// full scale "+0.5 dBFS"; silence is "-inf dBFS".
+std::string peak_text(double peak);
+
 class SamplePeak {
  public:
   void measure(std::string_view samples);
   // The farthest step from 128 so far, 0 to 128.
   int steps() const { return steps_; }
-  // ", peak -0.1 dBFS" for 127 steps (128 is full scale, 0 dBFS); silence is "-inf dBFS".
-  std::string text() const;
+  // ", peak -0.1 dBFS" for 127 steps (128 is full scale, 0 dBFS).
+  std::string text() const { return peak_text(steps_ / 128.0); }
 
  private:
   int steps_ = 0;

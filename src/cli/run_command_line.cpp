@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/batch_progress.h"
+#include "cli/export_sounds.h"
 #include "cli/failure_message.h"
 #include "cli/file_failure.h"
 #include "cli/file_report.h"
@@ -25,14 +26,13 @@
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
 #include "cli/shown_numbers.h"
-#include "cli/export_sounds.h"
 #include "cli/usage.h"
 #include "convert/float_fields.h"
 #include "convert/probe.h"
 #include "convert/raw_sample_conversion.h"
 #include "convert/riff_wave_conversion.h"
-#include "convert/snd_header.h"
 #include "convert/snd_contents.h"
+#include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
 #include "convert/work_pool.h"
 #include "failure/program_end.h"
@@ -122,7 +122,7 @@ JobResult copy_file(InputFile& input, OutputFile& output, ByteSink& sink, const 
 }
 
 SoundSettings settings_for(const Options& options) {
-  return SoundSettings{options.norm_db, options.gain_db};
+  return SoundSettings{options.norm_db, options.gain_db, options.verbose};
 }
 
 // "1 sample was", "2 samples were".
@@ -140,6 +140,28 @@ std::string level_text(double db, Glyphs glyphs) {
   return (db < 0 && shown != "0" ? std::string(minus(glyphs)) : "") + shown;
 }
 
+// "+60.0", "-6.0": a level measured, to 0.1 dB, signed, with the locale's minus.
+std::string measured_level_text(double db, Glyphs glyphs) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", std::fabs(db));
+  const bool zero = std::string_view(text) == "0.0";
+  return (zero ? "" : db < 0 ? std::string(minus(glyphs)) : "+") + std::string(text);
+}
+
+// --norm follows a peak that a few stray samples set, as its rule says: the warning names
+// them and the way around them.
+void warn_of_lone_peak(const Options& options, const Job& job, const SoundResult& result,
+                       FileReport& report) {
+  if (!options.norm_db || !result.lone_peak) return;
+  const LonePeak& lone = *result.lone_peak;
+  const double over = 20 * std::log10(lone.peak / lone.rest);
+  warn(report, job.input,
+       "its peak is " + counted(lone.samples, "sample", "samples") + " at " +
+           measured_level_text(20 * std::log10(lone.peak), options.glyphs) + " dBFS, " +
+           std::to_string(std::lround(over)) +
+           " dB over the rest: --norm follows them; use --gain");
+}
+
 void report_conversion(const Options& options, const Job& job, const SoundResult& result,
                        FileReport& report) {
   // A rate no recording is made at: most likely a damaged header, which makes hours of a
@@ -150,6 +172,7 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
          "its rate is " + std::to_string(result.input_rate) + " Hz: " +
              duration_text(static_cast<double>(result.sample_bytes) / result.rate) + " of output");
   }
+  warn_of_lone_peak(options, job, result, report);
   std::string unusual;
   if (result.not_numbers > 0) {
     unusual = samples_were(result.not_numbers) +
@@ -165,12 +188,34 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
          "nearly silent: raised by " + std::to_string(static_cast<int>(kMostGainDb)) +
              " dB, not to " + level_text(*options.norm_db, options.glyphs) + " dBFS");
   }
-  if (!result.decode_error.empty() ||
-      (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
+  if (result.change) {
+    const ShapeChange& change = *result.change;
+    const std::string at = " at " + seconds_text(change.at_seconds) + " s; ";
+    if (change.from_rate != change.to_rate) {
+      warn(report, job.input,
+           "its rate changes from " + std::to_string(change.from_rate) + " to " +
+               std::to_string(change.to_rate) + " Hz" + at +
+               "each part is converted from its own rate");
+    } else {
+      warn(report, job.input,
+           "its channels change from " + std::to_string(change.from_channels) + " to " +
+               std::to_string(change.to_channels) + at + "each part is mixed by its own layout");
+    }
+  }
+  if (result.damaged_frames > 0) {
+    warn(report, job.input,
+         counted(static_cast<std::uint64_t>(result.damaged_frames), "damaged frame skipped",
+                 "damaged frames skipped") +
+             ": " + seconds_text(result.damaged_silence) + " s of silence in their place");
+  }
+  // The whole's length as the header gives it, trusted or not; none where it gives none. A
+  // file that holds less than its header claims ends early, whatever the claim.
+  const std::int64_t whole = std::max(result.expected_frames, result.length_hint);
+  if (!result.decode_error.empty() || (whole > 0 && result.input_frames < whole)) {
     const double rate = result.input_rate;
     std::string text =
         "input ends early: " + duration_text(static_cast<double>(result.input_frames) / rate) +
-        " of " + duration_text(static_cast<double>(result.expected_frames) / rate) + " converted";
+        (whole > 0 ? " of " + duration_text(static_cast<double>(whole) / rate) : "") + " converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }
@@ -190,21 +235,31 @@ void make_output(const Options& options, const Job& job, const FilesRead& read, 
   const bool converts = task_of(options) == Task::Convert;
   InputFile input(job.input, converts ? nullptr : progress, stop);
   OutputFile output(job.output, input.identity(), placing_of(options), read);
-  PeakMeter meter(output, SndHeader::kSize);
   JobResult result;
   std::optional<SoundResult> converted;
+  std::string peak;
   switch (task_of(options)) {
     case Task::Copy:
-      result = copy_file(input, output, meter, job, stop, report);
+      if (options.verbose) {
+        // A copy's samples are the bytes it writes, measured on their way.
+        PeakMeter meter(output, SndHeader::kSize);
+        result = copy_file(input, output, meter, job, stop, report);
+        peak = meter.peak().text();
+      } else {
+        result = copy_file(input, output, output, job, stop, report);
+      }
       break;
     default:
-      converted = convert_sound(input, meter, job, settings_for(options), stop, progress,
+      converted = convert_sound(input, output, job, settings_for(options), stop, progress,
                                 SegmentSpread{&pool});
       result = *converted;
+      if (converted->peak) peak = peak_text(*converted->peak);
       break;
   }
   output.commit(stop);
-  const std::string peak = options.verbose ? meter.peak().text() : std::string();
+  if (options.verbose && result.clipped > 0) {
+    peak += ", clipped " + std::to_string(result.clipped);
+  }
   report.entries.push_back({true, summary_of(result) + peak, label_of(job)});
   if (converted) report_conversion(options, job, *converted, report);
   if (result.clipped > 0) {
@@ -269,8 +324,8 @@ struct RunFiles {
 
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
-FileReport do_file(const Options& options, std::size_t index, const RunFiles& files,
-                   WorkPool& pool, StopCheck& stop, ProgressListener* progress) {
+FileReport do_file(const Options& options, std::size_t index, const RunFiles& files, WorkPool& pool,
+                   StopCheck& stop, ProgressListener* progress) {
   const SameOutput& outputs = files.outputs;
   FileReport report;
   const std::string& input = options.files[index];
@@ -425,6 +480,18 @@ int run_command_line(const std::vector<std::string>& arguments) {
   options.glyphs = glyphs_of_locale();
   if (options.mode == Mode::Help) return print_and_flush(help_text());
   if (options.mode == Mode::Version) return print_and_flush(version_text());
+  // A folder for the outputs that is not there fails the run once, before any work, not each
+  // file with words that read like a missing input. (Standard input's output is standard
+  // output, in no folder.)
+  if (options.directory &&
+      !std::all_of(options.files.begin(), options.files.end(), names_standard_stream)) {
+    const platform::HostStatus folder = platform::directory_status(*options.directory);
+    if (!folder.ok()) {
+      put_message("sndconv: -d " + shown_name(*options.directory) + ": " +
+                  platform::host_text(folder) + "\n");
+      return kUsageStatus;
+    }
+  }
 
   // Seen before the handles are filled in, which would make a closed one /dev/null.
   if (writes_standard_output(options) &&

@@ -17,12 +17,16 @@ class Decoder {
   virtual std::size_t read_raw(unsigned char* bytes, std::size_t count, std::string& error) = 0;
   // Back to the first frame; false where the decoder cannot go back.
   virtual bool rewind() = 0;
+  // As SoundReader's.
+  virtual bool next_part() { return false; }
+  virtual Damage damage() const { return {}; }
 };
 
 // What one library said of a file it did not open.
 struct Refusal {
   std::string reason;
   bool recognised = false;  // it knew the format, and failed inside it
+  bool final = false;       // the file is surely of its format: no other decoder is tried
 };
 
 }  // namespace sndconv::codec

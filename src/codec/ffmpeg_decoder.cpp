@@ -29,23 +29,37 @@ struct FrameDeleter {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
-// The LFE of the decoded layout, or where a layout has no names, FFmpeg's own order.
-std::vector<bool> low_frequency_channels(const AVChannelLayout& layout) {
+ChannelPlace place_of(AVChannel channel) {
+  switch (channel) {
+    case AV_CHAN_FRONT_CENTER:
+      return ChannelPlace::Centre;
+    case AV_CHAN_LOW_FREQUENCY:
+    case AV_CHAN_LOW_FREQUENCY_2:
+      return ChannelPlace::LowFrequency;
+    case AV_CHAN_BACK_LEFT:
+    case AV_CHAN_BACK_RIGHT:
+    case AV_CHAN_BACK_CENTER:
+    case AV_CHAN_SIDE_LEFT:
+    case AV_CHAN_SIDE_RIGHT:
+    case AV_CHAN_SURROUND_DIRECT_LEFT:
+    case AV_CHAN_SURROUND_DIRECT_RIGHT:
+      return ChannelPlace::Surround;
+    default:
+      return ChannelPlace::Front;
+  }
+}
+
+// The places of the decoded layout, or where a layout has no names, FFmpeg's own order.
+std::vector<ChannelPlace> channel_places(const AVChannelLayout& layout) {
   if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    return fixed_order_low_frequency(ChannelOrder::Wave, layout.nb_channels);
+    return fixed_order_places(ChannelOrder::Wave, layout.nb_channels);
   }
-  std::vector<bool> low_frequency(static_cast<std::size_t>(layout.nb_channels), false);
-  bool any = false;
+  std::vector<ChannelPlace> places;
   for (int c = 0; c < layout.nb_channels; ++c) {
-    const AVChannel channel =
-        av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c));
-    if (channel == AV_CHAN_LOW_FREQUENCY || channel == AV_CHAN_LOW_FREQUENCY_2) {
-      low_frequency[static_cast<std::size_t>(c)] = true;
-      any = true;
-    }
+    places.push_back(
+        place_of(av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))));
   }
-  if (!any) low_frequency.clear();
-  return low_frequency;
+  return places;
 }
 
 class FfmpegDecoder final : public Decoder {
@@ -57,9 +71,10 @@ class FfmpegDecoder final : public Decoder {
   // Its samples are floats by then: there are no bytes of the file's to give.
   std::size_t read_raw(unsigned char*, std::size_t, std::string&) override { return 0; }
   bool rewind() override { return false; }
+  bool next_part() override;
 
  private:
-  // Decodes on until samples are pending; false at the end (`error_` says why, if it was no
+  // Decodes on until samples are pending; false at the end or where the next part begins (`error_` says why, if it was no
   // end of the file).
   bool decode_more();
 
@@ -72,9 +87,27 @@ class FfmpegDecoder final : public Decoder {
   std::size_t taken_ = 0;       // of `pending_`
   bool flushed_ = false;        // the demuxer has ended and the decoder was told so
   bool ended_ = false;
+  // The first frame of the next part, of another rate or channel count, once decoded.
+  bool has_next_ = false;
+  std::vector<float> next_;
+  int next_rate_ = 0;
+  int next_channels_ = 0;
+  std::vector<ChannelPlace> next_places_;
   std::string error_;
   SoundInfo info_;
 };
+
+bool FfmpegDecoder::next_part() {
+  if (!has_next_ || taken_ < pending_.size()) return false;
+  info_.channels = next_channels_;
+  info_.rate = next_rate_;
+  info_.places = next_places_;
+  if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
+  pending_.swap(next_);
+  taken_ = 0;
+  has_next_ = false;
+  return true;
+}
 
 bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   if (!packet_ || !frame_) {
@@ -140,19 +173,27 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   // frames that decode (a codec's delay and padding): taken as not known.
   info_.frames = 0;
   info_.frames_known = false;
-  info_.low_frequency = low_frequency_channels(frame_->ch_layout);
-  if (info_.low_frequency.size() != static_cast<std::size_t>(info_.channels)) {
-    info_.low_frequency.clear();
-  }
+  info_.places = channel_places(frame_->ch_layout);
+  if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
   return true;
 }
 
 bool FfmpegDecoder::decode_more() {
-  while (!ended_) {
+  while (!ended_ && !has_next_) {
     const int received = avcodec_receive_frame(codec_.get(), frame_.get());
     if (received == 0) {
-      // The first frame fixes the channel count; a later one of another count is fitted.
-      const int channels = info_.channels > 0 ? info_.channels : frame_->ch_layout.nb_channels;
+      const int rate = frame_->sample_rate > 0 ? frame_->sample_rate : codec_->sample_rate;
+      const int channels = frame_->ch_layout.nb_channels;
+      // A frame of another rate or channel count begins the sound's next part.
+      if (info_.rate > 0 && (rate != info_.rate || channels != info_.channels)) {
+        next_.clear();
+        next_rate_ = rate;
+        next_channels_ = channels;
+        next_places_ = channel_places(frame_->ch_layout);
+        has_next_ = append_frame(*frame_, channels, next_) && !next_.empty();
+        if (has_next_) return false;
+        continue;
+      }
       pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken_));
       taken_ = 0;
       const bool known = append_frame(*frame_, channels, pending_);

@@ -1,8 +1,10 @@
 #pragma once
 // A streaming change of rate for one channel of float samples (libsoxr). Its quality is
 // libsoxr's 16-bit one: the same passband as its higher ones, and what it lets through above
-// the new Nyquist frequency (-130 dB and lower) lies far below an 8-bit step (-48 dB); the
-// 8-bit output's SINAD is the same to 0.01 dB, for less work.
+// the new Nyquist frequency lies far below an 8-bit step (-48 dB): a full-scale tone at 1.02
+// times it comes back as an alias at -113.1 dB (44100 to 22000 Hz; -112.1 from 48000 Hz),
+// at 1.1 times it at -133.5 dB. The 8-bit output's SINAD is the same to 0.01 dB as with the
+// higher qualities, for less work.
 
 #include <cstddef>
 #include <cstdint>

@@ -79,21 +79,40 @@ SampleFormat format_of(int format) {
   }
 }
 
+// A place of libsndfile's channel map.
+ChannelPlace place_of(int position) {
+  switch (position) {
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER:
+      return ChannelPlace::Centre;
+    case SF_CHANNEL_MAP_LFE:
+      return ChannelPlace::LowFrequency;
+    case SF_CHANNEL_MAP_REAR_CENTER:
+    case SF_CHANNEL_MAP_REAR_LEFT:
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+      return ChannelPlace::Surround;
+    default:
+      return ChannelPlace::Front;
+  }
+}
+
 // The file's own channel map, else the order its format fixes.
-std::vector<bool> low_frequency_channels(SNDFILE* handle, const SF_INFO& info) {
+std::vector<ChannelPlace> channel_places(SNDFILE* handle, const SF_INFO& info) {
   std::vector<int> map(static_cast<std::size_t>(info.channels));
   const auto size = static_cast<int>(map.size() * sizeof(int));
   if (sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, map.data(), size) == SF_TRUE) {
-    std::vector<bool> low_frequency;
-    for (const int position : map) low_frequency.push_back(position == SF_CHANNEL_MAP_LFE);
-    return low_frequency;
+    std::vector<ChannelPlace> places;
+    for (const int position : map) places.push_back(place_of(position));
+    return places;
   }
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
-    return fixed_order_low_frequency(ChannelOrder::Wave, info.channels);
+    return fixed_order_places(ChannelOrder::Wave, info.channels);
   }
   if (subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS) {
-    return fixed_order_low_frequency(ChannelOrder::Vorbis, info.channels);
+    return fixed_order_places(ChannelOrder::Vorbis, info.channels);
   }
   return {};
 }
@@ -260,7 +279,7 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  known,
                  known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
-                 low_frequency_channels(handle.file, sf_info),
+                 channel_places(handle.file, sf_info),
                  known && bytes.length() != kUnknownLength && counts_bytes(sf_info.format)};
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
                                           reads_shorts(sf_info.format));

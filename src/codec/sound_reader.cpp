@@ -6,6 +6,7 @@
 
 #include "codec/decoder.h"
 #include "codec/ffmpeg_decoder.h"
+#include "codec/flac_decoder.h"
 #include "codec/sndfile_decoder.h"
 
 namespace sndconv::codec {
@@ -50,6 +51,19 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   const auto reader = [](std::unique_ptr<Decoder> decoder) {
     return std::unique_ptr<SoundReader>(new SoundReader(std::move(decoder)));
   };
+  // FLAC by its own library first: it reads every depth and shape of it, and damage.
+  const bool flac = looks_like_flac(bytes);
+  Refusal flac_refusal;
+  if (flac) {
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, flac_refusal, open_with_flac)) {
+      return reader(std::move(decoder));
+    }
+    if (flac_refusal.final) {
+      refusal.reasons = "libFLAC: " + flac_refusal.reason;
+      refusal.known_format = true;
+      return nullptr;
+    }
+  }
   const bool mpeg = looks_like_mpeg_audio(bytes);
   Refusal sndfile;
   bool sndfile_opened = false;
@@ -74,8 +88,17 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
       return reader(std::move(decoder));
     }
   }
+  // FLAC frames without the stream's header, or behind bytes of something else: read from
+  // the first valid frame.
+  if (!flac && !sndfile.recognised && !ffmpeg.recognised) {
+    if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, flac_refusal, open_with_flac)) {
+      return reader(std::move(decoder));
+    }
+  }
   refusal.reasons = "libsndfile: " + sndfile.reason + "; FFmpeg: " + ffmpeg.reason;
-  refusal.known_format = sndfile.recognised || ffmpeg.recognised;
+  // libFLAC is named only where it found FLAC in the file.
+  if (flac_refusal.recognised) refusal.reasons += "; libFLAC: " + flac_refusal.reason;
+  refusal.known_format = sndfile.recognised || ffmpeg.recognised || flac_refusal.recognised;
   return nullptr;
 }
 
@@ -89,6 +112,10 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& 
 std::size_t SoundReader::read(float* samples, std::size_t frames) {
   return decoder_->read(samples, frames, error_);
 }
+
+bool SoundReader::next_part() { return decoder_->next_part(); }
+
+Damage SoundReader::damage() const { return decoder_->damage(); }
 
 std::size_t SoundReader::read_raw(unsigned char* bytes, std::size_t count) {
   return decoder_->read_raw(bytes, count, error_);

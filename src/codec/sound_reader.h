@@ -1,7 +1,8 @@
 #pragma once
-// Reading a sound file of any format the codec knows, in blocks of float frames. libsndfile
-// reads what it knows; FFmpeg what libsndfile refuses or decodes nothing of (and MPEG audio,
-// whose decoder under libsndfile writes its own warnings to standard error). Which of them
+// Reading a sound file of any format the codec knows, in blocks of float frames. libFLAC reads
+// FLAC; libsndfile what it knows; FFmpeg what libsndfile refuses or decodes nothing of (and
+// MPEG audio, whose decoder under libsndfile writes its own warnings to standard error);
+// libFLAC again a file the others know nothing of, for FLAC frames inside it. Which of them
 // reads a file is the codec's business alone.
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/channel_layouts.h"
 #include "codec/virtual_file.h"
 
 namespace sndconv::codec {
@@ -29,12 +31,18 @@ struct SoundInfo {
   // file cut short); 0 otherwise.
   std::int64_t declared_frames = 0;
   SampleFormat format = SampleFormat::Other;
-  // Per channel, whether the file's channel map names it the low-frequency effects channel;
-  // empty when the file has no map.
-  std::vector<bool> low_frequency;
+  // Per channel, its place by the file's channel map or its format's fixed order; empty
+  // when neither gives one.
+  std::vector<ChannelPlace> places;
   // Whether `frames` is a fact: samples of a fixed size, every byte of them in a file of known
   // length. Any other count is a claim of the header's, which the bytes may not bear out.
   bool frames_certain = false;
+};
+
+// What a decoder passed over of a damaged stream: frames skipped, their span given as silence.
+struct Damage {
+  std::int64_t frames = 0;
+  double silent_seconds = 0;
 };
 
 // Why no decoder opened a file.
@@ -65,6 +73,12 @@ class SoundReader {
   // the number read, 0 at the end or after an error, as read(). Not to be mixed with read().
   std::size_t read_raw(unsigned char* bytes, std::size_t count);
   const std::string& error() const { return error_; }
+  // After read() gave 0 with no error: true where the sound goes on at another rate or
+  // channel count (a stream of joined parts), info() then telling the new part's shape. Each
+  // part's samples are read as the first's.
+  bool next_part();
+  // The damage passed over so far.
+  Damage damage() const;
 
  private:
   explicit SoundReader(std::unique_ptr<Decoder> decoder);

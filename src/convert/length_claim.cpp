@@ -19,8 +19,7 @@ constexpr double kDenseOutputPerByte = 64;
 }  // namespace
 
 std::int64_t claimed_frames(const codec::SoundInfo& info) {
-  const std::int64_t counted = info.frames_known ? info.frames : 0;
-  return std::max<std::int64_t>({counted, info.declared_frames, 0});
+  return std::max<std::int64_t>({info.frames, info.declared_frames, 0});
 }
 
 double output_of(std::int64_t frames, int input_rate, int output_rate) {

@@ -15,7 +15,8 @@ struct SoundInfo;
 
 namespace sndconv {
 
-// The frames the input's header claims, the larger of its counts (0: none given).
+// The frames the input's header claims, the larger of its counts, trusted by its decoder or
+// not (0: none given).
 std::int64_t claimed_frames(const codec::SoundInfo& info);
 
 // The output samples `frames` of input at `input_rate` make at `output_rate`, as the

@@ -33,10 +33,8 @@ LengthWatch::LengthWatch(SeekableSource& input, const codec::SoundInfo& info, in
   if (!counted_) count();
 }
 
-void LengthWatch::decoded(std::int64_t decoded) {
-  if (counted_ || certain_) return;
-  const double output = output_of(decoded, input_rate_, output_rate_);
-  if (output < next_judged_) return;
+void LengthWatch::decoded(double output) {
+  if (counted_ || certain_ || output < next_judged_) return;
   next_judged_ = output + kJudgedEvery;
   // The output since the last judgement to the bytes read since: a decoder that read the
   // file whole at its start (a demuxer's probe) reads nothing more however much it decodes.

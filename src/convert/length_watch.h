@@ -24,12 +24,10 @@ class LengthWatch {
   // any this one counts. Raises TooLong when a certain count passes the limit.
   LengthWatch(SeekableSource& input, const codec::SoundInfo& info, int output_rate,
               std::optional<std::int64_t>& counted, StopCheck& stop);
-  // After each block: `decoded` frames so far.
-  void decoded(std::int64_t decoded);
-  // The frames the input is expected to give: counted, else claimed (0: not known).
-  std::int64_t expected() const { return counted_ ? *counted_ : claimed_; }
-  // The frames the header claims (0: none).
-  std::int64_t claimed() const { return claimed_; }
+  // After each block: the output the frames decoded so far make.
+  void decoded(double output);
+  // The input's frames, once counted.
+  std::optional<std::int64_t> counted() const { return counted_; }
 
  private:
   void count();

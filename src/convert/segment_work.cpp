@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codec/resampler.h"
+#include "convert/sample_levels.h"
 #include "failure/failure.h"
 
 namespace sndconv {
@@ -25,7 +26,9 @@ SegmentWork::SegmentWork(const SegmentPlan::Segment& place, const SegmentStages&
           std::max(1.0, kMostMade * stages.input_rate / stages.output_rate))),
       next_resampled_(place.first_resampled),
       next_gated_(place.first_gated),
-      quantiser_(Quantiser::kSeed, static_cast<std::uint64_t>(place.first_output)) {
+      gate_(stages.output_rate),
+      quantiser_(Quantiser::kSeed,
+                 static_cast<std::uint64_t>(stages.first_output + place.first_output)) {
   std::string error;
   resampler_ = codec::Resampler::create(stages.input_rate, stages.output_rate, error);
   if (!resampler_) raise_failure_with(FailureKind::RateRefused, error);
@@ -103,12 +106,11 @@ void SegmentWork::gated(SegmentResult& result) {
 
 void SegmentWork::use(const float* samples, const std::uint8_t* exact, std::size_t count,
                       SegmentResult& result) {
-  if (stages_.measures) {
-    for (std::size_t i = 0; i < count; ++i) {
-      result.peak = std::max(result.peak, std::fabs(double{samples[i]}));
-    }
-    return;
+  // The level made: after the gain, before the dither.
+  if (stages_.measures || stages_.peaks) {
+    result.peak = std::max(result.peak, double{peak_of(samples, count)});
   }
+  if (stages_.measures) return;
   const std::uint64_t clipped = quantiser_.clipped();
   quantiser_.quantise(samples, exact, count, result.bytes);
   result.clipped += quantiser_.clipped() - clipped;

@@ -25,6 +25,9 @@ struct SegmentStages {
   int output_rate = 0;
   double gain = 1.0;
   bool measures = false;  // the peak only, no bytes
+  bool peaks = false;     // the peak too, with the bytes
+  // The output samples of the sound's parts before this one: where the dither goes on.
+  std::int64_t first_output = 0;
 };
 
 class SegmentWork {

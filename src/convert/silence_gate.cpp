@@ -14,41 +14,39 @@ constexpr float kRounder = 0x1.8p23F;
 
 }  // namespace
 
-void SilenceGate::decide(std::size_t at) {
-  const std::uint64_t number = first_held_ + at;
-  std::uint8_t& flags = flags_[at];
-  // Silence goes back from a low anchor while the level stays low, to the hold's limit or an
-  // anchor whose own hold has gone back from there.
-  const auto hold_back = [&](std::size_t from) {
-    const std::size_t limit = from > kHold ? from - kHold : 0;
-    for (std::size_t n = from; n > limit;) {
-      std::uint8_t& earlier = flags_[--n];
-      if ((earlier & kIsLow) == 0 || (earlier & kIsAnchor) != 0) break;
-      earlier |= kIsExact;
-    }
-  };
-  if ((flags & kIsOnGrid) == 0) {
-    in_run_ = false;
-  } else {
-    if (!in_run_) run_start_ = number;
-    in_run_ = true;
-    const std::uint64_t length = number - run_start_ + 1;
-    if (length >= kShortestRun) {
-      // The run is long enough now: the whole of it at once, then each sample as it comes.
-      const std::size_t from = length == kShortestRun ? at + 1 - kShortestRun : at;
-      for (std::size_t n = from; n <= at; ++n) {
-        flags_[n] |= kIsAnchor | kIsExact;
-        if ((flags_[n] & kIsLow) != 0) hold_back(n);
+std::size_t SilenceGate::bridge_at(int rate) {
+  return static_cast<std::size_t>(std::lround(kBridgeSeconds * std::max(rate, 0)));
+}
+
+void SilenceGate::bridge_back(std::size_t at) {
+  std::size_t gap = 0;
+  for (std::size_t n = at; n > 0; --n, ++gap) {
+    const std::uint8_t earlier = flags_[n - 1];
+    if ((earlier & kIsAnchor) != 0) {
+      if ((earlier & kIsLow) != 0) {
+        for (std::size_t k = n; k < at; ++k) flags_[k] |= kIsExact;
       }
+      return;
     }
+    if ((earlier & kIsLow) == 0 || gap == bridge_) return;
   }
-  if ((flags & kIsLow) == 0) {
-    after_anchor_ = false;
-  } else if ((flags & kIsAnchor) != 0) {
-    after_anchor_ = true;
-    last_anchor_ = number;
-  } else if (after_anchor_ && number - last_anchor_ <= kHold) {
-    flags |= kIsExact;
+}
+
+void SilenceGate::decide(std::size_t at) {
+  if ((flags_[at] & kIsOnGrid) == 0) {
+    in_run_ = false;
+    return;
+  }
+  const std::uint64_t number = first_held_ + at;
+  if (!in_run_) run_start_ = number;
+  in_run_ = true;
+  const std::uint64_t length = number - run_start_ + 1;
+  if (length < kShortestRun) return;
+  // The run is long enough now: the whole of it at once, then each sample as it comes.
+  const std::size_t from = length == kShortestRun ? at + 1 - kShortestRun : at;
+  for (std::size_t n = from; n <= at; ++n) {
+    flags_[n] |= kIsAnchor | kIsExact;
+    if ((flags_[n] & kIsLow) != 0) bridge_back(n);
   }
 }
 
@@ -85,7 +83,7 @@ void SilenceGate::take_part(const float* samples, std::size_t count, std::vector
     // Beyond full scale the bytes are clamped whatever the dither: no run is needed there.
     const float size = std::fabs(sample);
     const float from_code = std::fabs(off_code);
-    const bool on_grid = (size <= 1.0F) & (from_code <= kOnGrid * kSteps);
+    const bool on_grid = (size <= 1.0F) & ((from_code <= kOnGrid * kSteps) | (size <= kQuiet));
     const bool low = size <= kLow;
     const auto flags = static_cast<std::uint8_t>((low ? kIsLow : 0) | (on_grid ? kIsOnGrid : 0));
     block_flags[i] = flags;
@@ -94,7 +92,6 @@ void SilenceGate::take_part(const float* samples, std::size_t count, std::vector
   // The usual block of sound: none of it low or on the grid, nothing held before it.
   if (any == 0 && start == 0) {
     in_run_ = false;
-    after_anchor_ = false;
     ready.insert(ready.end(), samples, samples + count);
     exact.insert(exact.end(), count, 0);
     flags_.clear();
@@ -102,12 +99,11 @@ void SilenceGate::take_part(const float* samples, std::size_t count, std::vector
     return;
   }
   held_.insert(held_.end(), samples, samples + count);
-  std::size_t decided = held_.size() > kReach ? held_.size() - kReach : 0;
+  std::size_t decided = held_.size() > reach_ ? held_.size() - reach_ : 0;
   for (std::size_t i = start; i < held_.size(); ++i) {
     if (flags_[i] == 0) {
       // Neither low nor on the grid: nothing reaches back past it.
       in_run_ = false;
-      after_anchor_ = false;
       decided = std::max(decided, i + 1);
     } else {
       decide(i);

@@ -143,19 +143,23 @@ SndNote read_descriptor(SeekableSource& input, std::uint64_t offset, std::size_t
   note.data_offset = field(bytes, 0x0A, 4);
   note.data_bytes = field(bytes, 0x0E, 4);
   note.length_field = field(bytes, 0x12, 4);
-  if (note.data_offset > length || length - note.data_offset < note.data_bytes) {
+  // An empty sample's offset points at nothing that is read: it is not checked.
+  if (note.data_bytes > 0 &&
+      (note.data_offset > length || length - note.data_offset < note.data_bytes)) {
     throw SndFormFailure(SndFault::DataOutside, sample, note.data_offset, note.data_bytes);
   }
   return note;
 }
 
-// No sample's data may lie in the fixed part or over a descriptor: those bytes are fields.
+// No sample's data may lie in the fixed part or over a descriptor: those bytes are fields. An
+// empty sample has no data there.
 void check_data_places(const std::vector<SndNote>& notes,
                        const std::vector<std::uint64_t>& descriptors) {
   for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].data_bytes == 0) continue;
     const std::uint64_t start = notes[i].data_offset;
     if (start < kNewerFixedSize) throw SndFormFailure(SndFault::DataInHeader, i + 1, start);
-    const std::uint64_t end = start + std::max<std::uint64_t>(notes[i].data_bytes, 1);
+    const std::uint64_t end = start + notes[i].data_bytes;
     for (std::size_t d = 0; d < descriptors.size(); ++d) {
       if (start < descriptors[d] + kDescriptorSize && descriptors[d] < end) {
         throw SndFormFailure(SndFault::DataInDescriptor, i + 1, start, d + 1);

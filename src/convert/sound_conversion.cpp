@@ -21,6 +21,7 @@
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
 #include "convert/sample_guard.h"
+#include "convert/sample_levels.h"
 #include "convert/segment_plan.h"
 #include "convert/segment_work.h"
 #include "convert/segments_in_order.h"
@@ -75,27 +76,24 @@ class PassProgress final : public ProgressListener {
   double share_;
 };
 
-// Counts the frames decoded, tells the progress (a share of the `expected` frames), and notes
-// why the input ended.
+// Counts the frames decoded, tells the progress (a share of the `whole` frames, 0: not known),
+// and notes why the input ended.
 void count_block(std::size_t count, const codec::SoundReader& reader, SoundResult& result,
-                 std::int64_t expected, ProgressListener& progress) {
+                 std::int64_t whole, ProgressListener& progress) {
   if (count == 0) {
     if (!reader.error().empty()) result.decode_error = reader.error();
     return;
   }
   result.input_frames += static_cast<std::int64_t>(count);
-  if (expected > 0) {
+  if (whole > 0) {
     progress.update(
-        std::min(1.0, static_cast<double>(result.input_frames) / static_cast<double>(expected)));
+        std::min(1.0, static_cast<double>(result.input_frames) / static_cast<double>(whole)));
   }
 }
 
 void check_length(std::uint64_t sample_bytes) {
   if (sample_bytes > kMostSampleBytes) raise_failure(FailureKind::TooLong);
 }
-
-// The output samples on each side that the gate's decision at a sample looks at.
-constexpr auto kGateReach = static_cast<std::int64_t>(SilenceGate::kReach);
 
 // A segment whose input is being read: kept for a helper thread, or worked on here as it
 // comes.
@@ -122,32 +120,40 @@ Buffer take_spare(std::vector<Buffer>& spares) {
   return buffer;
 }
 
-// One pass over the open input: decoded, made safe and mixed down here, in order; cut into
-// segments; each segment's result handed to `use` in order. With helper threads the
-// segments' inputs are handed to them; without, or for a sound of one segment, each
-// segment's work goes on here as its input comes, with no more memory than a block. The
-// result holds what the input turned out to be.
-SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
-                     const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
-                     StopCheck& stop, ProgressListener& progress,
-                     std::optional<std::int64_t>& counted,
-                     const std::function<void(SegmentResult&)>& use) {
+// What a pass over the input keeps from one of its parts to the next.
+struct PassState {
+  explicit PassState(LengthWatch& watch) : length(watch) {}
+  SoundResult result;
+  SpareMemory spare;
+  std::int64_t output_made = 0;  // the output samples of the parts before
+  LengthWatch& length;           // told of each block's output
+};
+
+// The part of the open input at hand (all of it, unless its rate or channels change part way),
+// decoded, made safe and mixed down here, in order; cut into segments; each segment's result
+// handed to `use` in order. With helper threads the segments' inputs are handed to them;
+// without, or for a part of one segment, each segment's work goes on here as its input comes,
+// with no more memory than a block. Each part has its own resampler from its own rate, its
+// tail flushed at the part's end, so that the parts join with no gap and no overlap. The
+// mixed samples' levels are counted into `levels`, if given.
+void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stages,
+              SampleGuard& guard, StopCheck& stop, ProgressListener& progress,
+              const std::function<void(SegmentResult&)>& use, PassState& pass,
+              LevelSpread* levels) {
   SourceFile& file = opened.file;
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
-  SoundResult result;
-  result.input_rate = info.rate;
-  result.rate = job.rate.value_or(default_rate_for(info.rate));
-  LengthWatch length(input, info, result.rate, counted, stop);
-  result.expected_frames = length.claimed();
+  SoundResult& result = pass.result;
+  SpareMemory& spare = pass.spare;
   stages.input_rate = info.rate;
   stages.output_rate = result.rate;
-  const SegmentPlan plan(info.rate, result.rate, spread.segment_length, kGateReach,
+  stages.first_output = pass.output_made;
+  const SegmentPlan plan(info.rate, result.rate, spread.segment_length,
+                         static_cast<std::int64_t>(SilenceGate::reach_at(result.rate)),
                          codec::Resampler::reach(info.rate, result.rate));
   const auto shared_stages = std::make_shared<const SegmentStages>(stages);
   const std::size_t helpers = spread.pool == nullptr ? 0 : spread.pool->helpers();
   const bool here = helpers == 0 || !plan.cuts();
-  SpareMemory spare;
   const auto use_part = [&](SegmentResult& made) {
     result.sample_bytes += made.bytes.size();
     check_length(result.sample_bytes);
@@ -163,16 +169,17 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                              spare.bytes.push_back(std::move(done.bytes));
                            });
 
-  const MixDown mix_down(info.channels, info.low_frequency);
+  const MixDown mix_down(info.channels, info.places);
+  // The frames expected of this part: the header's for the first, none known for the others.
+  const std::int64_t expected = result.input_frames == 0 ? result.expected_frames : 0;
   // A short file needs no block longer than itself (and one whose header claims many
   // channels no buffer of a full block of them).
   // A file whose length is not known is read in short blocks all the same.
   constexpr std::int64_t kShortBlock = 1024;
   const std::size_t block_frames = std::min<std::size_t>(
       frames_per_block(info.rate, result.rate),
-      static_cast<std::size_t>(length.expected() > 0
-                                   ? std::max<std::int64_t>(length.expected(), kShortBlock)
-                                   : kShortBlock));
+      static_cast<std::size_t>(info.frames_known ? std::max<std::int64_t>(expected, kShortBlock)
+                                                 : kShortBlock));
   std::vector<float> frames(block_frames * static_cast<std::size_t>(info.channels));
   std::vector<float> mono;
   // The segments whose input is being read (their inputs overlap: a frame may go to two),
@@ -181,7 +188,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   SegmentPlan::Segment next = plan.segment(0);
   std::int64_t opened_count = 0;
   std::int64_t handed_on = 0;
-  std::int64_t read_to = 0;  // the input frames read
+  std::int64_t read_to = 0;  // the input frames of the part read
   const auto open_next = [&] {
     OpenSegment segment{next, {}, nullptr, {}};
     if (here) {
@@ -189,9 +196,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     } else {
       // No more room than the input is expected to fill (a short file's is short).
       std::int64_t room = next.end_input - next.first_input;
-      if (length.expected() > 0) {
-        room = std::min(room, length.expected() - next.first_input + 1);
-      }
+      if (expected > 0) room = std::min(room, expected - next.first_input + 1);
       segment.input = take_spare(spare.inputs);
       segment.input.reserve(static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
     }
@@ -230,12 +235,15 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
     stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
     file.rethrow_failure();
-    count_block(count, *reader, result, length.expected(), progress);
+    count_block(count, *reader, result, pass.length.counted().value_or(result.length_hint),
+                progress);
     if (count == 0) break;
-    length.decoded(result.input_frames);
+    const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
+    pass.length.decoded(static_cast<double>(pass.output_made) +
+                        output_of(block_end, info.rate, result.rate));
     guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
     mix_down.mix(frames.data(), count, mono);
-    const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
+    if (levels != nullptr) levels->count(mono.data(), count);
     while (next.first_input < block_end) open_next();
     for (OpenSegment& segment : open) {
       const std::int64_t from = std::max(segment.place.first_input, read_to) - read_to;
@@ -257,18 +265,69 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   if (open.empty()) open_next();
   end_front(true);
   segments.finish();
+  pass.output_made += static_cast<std::int64_t>(
+      std::llround(static_cast<double>(read_to) * result.rate / info.rate));
+}
+
+// The first change of shape between the parts of a sound, in the result's words.
+void note_change(const codec::SoundInfo& before, const codec::SoundInfo& after, double at,
+                 SoundResult& result) {
+  if (result.change) return;
+  result.change = ShapeChange{at, before.rate, after.rate, before.channels, after.channels};
+}
+
+// One pass over the open input, part after part (the mixed samples' levels counted into
+// `levels`, if given). The result holds what the input turned out to be.
+// `counted` holds the input's frames once they are counted, for this pass and the next.
+SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
+                     const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
+                     StopCheck& stop, ProgressListener& progress,
+                     std::optional<std::int64_t>& counted,
+                     const std::function<void(SegmentResult&)>& use,
+                     LevelSpread* levels = nullptr) {
+  codec::SoundReader* reader = opened.reader.get();
+  const codec::SoundInfo& info = reader->info();
+  const int output_rate = job.rate.value_or(default_rate_for(info.rate));
+  // A length the header claims is a hint: it tells the progress and a shortfall, and is
+  // refused at once only where the bytes make it a fact (LengthWatch).
+  LengthWatch length(input, info, output_rate, counted, stop);
+  PassState pass(length);
+  SoundResult& result = pass.result;
+  result.input_rate = info.rate;
+  result.length_hint = claimed_frames(info);
+  result.expected_frames = info.frames_known ? claimed_frames(info) : 0;
+  result.rate = output_rate;
+  double seconds = 0;  // the input's time before the part at hand
+  for (;;) {
+    const std::int64_t before = result.input_frames;
+    run_part(opened, spread, stages, guard, stop, progress, use, pass, levels);
+    seconds += static_cast<double>(result.input_frames - before) / reader->info().rate;
+    const codec::SoundInfo previous = reader->info();
+    if (!reader->error().empty() || !reader->next_part()) break;
+    note_change(previous, reader->info(), seconds, result);
+  }
+  const codec::Damage damage = reader->damage();
+  result.damaged_frames = damage.frames;
+  result.damaged_silence = damage.silent_seconds;
   return result;
 }
 
-// The largest magnitude of the input's samples as the conversion makes them.
-double measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
-                    const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress,
-                    std::optional<std::int64_t>& counted) {
-  SampleGuard guard;
+// The largest magnitude of the input's samples as the conversion makes them, and how the
+// input's own spread.
+struct MeasuredPeak {
   double peak = 0;
-  run_pass(input, opened, job, spread, SegmentStages{0, 0, 1.0, true}, guard, stop, progress,
-           counted, [&](SegmentResult& done) { peak = std::max(peak, done.peak); });
-  return peak;
+  LevelSpread levels;
+};
+MeasuredPeak measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
+                          const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress,
+                          std::optional<std::int64_t>& counted) {
+  SampleGuard guard;
+  MeasuredPeak measured;
+  run_pass(
+      input, opened, job, spread, SegmentStages{0, 0, 1.0, true, true}, guard, stop, progress,
+      counted, [&](SegmentResult& done) { measured.peak = std::max(measured.peak, done.peak); },
+      &measured.levels);
+  return measured;
 }
 
 // The peak --norm brings a file to: the level asked, but never above the highest the dither
@@ -291,15 +350,17 @@ bool is_copy(const codec::SoundInfo& info, const Job& job, const SoundSettings& 
          !settings.gain_db;
 }
 
-SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output,
+SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output, bool peaks,
                          StopCheck& stop, ProgressListener& progress) {
   const codec::SoundInfo& info = reader.info();
   SoundResult result;
   result.input_rate = info.rate;
   result.rate = info.rate;
-  result.expected_frames = claimed_frames(info);
+  result.length_hint = claimed_frames(info);
+  result.expected_frames = info.frames_known ? result.length_hint : 0;
   result.copied = true;
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
+  int steps = 0;
   std::string bytes(kBlockFrames, '\0');
   for (;;) {
     stop.end_if_stopped();
@@ -308,13 +369,15 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     const std::size_t count = reader.read_raw(data, bytes.size());
     file.rethrow_failure();
     for (std::size_t i = 0; i < count; ++i) data[i] ^= flip;
+    if (peaks) steps = std::max(steps, steps_from_midpoint(data, count));
     bytes.resize(count);
     output.write(bytes);
     result.sample_bytes += count;
     check_length(result.sample_bytes);
-    count_block(count, reader, result, result.expected_frames, progress);
+    count_block(count, reader, result, result.length_hint, progress);
     if (count == 0) break;
   }
+  if (peaks) result.peak = steps / 128.0;
   return result;
 }
 
@@ -378,17 +441,21 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
       raise_failure(FailureKind::TooLong);
     }
     PassProgress whole(progress, 0, 1);
-    const SoundResult result = copy_samples(*opened->reader, opened->file, output, stop, whole);
+    const SoundResult result =
+        copy_samples(*opened->reader, opened->file, output, settings.reports_peak, stop, whole);
     check_something_decoded(opened->reader->info(), result);
     finish_output(output, job, result, stop);
     return result;
   }
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
   bool gain_limited = false;
+  std::optional<LonePeak> lone_peak;
   std::optional<std::int64_t> counted;  // the input's frames, once counted
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const double peak = measure_peak(input, *opened, job, spread, stop, first, counted);
+    const MeasuredPeak measured = measure_peak(input, *opened, job, spread, stop, first, counted);
+    const double peak = measured.peak;
+    lone_peak = measured.levels.lone_peak();
     // Silence stays as it is: no gain makes a level of it.
     if (peak > 0) {
       gain = norm_target(*settings.peak_db) / peak;
@@ -402,11 +469,16 @@ SoundResult convert_sound(SeekableSource& input, ByteSink& given_output, const J
 
   SampleGuard guard;
   std::uint64_t clipped = 0;
-  SoundResult result = run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false},
-                                guard, stop, second, counted, [&](SegmentResult& done) {
-                                  output.write(done.bytes);
-                                  clipped += done.clipped;
-                                });
+  double peak = 0;
+  SoundResult result =
+      run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false, settings.reports_peak},
+               guard, stop, second, counted, [&](SegmentResult& done) {
+                 output.write(done.bytes);
+                 clipped += done.clipped;
+                 peak = std::max(peak, done.peak);
+               });
+  if (settings.reports_peak) result.peak = peak;
+  result.lone_peak = lone_peak;
   check_something_decoded(opened->reader->info(), result);
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();

@@ -6,9 +6,11 @@
 // input already at the output's rate is copied.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "convert/job.h"
+#include "convert/sample_levels.h"
 #include "convert/segment_plan.h"
 #include "convert/sound_settings.h"
 
@@ -20,17 +22,37 @@ class SeekableSource;
 class StopCheck;
 class WorkPool;
 
+// Where a sound's rate or channel count first changes (its parts converted each from its own).
+struct ShapeChange {
+  double at_seconds = 0;  // of the input's time
+  int from_rate = 0;
+  int to_rate = 0;
+  int from_channels = 0;
+  int to_channels = 0;
+};
+
 // A conversion that was done, and what the input turned out to be.
 struct SoundResult : JobResult {
   int input_rate = 0;
   std::int64_t input_frames = 0;     // the frames decoded
   std::int64_t expected_frames = 0;  // the frames the input's header gives (0: not given)
+  // The same, or a length its decoder does not trust: for the progress and to tell a file
+  // that holds less than it claims, never for a refusal.
+  std::int64_t length_hint = 0;
   std::string decode_error;          // the decoder's reason for ending early, if it did
   std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
   std::uint64_t infinite = 0;        // input samples infinite or beyond +120 dBFS, made silence
   double gain_db = 0;                // the gain applied (of --norm or --gain)
+  // The largest magnitude of the samples made, after the gain and before the dither (full
+  // scale 1), where the settings asked for it.
+  std::optional<double> peak;
+  // Where --norm measured a peak set by a few input samples far above the rest: those.
+  std::optional<LonePeak> lone_peak;
   bool gain_limited = false;         // --norm raised a nearly silent file by its most only
   bool copied = false;               // 8-bit samples at the output's rate, taken as they are
+  std::optional<ShapeChange> change;  // the first change of rate or channels, if any
+  std::int64_t damaged_frames = 0;   // frames the decoder passed over as damaged,
+  double damaged_silence = 0;        // and the seconds of silence given in their place
 };
 
 // How the work on a long sound is spread: the segments it is cut into (of this many output

@@ -13,6 +13,8 @@ struct SoundSettings {
   std::optional<double> peak_db;
   // A fixed gain in dB (clipping counted); with peak_db unset.
   std::optional<double> gain_db;
+  // The peak of the samples made, for a report: measured only when asked for.
+  bool reports_peak = false;
 };
 
 // The most a gain or --norm changes the level: beyond it a file is silence or all clipping,

@@ -13,6 +13,7 @@ set(CONVERT_SOURCES
   src/convert/riff_wave_conversion.cpp
   src/convert/sample_copy.cpp
   src/convert/sample_guard.cpp
+  src/convert/sample_levels.cpp
   src/convert/segment_plan.cpp
   src/convert/segment_work.cpp
   src/convert/segments_in_order.cpp

@@ -293,6 +293,12 @@ std::optional<FileIdentity> identity_of_path(const std::string& path) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+HostStatus directory_status(const std::string& path) {
+  struct stat status {};
+  if (host_calls.stat(path.c_str(), &status) != 0) return status_from_errno(errno);
+  return S_ISDIR(status.st_mode) ? HostStatus{} : status_from_errno(ENOTDIR);
+}
+
 std::optional<std::vector<std::string>> names_in_directory(const std::string& directory) {
   void* listing = host_calls.opendir(directory.c_str());
   if (listing == nullptr) return std::nullopt;

@@ -125,6 +125,9 @@ std::optional<FileIdentity> identity_of(Handle handle);
 std::optional<FileIdentity> identity_of_stored_file(Handle handle);
 // The file a path reaches, following symbolic links; nothing if it does not exist.
 std::optional<FileIdentity> identity_of_path(const std::string& path);
+// Whether `path` names a directory (by any links): a failure (NoSuchFile, NotADirectory...)
+// where it does not.
+HostStatus directory_status(const std::string& path);
 
 // The directory a path's last component lives in: "." for a bare name, "/" at the root.
 std::string directory_of(const std::string& path);

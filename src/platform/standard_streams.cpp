@@ -37,4 +37,9 @@ std::optional<int> standard_error_columns() {
 
 bool is_open_handle(Handle handle) { return host_calls.fcntl(handle, F_GETFD, 0) >= 0; }
 
+bool is_open_for_writing(Handle handle) {
+  const int flags = host_calls.fcntl(handle, F_GETFL, 0);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
 }  // namespace sndconv::platform

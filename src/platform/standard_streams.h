@@ -33,5 +33,7 @@ std::optional<int> standard_error_columns();
 
 // The descriptor is open (a closed standard output is a failure for the modes that write it).
 bool is_open_handle(Handle handle);
+// Whether an open handle was opened for writing (not read-only).
+bool is_open_for_writing(Handle handle);
 
 }  // namespace sndconv::platform

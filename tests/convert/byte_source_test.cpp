@@ -10,9 +10,9 @@
 
 #include "convert/raw_sample_conversion.h"
 #include "convert/sound_conversion.h"
-#include "convert/sound_fixtures.h"
 #include "support/memory_streams.h"
 #include "support/snd_form_bytes.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -48,7 +48,7 @@ TEST(ByteSource, TheRawCopyKeepsEveryByteOfShortReads) {
 
 TEST(ByteSource, TheDecoderGivesTheSameSamplesFromShortReads) {
   test_support::TempDirectory dir;
-  test::write_sine(dir / "in.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 1.0});
+  test_support::write_sine(dir / "in.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 1.0});
   const std::string file = test_support::read_file(dir / "in.flac");
   NeverStop go_on;
   MemorySource whole(file);

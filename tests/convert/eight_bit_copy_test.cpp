@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "convert/snd_header.h"
-#include "convert/sound_fixtures.h"
-#include "convert/sound_measures.h"
 #include "support/snd_bytes.h"
+#include "support/sound_files.h"
+#include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
@@ -29,12 +29,6 @@ std::string unsigned_samples() {
 // (and 24-bit) exactly; a float file as its own values.
 void write_eight_bit(const std::filesystem::path& path, int format, int rate, int channels,
                      const std::string& bytes) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   std::vector<short> samples;
   std::vector<float> floats;  // a float file's own values: libsndfile scales no float
   for (const char byte : bytes) {
@@ -44,11 +38,10 @@ void write_eight_bit(const std::filesystem::path& path, int format, int rate, in
     }
   }
   if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
-    sf_writef_float(file, floats.data(), static_cast<sf_count_t>(bytes.size()));
+    test_support::write_frames(path, format, rate, channels, floats);
   } else {
-    sf_writef_short(file, samples.data(), static_cast<sf_count_t>(bytes.size()));
+    test_support::write_frames(path, format, rate, channels, samples);
   }
-  sf_close(file);
 }
 
 TEST(EightBitCopy, SamplesAtTheOutputRateAreTheSndFilesBytes) {
@@ -67,7 +60,7 @@ TEST(EightBitCopy, SamplesAtTheOutputRateAreTheSndFilesBytes) {
   for (const Case& c : cases) {
     TempDirectory dir;
     write_eight_bit(dir / "in", c.format, 11000, 1, samples);
-    const test::InMemory out = test::convert_file(dir / "in", c.rate);
+    const test_support::InMemory out = test_support::convert_file(dir / "in", c.rate);
     EXPECT_TRUE(out.result.copied) << c.label;
     EXPECT_EQ(out.result.rate, 11000) << c.label;
     ASSERT_EQ(out.bytes.size(), SndHeader::kSize + samples.size()) << c.label;
@@ -98,7 +91,8 @@ TEST(EightBitCopy, AnythingElseIsConverted) {
   for (const Case& c : cases) {
     TempDirectory dir;
     write_eight_bit(dir / "in.wav", c.format, c.rate, c.channels, samples);
-    const test::InMemory out = test::convert_file(dir / "in.wav", 11000, c.settings);
+    const test_support::InMemory out =
+        test_support::convert_file(dir / "in.wav", 11000, c.settings);
     EXPECT_FALSE(out.result.copied) << c.label;
     EXPECT_FALSE(out.bytes.substr(SndHeader::kSize) == samples) << c.label;
   }
@@ -123,7 +117,7 @@ TEST(EightBitCopy, SoundOnTheGridInAnyFormKeepsItsBytes) {
   for (const Case& c : cases) {
     TempDirectory dir;
     write_eight_bit(dir / "in.wav", c.format, 11000, c.channels, samples);
-    const test::InMemory out = test::convert_file(dir / "in.wav", 11000);
+    const test_support::InMemory out = test_support::convert_file(dir / "in.wav", 11000);
     EXPECT_FALSE(out.result.copied) << c.label;
     ASSERT_EQ(out.bytes.size(), SndHeader::kSize + samples.size()) << c.label;
     EXPECT_TRUE(out.bytes.substr(SndHeader::kSize) == samples) << c.label;

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "convert/snd_header.h"
-#include "convert/sound_fixtures.h"
-#include "convert/sound_measures.h"
+#include "support/sound_files.h"
+#include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
 namespace sndconv {
 namespace {
 
-using test::convert_file;
+using test_support::convert_file;
 using test_support::TempDirectory;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -81,8 +81,8 @@ TEST(SampleSafety, BadSamplesChangeTheOutputOnlyWithinTheFilterAroundThem) {
   constexpr std::size_t kCount = 10;
   // The resampler's filter at 44100 -> 22000 reaches 4 ms each way; a little more is allowed.
   constexpr double kWindowSeconds = 0.005;
-  test::write_frames(dir / "clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
-                     damaged_sine(0.5, 0, 0, 0));
+  test_support::write_frames(dir / "clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
+                             damaged_sine(0.5, 0, 0, 0));
   const std::string clean = convert_file(dir / "clean.wav", 22000).bytes;
   struct Case {
     std::string label;
@@ -99,9 +99,9 @@ TEST(SampleSafety, BadSamplesChangeTheOutputOnlyWithinTheFilterAroundThem) {
   };
   std::string nan_bytes;
   for (const Case& c : cases) {
-    test::write_frames(dir / "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
-                       damaged_sine(0.5, kStart, kCount, c.bad));
-    const test::InMemory bad = convert_file(dir / "bad.wav", 22000);
+    test_support::write_frames(dir / "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
+                               damaged_sine(0.5, kStart, kCount, c.bad));
+    const test_support::InMemory bad = convert_file(dir / "bad.wav", 22000);
     ASSERT_EQ(bad.bytes.size(), clean.size()) << c.label;
     EXPECT_EQ(bad.result.not_numbers, c.not_numbers) << c.label;
     EXPECT_EQ(bad.result.infinite, c.infinite) << c.label;
@@ -134,8 +134,8 @@ TEST(SampleSafety, EveryChannelsSamplesAreGuarded) {
   for (const double sample : damaged_sine(0.5, 0, 0, 0)) frames.insert(frames.end(), 2, sample);
   frames[2 * 1500 + 1] = std::numeric_limits<double>::quiet_NaN();
   frames.back() = kInfinity;
-  test::write_frames(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, frames);
-  const test::InMemory converted = convert_file(dir / "stereo.wav", 22000);
+  test_support::write_frames(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, frames);
+  const test_support::InMemory converted = convert_file(dir / "stereo.wav", 22000);
   EXPECT_EQ(converted.result.not_numbers, 1U);
   EXPECT_EQ(converted.result.infinite, 1U);
   EXPECT_EQ(converted.result.clipped, 0U);
@@ -145,16 +145,16 @@ TEST(SampleSafety, EveryChannelsSamplesAreGuarded) {
 TEST(SampleSafety, AnInfinityInAQuietSoundCostsAtMostTwoSteps) {
   TempDirectory dir;
   constexpr double kLevel = 0.02;  // -34 dBFS, 2.6 steps
-  test::write_frames(dir / "clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
-                     damaged_sine(kLevel, 0, 0, 0));
+  test_support::write_frames(dir / "clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
+                             damaged_sine(kLevel, 0, 0, 0));
   const std::string clean = convert_file(dir / "clean.wav", 22000).bytes;
   // On the sine's crest, where silence in its place is the most change.
   const std::vector<double> sine = damaged_sine(kLevel, 0, 0, 0);
   const auto crest = static_cast<std::size_t>(
       std::max_element(sine.begin() + 20000, sine.begin() + 20101) - sine.begin());
   for (const double bad : {kInfinity, -kInfinity}) {
-    test::write_frames(dir / "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
-                       damaged_sine(kLevel, crest, 1, bad));
+    test_support::write_frames(dir / "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1,
+                               damaged_sine(kLevel, crest, 1, bad));
     const std::string bytes = convert_file(dir / "bad.wav", 22000).bytes;
     ASSERT_EQ(bytes.size(), clean.size());
     int most = 0;

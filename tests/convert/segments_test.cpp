@@ -20,9 +20,9 @@
 #include "convert/silence_gate.h"
 #include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
-#include "convert/sound_fixtures.h"
 #include "convert/work_pool.h"
 #include "support/memory_streams.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -80,7 +80,7 @@ std::string tone_pause_noise(const TempDirectory& dir) {
     frames.push_back(left);
     frames.push_back(right);
   }
-  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, frames);
+  test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, frames);
   return test_support::read_file(dir / "in.wav");
 }
 
@@ -145,7 +145,7 @@ std::string gated_across_joins(int length, int joins,
     }
   }
   TempDirectory dir;
-  test::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, samples);
+  test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22000, 1, samples);
   const std::string file = test_support::read_file(dir / "in.wav");
   const std::string uncut = samples_of(file, kSegmentLength, 1);
   EXPECT_EQ(uncut.size(), samples.size());
@@ -177,29 +177,24 @@ TEST(Segments, TheGateDecidesRunsAcrossTheJoinsAsInOnePiece) {
   }
 }
 
-TEST(Segments, TheGateHoldsSilenceAcrossTheJoinsAsInOnePiece) {
+TEST(Segments, TheGateBridgesSilenceAcrossTheJoinsAsInOnePiece) {
   constexpr auto kRun = static_cast<int>(SilenceGate::kShortestRun);
-  constexpr auto kHold = static_cast<int>(SilenceGate::kHold);
+  const auto bridge = static_cast<int>(SilenceGate::bridge_at(22000));
   constexpr double kLow = SilenceGate::kLow / 2;
-  // Silence held on from a run to the first sample after the join, and back from a run to
-  // the last before it: each decided by the run's last sample, the gate's reach away.
-  constexpr int kLength = 9000;
+  // A gap as long as a bridge between two runs, the join just inside its start or its end:
+  // each decided by the far run's first samples, the gate's reach away.
+  constexpr int kLength = 2000;
   constexpr int kJoins = 48;
-  const auto hold_at = [](int at) {
-    if ((at / kLength) % 2 == 0) {
-      return std::vector<Laid>{{at - kHold - kRun + 1, kRun, 0},
-                               {at - kHold + 1, kHold + 50, kLow}};
-    }
-    return std::vector<Laid>{{at - 50, kHold + 49, kLow}, {at + kHold - 1, kRun, 0}};
+  const auto bridge_at = [bridge](int at) {
+    const int start = (at / kLength) % 2 == 0 ? at - 1 : at - bridge + 1;
+    return std::vector<Laid>{{start - kRun, kRun, 0},
+                             {start, bridge, kLow},
+                             {start + bridge, kRun, 0}};
   };
-  const std::string uncut = gated_across_joins(kLength, kJoins, hold_at);
+  const std::string uncut = gated_across_joins(kLength, kJoins, bridge_at);
   for (int join = 1; join <= kJoins; ++join) {
-    const int at = join * kLength;
-    if (join % 2 == 0) {
-      EXPECT_TRUE(all_midpoints(uncut, at - kHold, at + 1)) << at;
-    } else {
-      EXPECT_TRUE(all_midpoints(uncut, at - 1, at + kHold + kRun - 1)) << at;
-    }
+    const Laid gap = bridge_at(join * kLength)[1];
+    EXPECT_TRUE(all_midpoints(uncut, gap.start - kRun, gap.start + bridge + kRun)) << gap.start;
   }
 }
 

@@ -3,7 +3,6 @@
 // that holds it as it is.
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "codec/sound_reader.h"
 #include "convert/source_file.h"
 #include "support/memory_streams.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -24,14 +24,7 @@ TEST(SixteenBitRead, EveryValueIsItsOwnOver32768) {
   for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
                            SF_FORMAT_W64 | SF_FORMAT_PCM_16, SF_FORMAT_AU | SF_FORMAT_PCM_16}) {
     test_support::TempDirectory dir;
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 2;
-    info.format = format;
-    SNDFILE* file = sf_open((dir / "in").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << format;
-    sf_writef_short(file, values.data(), static_cast<sf_count_t>(values.size() / 2));
-    sf_close(file);
+    test_support::write_frames(dir / "in", format, 22050, 2, values);
 
     test_support::MemorySource source(test_support::read_file(dir / "in"));
     SourceFile bytes(source);

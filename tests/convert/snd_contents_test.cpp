@@ -408,6 +408,22 @@ std::vector<BrokenCase> broken_cases() {
   return cases;
 }
 
+// An empty sample's offset points at nothing that is read: in the fixed part, over a
+// descriptor or past the end, the file is read all the same. (With data, each is refused
+// above.)
+TEST(SndForms, AnEmptySamplesOffsetIsNotChecked) {
+  for (const std::uint32_t offset : {0U, 0x72U + 4, 0x10000U}) {
+    NewerSnd snd = test_support::three_sample_snd();
+    snd.descriptors[1].data_at = offset;
+    snd.descriptors[1].data.clear();
+    snd.descriptors[1].data_bytes = 0;
+    const SndContents contents = contents_of(snd.bytes());
+    ASSERT_EQ(contents.notes.size(), 3U) << offset;
+    EXPECT_EQ(contents.notes[1].data_bytes, 0U) << offset;
+    EXPECT_EQ(contents.notes[2].data_bytes, 11000U) << offset;
+  }
+}
+
 TEST(SndForms, LayoutsThatDoNotAddUpFailTheFile) {
   for (const BrokenCase& c : broken_cases()) {
     try {

@@ -11,27 +11,27 @@
 
 #include "convert/player_rates.h"
 #include "convert/snd_header.h"
-#include "convert/sound_fixtures.h"
-#include "convert/sound_measures.h"
 #include "failure/stop_check.h"
 #include "support/memory_streams.h"
 #include "support/snd_bytes.h"
+#include "support/sound_files.h"
+#include "support/sound_measures.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
 namespace sndconv {
 namespace {
 
-using test::convert_file;
-using test::fit_sine;
-using test::InMemory;
-using test::NeverStop;
-using test::SineFile;
-using test::SineFit;
-using test::steady_part;
-using test::write_frames;
+using test_support::convert_file;
+using test_support::fit_sine;
+using test_support::InMemory;
+using test_support::NeverStop;
+using test_support::SineFile;
+using test_support::SineFit;
+using test_support::steady_part;
 using test_support::TempDirectory;
 using test_support::write_file;
+using test_support::write_frames;
 
 struct Converted {
   test_support::SndHeaderFields fields;
@@ -124,12 +124,14 @@ TEST(SoundConversion, AnInputCutShortIsConvertedAsFarAsItGoesAndSaysSo) {
   };
   for (const auto& [name, format] : cases) {
     TempDirectory dir;
-    test::write_sine(dir / name, {format, 44100, 2, 2.0, 440, -6});
+    test_support::write_sine(dir / name, {format, 44100, 2, 2.0, 440, -6});
     const std::string whole = test_support::read_file(dir / name);
     write_file(dir / name, whole.substr(0, whole.size() / 2));
     const InMemory converted = convert_file(dir / name, 22000);
     const SoundResult& result = converted.result;
-    EXPECT_EQ(result.expected_frames, 88200) << name;
+    // The WAV's data size is its length; a FLAC header's total is a hint only.
+    EXPECT_EQ(result.expected_frames, name == "cut.wav" ? 88200 : 0) << name;
+    EXPECT_EQ(result.length_hint, 88200) << name;
     EXPECT_GT(result.input_frames, 20000) << name;
     EXPECT_LT(result.input_frames, 66150) << name;
     EXPECT_EQ(converted.bytes.size(), SndHeader::kSize + result.sample_bytes) << name;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/riff_wave.h"
 #include "support/snd_bytes.h"
 
 namespace sndconv {
@@ -14,27 +15,26 @@ namespace {
 
 using test_support::little_endian;
 
-// "RIFF", a size, "WAVE", then `chunks`.
-std::string riff(const std::string& chunks) {
-  return "RIFF" + little_endian(0, 4) + "WAVE" + chunks;
-}
+// "RIFF", a size that says nothing, "WAVE", then `chunks`.
+std::string riff(const std::string& chunks) { return test_support::riff_wave(chunks, 0); }
 
-std::string chunk(const std::string& tag, const std::string& body) {
-  return tag + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body +
-         (body.size() % 2 == 1 ? std::string(1, '\0') : "");
-}
+using test_support::riff_chunk;
 
 // A format block of `tag` and `bits`, extensible ones with `sub_format`.
 std::string format_block(int tag, int bits, int sub_format = 0) {
-  std::string block = little_endian(static_cast<std::uint16_t>(tag), 2) + little_endian(2, 2) +
-                      little_endian(44100, 4) + little_endian(176400, 4) + little_endian(4, 2) +
-                      little_endian(static_cast<std::uint16_t>(bits), 2);
+  std::string extension;
   if (tag == 0xFFFE) {
-    block += little_endian(22, 2) + little_endian(static_cast<std::uint16_t>(bits), 2) +
-             little_endian(3, 4) + little_endian(static_cast<std::uint16_t>(sub_format), 2) +
-             std::string(14, '\x11');
+    extension = little_endian(22, 2) + little_endian(static_cast<std::uint16_t>(bits), 2) +
+                little_endian(3, 4) + little_endian(static_cast<std::uint16_t>(sub_format), 2) +
+                std::string(14, '\x11');
   }
-  return block;
+  return test_support::wave_format_block({.tag = tag,
+                                          .channels = 2,
+                                          .rate = 44100,
+                                          .bits = bits,
+                                          .byte_rate = 176400,
+                                          .block_align = 4,
+                                          .extension = extension});
 }
 
 TEST(WaveSampleForm, TheFormatBlockAmongTheChunks) {
@@ -44,16 +44,17 @@ TEST(WaveSampleForm, TheFormatBlockAmongTheChunks) {
     std::optional<WaveSampleForm> form;
   };
   const std::vector<Case> cases = {
-      {"canonical", riff(chunk("fmt ", format_block(1, 16))), WaveSampleForm{1, 16}},
+      {"canonical", riff(riff_chunk("fmt ", format_block(1, 16))), WaveSampleForm{1, 16}},
       {"after an odd chunk, padded",
-       riff(chunk("LIST", "abc") + chunk("fmt ", format_block(3, 32))), WaveSampleForm{3, 32}},
-      {"extensible", riff(chunk("fmt ", format_block(0xFFFE, 24, 1))), WaveSampleForm{1, 24}},
-      {"no format block", riff(chunk("data", "xyz")), std::nullopt},
-      {"cut off", riff(chunk("fmt ", format_block(1, 16))).substr(0, 30), std::nullopt},
-      {"extensible, cut off", riff(chunk("fmt ", format_block(0xFFFE, 16, 1))).substr(0, 45),
+       riff(riff_chunk("LIST", "abc") + riff_chunk("fmt ", format_block(3, 32))),
+       WaveSampleForm{3, 32}},
+      {"extensible", riff(riff_chunk("fmt ", format_block(0xFFFE, 24, 1))), WaveSampleForm{1, 24}},
+      {"no format block", riff(riff_chunk("data", "xyz")), std::nullopt},
+      {"cut off", riff(riff_chunk("fmt ", format_block(1, 16))).substr(0, 30), std::nullopt},
+      {"extensible, cut off", riff(riff_chunk("fmt ", format_block(0xFFFE, 16, 1))).substr(0, 45),
        std::nullopt},
       {"a chunk size beyond the bytes",
-       riff(chunk("JUNK", "ab")).replace(16, 4, "\xFF\xFF\xFF\xFF"), std::nullopt},
+       riff(riff_chunk("JUNK", "ab")).replace(16, 4, "\xFF\xFF\xFF\xFF"), std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<WaveSampleForm> form = wave_sample_form(c.header);

@@ -29,6 +29,7 @@
 #include "e2e/piped_program.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
+#include "support/launch.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -131,28 +132,12 @@ class RunningProgram {
                  const std::function<void()>& in_child = {}) {
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(err[1], 2);
-      ::setsid();
-      for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        ::signal(signal_number, SIG_DFL);
-      }
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (in_child) in_child();
-      std::vector<char*> argv{const_cast<char*>(SNDCONV_BINARY)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(SNDCONV_BINARY, argv.data());
-      ::_exit(121);
-    }
+    pid_ = test_support::launch_program(SNDCONV_BINARY, {.dir = dir,
+                                                         .args = args,
+                                                         .err = err[1],
+                                                         .own_session = true,
+                                                         .default_signals = true,
+                                                         .in_child = in_child});
     ::close(err[1]);
     err_ = err[0];
     ::fcntl(err_, F_SETFL, O_NONBLOCK);
@@ -184,7 +169,7 @@ class RunningProgram {
     const bool ended = eventually([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; }, patience);
     if (!ended) return std::nullopt;
     pid_ = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return test_support::exit_status_of(raw);
   }
 
   int wait_for_exit() {
@@ -194,7 +179,7 @@ class RunningProgram {
     bool ended = false;
     read_until(
         err_, err_bytes_, ended, [](const std::string&) { return false; }, kPipePatience);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return test_support::exit_status_of(raw);
   }
 
  private:

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/sound_fixtures.h"
+#include "support/sound_files.h"
 #include "e2e/run_program.h"
 #include "support/claimed_lengths.h"
 #include "support/temp_directory.h"
@@ -41,13 +41,13 @@ constexpr double kSecondOfWork = 1.0;
 constexpr const char* kSizeLimit = "ulimit -f 65536";
 
 void write_tone(const fs::path& path, int format, int rate, int channels, double seconds) {
-  test::SineFile spec;
+  test_support::SineFile spec;
   spec.format = format;
   spec.rate = rate;
   spec.channels = channels;
   spec.seconds = seconds;
   spec.level_db = -6;
-  test::write_sine(path, spec);
+  test_support::write_sine(path, spec);
 }
 
 std::string tone_bytes(int format, int rate, int channels, double seconds) {

@@ -62,11 +62,7 @@ std::string stereo_wav() {
       samples += test_support::little_endian(static_cast<std::uint16_t>(value), 2);
     }
   }
-  std::string wav = wav_file(2, 22050, samples);
-  // wav_file writes an 8-bit format block; this one's samples are 16 bits.
-  wav.replace(32, 4, test_support::little_endian(4, 2) + test_support::little_endian(16, 2));
-  wav.replace(28, 4, test_support::little_endian(22050 * 4, 4));
-  return wav;
+  return test_support::wave_file({.channels = 2, .rate = 22050, .bits = 16}, samples);
 }
 
 // Every mode reads a pipe and "-" as it reads the same file by name: the same bytes out.

@@ -24,6 +24,7 @@
 #include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
+#include "support/launch.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -317,7 +318,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesNoMadeUpAddress) {
   EXPECT_NE(help.out.find("  -v, --verbose "), std::string::npos) << help.out;
   const RunResult version = run_args(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("sndconv 1.2.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
+  EXPECT_TRUE(version.out.starts_with("sndconv 1.3.0\nCopyright (c) 2026 Sorvo\nLicense MIT"))
       << version.out;
 }
 
@@ -386,20 +387,10 @@ long peak_memory_of(const TempDirectory& dir, const std::vector<std::string>& ar
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string sanitizer_options =
       (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=0";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("ASAN_OPTIONS", sanitizer_options.c_str(), 1);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(120);
-    std::vector<char*> argv{const_cast<char*>(SNDCONV_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(SNDCONV_BINARY, argv.data());
-    _exit(121);
-  }
+  const pid_t pid = test_support::launch_program(
+      SNDCONV_BINARY, {.dir = dir.path(), .args = args, .in_child = [&sanitizer_options] {
+                         setenv("ASAN_OPTIONS", sanitizer_options.c_str(), 1);
+                       }});
   int raw = 0;
   struct rusage usage {};
   if (pid < 0 || wait4(pid, &raw, 0, &usage) != pid || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {

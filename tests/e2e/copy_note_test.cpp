@@ -10,6 +10,7 @@
 #include "e2e/dialogue.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
+#include "support/riff_wave.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -22,12 +23,9 @@ using test_support::write_file;
 // A RIFF WAVE file of `data` with a format block of `tag` and `bits`, its other fields as an
 // 8-bit mono file at 11025 Hz has them: the dialogue shows the same numbers for each.
 std::string wave_of(int tag, int bits, const std::string& data, const std::string& before = "") {
-  const std::string fmt = little_endian(static_cast<std::uint16_t>(tag), 2) + little_endian(1, 2) +
-                          little_endian(11025, 4) + little_endian(11025, 4) + little_endian(1, 2) +
-                          little_endian(static_cast<std::uint16_t>(bits), 2);
-  const std::string body = "WAVE" + before + "fmt " + little_endian(16, 4) + fmt + "data" +
-                           little_endian(static_cast<std::uint32_t>(data.size()), 4) + data;
-  return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
+  return test_support::wave_file(
+      {.tag = tag, .rate = 11025, .bits = bits, .byte_rate = 11025, .block_align = 1}, data,
+      before);
 }
 
 // The key for the first screen, then the three answers.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/riff_wave.h"
 #include "support/snd_bytes.h"
 
 namespace sndconv::e2e {
@@ -120,23 +121,7 @@ inline std::string unexplained_report(int code) {
   return "\r\nError code " + number + ". Error code " + number + " is unexplainable.\r\n";
 }
 
-// A canonical RIFF WAVE file: "RIFF", size, "WAVE", a 16-byte fmt chunk, "data", length,
-// the samples. `extra` goes between the fmt chunk and the data chunk.
-inline std::string wav_file(std::int16_t channels, std::int32_t rate, const std::string& samples,
-                            const std::string& extra = "") {
-  std::string fmt;
-  fmt += little_endian(1, 2);  // PCM
-  fmt += little_endian(static_cast<std::uint16_t>(channels), 2);
-  fmt += little_endian(static_cast<std::uint32_t>(rate), 4);
-  fmt += little_endian(static_cast<std::uint32_t>(rate * channels), 4);
-  fmt += little_endian(static_cast<std::uint16_t>(channels), 2);
-  fmt += little_endian(8, 2);
-  std::string body = "WAVE";
-  body += "fmt " + little_endian(16, 4) + fmt;
-  body += extra;
-  body += "data" + little_endian(static_cast<std::uint32_t>(samples.size()), 4) + samples;
-  return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
-}
+using test_support::wav_file;
 
 // Bytes 0..255 repeated: every byte value, 0x1A and CR LF among them.
 inline std::string pattern_bytes(std::size_t count) {

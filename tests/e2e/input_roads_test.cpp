@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/sound_fixtures.h"
 #include "e2e/dialogue.h"
 #include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "support/encoded_fixture.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -31,7 +31,7 @@ namespace sndconv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using sndconv::test::write_frames;
+using sndconv::test_support::write_frames;
 using test_support::Encoding;
 using test_support::read_file;
 using test_support::sine_frames;
@@ -320,44 +320,63 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   EXPECT_EQ(read_file(dir / "out.snd").size(), 44U + 30000U);
 }
 
-// Only the LFE of a 5.1 file sounds: the output is silence, for each format whose channel
-// order is its own (and so carries no map), whichever decoder reads it.
-TEST(InputRoads, TheLowFrequencyChannelOfAFormatsOwnOrderIsLeftOut) {
+// Each channel of a 5.1 file in a format whose channel order is its own (and so carries no
+// map), whichever decoder reads it, weighs in the mix by its place: the LFE alone is
+// silence, the centre alone 0.293 of its level, a rear channel alone 0.146.
+TEST(InputRoads, TheChannelsOfAFormatsOwnOrderWeighByTheirPlaces) {
   struct Case {
     const char* name;
     int sndfile_format;  // 0: written by FFmpeg
     Encoding encoding;
-    std::size_t lfe;  // where the LFE is in the samples written
+    std::size_t lfe, centre, rear;  // where each is in the samples written
   };
   const Case cases[] = {
       // libsndfile writes the channels as given: in each format's own order.
-      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3},
-      {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {nullptr, nullptr, 22050, 6}, 5},
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {nullptr, nullptr, 22050, 6}, 3, 2, 4},
+      {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {nullptr, nullptr, 22050, 6}, 5, 1, 3},
       // FFmpeg takes them in its own order (the LFE fourth) and writes each format's.
-      {"Ogg Opus", 0, {"ogg", "libopus", 48000, 6}, 3},
-      {"Matroska FLAC", 0, {"matroska", "flac", 44100, 6}, 3},
+      {"Ogg Opus", 0, {"ogg", "libopus", 48000, 6}, 3, 2, 4},
+      {"Matroska FLAC", 0, {"matroska", "flac", 44100, 6}, 3, 2, 4},
   };
+  const double sum = 2 + 2 * std::sqrt(2.0);
   for (const Case& c : cases) {
-    TempDirectory dir;
-    std::vector<float> samples = sine_frames(c.encoding.rate, 6, 1, 60, 0.9);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      if (i % 6 != c.lfe) samples[i] = 0;
+    const std::pair<std::size_t, double> places[] = {
+        {c.lfe, 0}, {c.centre, std::sqrt(2.0) / sum}, {c.rear, std::sqrt(0.5) / sum}};
+    for (const auto& [channel, weight] : places) {
+      SCOPED_TRACE(std::string(c.name) + ", channel " + std::to_string(channel));
+      TempDirectory dir;
+      std::vector<float> samples = sine_frames(c.encoding.rate, 6, 1, 60, 0.9);
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (i % 6 != channel) samples[i] = 0;
+      }
+      if (c.sndfile_format != 0) {
+        write_frames(dir / "in.x", c.sndfile_format, c.encoding.rate, 6, samples);
+      } else {
+        write_encoded((dir / "in.x").string(), c.encoding, samples);
+      }
+      const ShellRun run = shell(dir.path(), "$P -q -o out.snd in.x");
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string output = read_file(dir / "out.snd");
+      ASSERT_GT(output.size(), 44U);
+      if (weight == 0) {
+        // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
+        int loudest = 0;
+        for (std::size_t i = 44; i < output.size(); ++i) {
+          loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
+        }
+        EXPECT_LE(loudest, 2);
+        continue;
+      }
+      // The sine's level by its power (a lossy codec moves single samples more), within
+      // what the dither and the codec move it.
+      double power = 0;
+      for (std::size_t i = 44; i < output.size(); ++i) {
+        const double level = (static_cast<unsigned char>(output[i]) - 0x80) / 128.0;
+        power += level * level;
+      }
+      const double amplitude = std::sqrt(2 * power / static_cast<double>(output.size() - 44));
+      EXPECT_NEAR(20 * std::log10(amplitude / (0.9 * weight)), 0, 0.3) << run.err;
     }
-    if (c.sndfile_format != 0) {
-      write_frames(dir / "lfe.x", c.sndfile_format, c.encoding.rate, 6, samples);
-    } else {
-      write_encoded((dir / "lfe.x").string(), c.encoding, samples);
-    }
-    const ShellRun run = shell(dir.path(), "$P -q -o lfe.snd lfe.x");
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-    const std::string output = read_file(dir / "lfe.snd");
-    ASSERT_GT(output.size(), 44U) << c.name;
-    // A lossy codec leaks a trace of the LFE into the others: within a step of silence.
-    int loudest = 0;
-    for (std::size_t i = 44; i < output.size(); ++i) {
-      loudest = std::max(loudest, std::abs(static_cast<unsigned char>(output[i]) - 0x80));
-    }
-    EXPECT_LE(loudest, 2) << c.name;
   }
 }
 

@@ -98,6 +98,31 @@ TEST(OutputNames, StandardOutputByAnyNameIsTheDescriptor) {
   const RunResult closed = run_shell(dir, "$SNDCONV -o fd/7 in.wav");
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(closed.err, "sndconv: fd/7: Bad file descriptor\n");
+  // One open only for reading is said to be so, and nothing is written through it.
+  const RunResult read_only = run_shell(dir, "$SNDCONV -o fd/3 in.wav 3<in.wav");
+  EXPECT_EQ(read_only.status, 1);
+  EXPECT_EQ(read_only.err, "sndconv: fd/3: not open for writing\n");
+  EXPECT_TRUE(read_file(dir / "in.wav") == kWav);
+}
+
+// A folder for the outputs that is not there is one usage error before any work, however
+// many files there are.
+TEST(OutputNames, AMissingOutputFolderIsOneErrorBeforeAnyWork) {
+  TempDirectory dir;
+  write_file(dir / "a.wav", kWav);
+  write_file(dir / "b.wav", kWav);
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing", "sndconv: -d missing: No such file or directory\n"},
+      {"a.wav", "sndconv: -d a.wav: Not a directory\n"},
+  };
+  for (const auto& [folder, err] : cases) {
+    const RunResult run = run_shell(dir, "$SNDCONV -d " + folder + " a.wav b.wav");
+    EXPECT_EQ(run.status, 2) << folder;
+    EXPECT_EQ(run.err, err);
+  }
+  const std::string bytes = std::to_string(kWav.size()) + " bytes";
+  EXPECT_EQ(contents_of(dir.path()),
+            (std::vector<std::string>{"a.wav: " + bytes, "b.wav: " + bytes}));
 }
 
 // Each spelling of an output, and what the directory holds afterwards.

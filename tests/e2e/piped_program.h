@@ -22,6 +22,8 @@
 #include <string_view>
 #include <thread>
 
+#include "support/launch.h"
+
 namespace sndconv::e2e {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -124,26 +126,9 @@ class PipedProgram {
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(null, 2);
-      ::setsid();
-      // The test runner may ignore or block signals; the program must start as from a shell.
-      for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        ::signal(signal_number, SIG_DFL);
-      }
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      char* argv[] = {const_cast<char*>(SNDCONV_BINARY), nullptr};
-      ::execv(argv[0], argv);
-      ::_exit(121);
-    }
+    pid_ = test_support::launch_program(
+        SNDCONV_BINARY,
+        {.dir = dir, .in = in[0], .out = out[1], .own_session = true, .default_signals = true});
     ::close(in[0]);
     ::close(out[1]);
     input_ = in[1];
@@ -217,7 +202,7 @@ class PipedProgram {
       if (out_ended_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       int raw = 0;
       if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        status_ = test_support::exit_status_of(raw);
         read_until(
             output_, out_, out_ended_, [](const std::string&) { return false; },
             std::chrono::milliseconds(200));

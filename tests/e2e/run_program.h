@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built program with a given standard input in a directory of its own, and
-// collects its standard output, standard error and exit status. Real files, real processes.
+// collects its standard output, standard error and exit status, through the tests' one
+// launcher (support/launch.h). Real files, real processes.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,8 +15,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/launch.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -51,37 +54,26 @@ struct RunOptions {
 
 // Standard input comes from a file holding `input`; stdout and stderr go through pipes (so
 // that a file-size limit set for the program does not cut them). Standard error is read
-// after standard output has ended: the program writes only a few lines to it.
+// after standard output has ended: the program writes only a few lines to it. No controlling
+// terminal: the program must see plain files only.
 inline RunResult run_program(const std::filesystem::path& dir, const std::string& input,
                              const RunOptions& options = {}) {
   test_support::TempDirectory io;
   test_support::write_file(io / "stdin", input);
-  const std::string in_path = (io / "stdin").string();
-
-  std::vector<std::string> argv_strings{SNDCONV_BINARY};
-  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
+  const int in = open((io / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    if (in < 0 || chdir(dir.c_str()) != 0) _exit(120);
-    dup2(in, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-    // No controlling terminal: the program must see plain files only.
-    setsid();
-    if (options.in_child) options.in_child();
-    execv(argv[0], argv.data());
-    _exit(121);
+  if (in < 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
   }
+  const pid_t pid = test_support::launch_program(SNDCONV_BINARY, {.dir = dir,
+                                                                  .args = options.args,
+                                                                  .in = in,
+                                                                  .out = out_pipe[1],
+                                                                  .err = err_pipe[1],
+                                                                  .own_session = true,
+                                                                  .in_child = options.in_child});
+  close(in);
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
@@ -89,7 +81,7 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
   result.err = read_to_end(err_pipe[0]);
   int raw = 0;
   waitpid(pid, &raw, 0);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  result.status = test_support::exit_status_of(raw);
   return result;
 }
 
@@ -112,23 +104,7 @@ inline RunResult run_shell(const test_support::TempDirectory& dir, const std::st
 // process id, for a test that signals it while it runs.
 inline pid_t start_program_quietly(const std::filesystem::path& dir,
                                    std::vector<std::string> args) {
-  std::vector<std::string> argv_strings{SNDCONV_BINARY};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    execv(argv[0], argv.data());
-    _exit(121);
-  }
-  return pid;
+  return test_support::launch_program(SNDCONV_BINARY, {.dir = dir, .args = std::move(args)});
 }
 
 }  // namespace sndconv::e2e

@@ -17,6 +17,7 @@
 
 #include "e2e/dialogue.h"
 #include "e2e/run_program.h"
+#include "support/riff_wave.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -28,13 +29,7 @@ using test_support::write_file;
 
 // A mono WAV file of `bits`-bit samples of format `tag` (1 PCM, 3 float), `data` their bytes.
 std::string mono_wav(int tag, int bits, std::int32_t rate, const std::string& data) {
-  const int bytes_per_sample = bits / 8;
-  std::string body = "WAVEfmt " + little_endian(16, 4) + little_endian(tag, 2) +
-                     little_endian(1, 2) + little_endian(static_cast<std::uint32_t>(rate), 4) +
-                     little_endian(static_cast<std::uint32_t>(rate * bytes_per_sample), 4) +
-                     little_endian(bytes_per_sample, 2) + little_endian(bits, 2);
-  body += "data" + little_endian(static_cast<std::uint32_t>(data.size()), 4) + data;
-  return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
+  return test_support::wave_file({.tag = tag, .rate = rate, .bits = bits}, data);
 }
 
 std::string float_wav(std::int32_t rate, const std::vector<float>& samples) {
@@ -43,13 +38,13 @@ std::string float_wav(std::int32_t rate, const std::vector<float>& samples) {
   return mono_wav(3, 32, rate, data);
 }
 
-// A 1000 Hz sine at `level_db` dBFS, 16-bit.
-std::string sine_wav(std::int32_t rate, double seconds, double level_db) {
+// A sine of `hertz` (1000 Hz unless told) at `level_db` dBFS, 16-bit.
+std::string sine_wav(std::int32_t rate, double seconds, double level_db, double hertz = 1000) {
   std::string data;
   const double amplitude = 32767 * std::pow(10.0, level_db / 20);
   for (int i = 0; i < static_cast<int>(seconds * rate); ++i) {
     const auto value =
-        static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * 1000 * i / rate)));
+        static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hertz * i / rate)));
     data += little_endian(static_cast<std::uint16_t>(value), 2);
   }
   return mono_wav(1, 16, rate, data);
@@ -111,6 +106,53 @@ std::function<void()> piped_input(const std::string& bytes) {
     dup2(ends[0], 0);
     close(ends[0]);
   };
+}
+
+// -v's peak is the level the gain made, before the dither: a sine whose crests fall on
+// output samples (550 Hz at 22000 Hz) reads as its own level, beyond full scale too, with the
+// clipped samples counted.
+TEST(SoundLevels, VerboseTellsTheLevelMadeBeforeTheDither) {
+  TempDirectory dir;
+  write_file(dir / "sine.wav", sine_wav(44100, 1.0, -12, 550));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--norm=-20"}, "peak -20.0 dBFS\n"},
+      {{"--gain=-20"}, "peak -32.0 dBFS\n"},
+      {{}, "peak -12.0 dBFS\n"},
+  };
+  for (const auto& [level, line] : cases) {
+    std::vector<std::string> args = {"-fv", "-o", "out.snd"};
+    args.insert(args.end(), level.begin(), level.end());
+    args.push_back("sine.wav");
+    const RunResult run = run_args(dir, args);
+    EXPECT_EQ(run.status, 0) << line;
+    EXPECT_TRUE(run.err.ends_with(", " + line)) << run.err;
+  }
+  const RunResult loud = run_args(dir, {"-fv", "--gain=20", "-o", "out.snd", "sine.wav"});
+  EXPECT_NE(loud.err.find(", peak +8.0 dBFS, clipped "), std::string::npos) << loud.err;
+  // Without -v, no peak.
+  const RunResult quiet = run_args(dir, {"-f", "--norm=-20", "-o", "out.snd", "sine.wav"});
+  EXPECT_EQ(quiet.err.find("peak"), std::string::npos) << quiet.err;
+}
+
+// One stray float sample far above the sound: --norm follows it, as its rule says, and says
+// so by name; a sound's own peak gets no such word.
+TEST(SoundLevels, NormNamesALonePeakAndFollowsIt) {
+  TempDirectory dir;
+  std::vector<float> tone;
+  for (int i = 0; i < 3 * 44100; ++i) {
+    tone.push_back(static_cast<float>(0.5 * std::sin(2 * M_PI * 1000 * i / 44100)));
+  }
+  write_file(dir / "tone.wav", float_wav(44100, tone));
+  tone[44100] = 1000;  // +60 dBFS
+  write_file(dir / "spike.wav", float_wav(44100, tone));
+  const RunResult spike = run_args(dir, {"-fq", "--norm", "-o", "out.snd", "spike.wav"});
+  EXPECT_EQ(spike.status, 0);
+  EXPECT_EQ(spike.err,
+            "sndconv: spike.wav: warning: its peak is 1 sample at +60.0 dBFS, 66 dB over the "
+            "rest: --norm follows them; use --gain\n");
+  const RunResult tone_run = run_args(dir, {"-fq", "--norm", "-o", "out.snd", "tone.wav"});
+  EXPECT_EQ(tone_run.status, 0);
+  EXPECT_EQ(tone_run.err, "");
 }
 
 TEST(SoundLevels, NormReadsAPipeTwiceAsAFile) {

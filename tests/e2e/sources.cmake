@@ -13,6 +13,7 @@ set(E2E_TEST_SOURCES
   tests/e2e/copy_note_test.cpp
   tests/e2e/batch_test.cpp
   tests/e2e/input_roads_test.cpp
+  tests/e2e/flac_files_test.cpp
   tests/e2e/output_names_test.cpp
   tests/e2e/claimed_lengths_test.cpp
 )

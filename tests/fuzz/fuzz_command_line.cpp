@@ -95,13 +95,15 @@ void check_conversion(std::string_view data) {
   }
 }
 
-// What a file's contents say holds together: every sound inside the file, no more than the
-// forms allow, and the header this program writes always read as what it wrote.
+// What a file's contents say holds together: every sound with data inside the file (an empty
+// one's offset points at nothing read), no more than the forms allow, and the header this
+// program writes always read as what it wrote.
 void check_contents(std::string_view data, const SndContents& contents) {
   check(!contents.notes.empty() && contents.notes.size() <= kMostDescriptors,
         "a number of sounds no form has");
   for (const SndNote& note : contents.notes) {
-    check(note.data_offset <= data.size() && data.size() - note.data_offset >= note.data_bytes,
+    check(note.data_bytes == 0 ||
+              (note.data_offset <= data.size() && data.size() - note.data_offset >= note.data_bytes),
           "a sound's data is outside the file");
   }
   if (contents.form == SndForm::Newer) {
@@ -148,8 +150,10 @@ void check_export(std::string_view data, const SndContents& contents) {
     check(result.sample_bytes == range.bytes && result.rate == contents.rate,
           "the export's sample count or rate is wrong");
     const auto wav = test_support::read_wav_data(sink.bytes);
-    check(wav.has_value() && wav->rate == contents.rate &&
-              wav->samples == data.substr(range.offset, range.bytes),
+    // An empty sound's offset may lie anywhere: it holds nothing.
+    const std::string_view bytes =
+        range.bytes == 0 ? std::string_view() : data.substr(range.offset, range.bytes);
+    check(wav.has_value() && wav->rate == contents.rate && wav->samples == bytes,
           "the WAV does not hold the sound's bytes");
   }
 }

@@ -1,8 +1,12 @@
 #pragma once
 // What the fuzz targets run the console on: keys made of the fuzz bytes as a redirected
-// standard input or a terminal's keyboard delivers them, a display that checks every drawing
+// standard input (through the program's own reader of one) or a terminal's keyboard delivers
+// them, a display that checks every drawing
 // call against the grid's bounds, and a check that fails loudly. The same pieces serve the
 // replay of the fuzz inputs in the unit tests.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include "failure/program_end.h"
 #include "platform/console_ports.h"
 #include "platform/key_decoder.h"
+#include "platform/key_input.h"
 
 namespace sndconv::fuzz {
 
@@ -53,42 +58,45 @@ class FuzzKeys : public platform::KeyInput {
   std::string log_;
 };
 
-// The bytes of a redirected standard input, one key each, in the way the program reads them:
-// a line feed that does not follow a carriage return comes as a carriage return and then the
-// line feed; at the end comes the end of input, again and again.
-class ByteKeys final : public FuzzKeys {
+// The bytes of a redirected standard input, read by the program's own reader of one
+// (platform::RedirectedKeys) from an in-memory file that holds them: one key a byte, a lone
+// line feed as a carriage return and then the line feed, and at the end the end of input,
+// again and again.
+class RedirectedFuzzKeys final : public FuzzKeys {
  public:
-  explicit ByteKeys(std::string_view bytes) : bytes_(bytes) {}
+  explicit RedirectedFuzzKeys(std::string_view bytes) : fd_(file_of(bytes)), keys_(fd_) {}
+  ~RedirectedFuzzKeys() override { ::close(fd_); }
+  RedirectedFuzzKeys(const RedirectedFuzzKeys&) = delete;
+  RedirectedFuzzKeys& operator=(const RedirectedFuzzKeys&) = delete;
 
   platform::InputEvent next_event() override {
-    if (line_feed_due_) {
-      line_feed_due_ = false;
-      return deliver("\n");
-    }
-    if (ended_ || next_ == bytes_.size()) {
+    platform::InputEvent event = keys_.next_event();
+    if (event.kind == platform::InputEventKind::EndOfInput) {
       ended_ = true;
-      return {platform::InputEventKind::EndOfInput, {}};
+      return event;
     }
-    char byte = bytes_[next_++];
-    const bool lone_line_feed = byte == '\n' && !after_carriage_return_;
-    after_carriage_return_ = byte == '\r';
-    if (lone_line_feed) {
-      line_feed_due_ = true;
-      byte = '\r';
-    }
-    return deliver(std::string(1, byte));
+    check(event.kind == platform::InputEventKind::Key, "a redirected input gave no key");
+    return deliver(std::move(event.key));
   }
-  // A file always has something to read until a read has met its end.
-  bool key_waiting() override { return line_feed_due_ || !ended_; }
-  // Bytes of a file are not keys typed ahead: only a line feed that was due goes.
-  void discard_waiting() override { line_feed_due_ = false; }
+  bool key_waiting() override { return keys_.key_waiting(); }
+  void discard_waiting() override { keys_.discard_waiting(); }
   bool ended() const override { return ended_; }
 
  private:
-  std::string_view bytes_;
-  std::size_t next_ = 0;
-  bool after_carriage_return_ = false;
-  bool line_feed_due_ = false;
+  static int file_of(std::string_view bytes) {
+    const int fd = ::memfd_create("fuzz-keys", MFD_CLOEXEC);
+    check(fd >= 0, "no in-memory file for the keys");
+    while (!bytes.empty()) {
+      const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+      check(put > 0, "the keys' in-memory file refuses them");
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    check(::lseek(fd, 0, SEEK_SET) == 0, "the keys' in-memory file does not rewind");
+    return fd;
+  }
+
+  int fd_;
+  platform::RedirectedKeys keys_;
   bool ended_ = false;
 };
 
@@ -183,8 +191,10 @@ struct FuzzConsoleSetup {
 class FuzzConsole {
  public:
   FuzzConsole(const FuzzConsoleSetup& setup, std::string_view keys)
-      : byte_keys_(keys), keyboard_keys_(keys), display_(setup.width, setup.height),
-        keys_(setup.keyboard ? static_cast<FuzzKeys&>(keyboard_keys_) : byte_keys_),
+      : redirected_keys_(keys),
+        keyboard_keys_(keys),
+        display_(setup.width, setup.height),
+        keys_(setup.keyboard ? static_cast<FuzzKeys&>(keyboard_keys_) : redirected_keys_),
         console_(host(setup)) {}
   FuzzConsole(const FuzzConsole&) = delete;
   FuzzConsole& operator=(const FuzzConsole&) = delete;
@@ -215,7 +225,7 @@ class FuzzConsole {
     return h;
   }
 
-  ByteKeys byte_keys_;
+  RedirectedFuzzKeys redirected_keys_;
   KeyboardKeys keyboard_keys_;
   CheckingDisplay display_;
   FuzzKeys& keys_;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogue/channels/file_test_helpers.h"
+#include "support/child_process.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -16,7 +16,7 @@ namespace sndconv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using files_test::run_in_child;
+using test_support::run_in_child;
 using test_support::TempDirectory;
 using test_support::WorkingDirectory;
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "dialogue/channels/file_test_helpers.h"
 #include "platform/host_calls.h"
 #include "platform/signals.h"
+#include "support/child_process.h"
 
 namespace sndconv::platform {
 namespace {
@@ -59,7 +59,7 @@ std::string session_on_a_new_terminal(const std::string& terminal, bool refuse_a
                                       bool settings_unreadable, bool restore_interrupted) {
   int report[2];
   if (::pipe(report) != 0) return "no pipe";
-  const int result = files_test::run_in_child([&]() -> int {
+  const int result = test_support::run_in_child([&]() -> int {
     ::close(report[0]);
     if (::setsid() < 0) return 1;
     const int fd = ::open(terminal.c_str(), O_RDWR);  // it becomes the controlling terminal

@@ -10,7 +10,7 @@
 
 #include "platform/console_ports.h"
 
-namespace sndconv::testing {
+namespace sndconv::test_support {
 
 class ScriptedKeys : public platform::KeyInput {
  public:
@@ -136,4 +136,4 @@ std::string row_text(const Grid& grid, int row) {
   return text;
 }
 
-}  // namespace sndconv::testing
+}  // namespace sndconv::test_support

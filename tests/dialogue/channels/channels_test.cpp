@@ -20,6 +20,7 @@
 #include "dialogue/channels/built_in_devices.h"
 #include "dialogue/channels/file_test_helpers.h"
 #include "dialogue/device_failure/device_failure.h"
+#include "support/child_process.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -27,12 +28,12 @@ namespace sndconv {
 namespace {
 
 namespace fs = std::filesystem;
-using files_test::all_byte_values;
-using files_test::failure_code;
-using files_test::run_in_child;
-using files_test::User;
+using test_support::all_byte_values;
+using test_support::failure_code;
 using test_support::read_file;
+using test_support::run_in_child;
 using test_support::TempDirectory;
+using test_support::User;
 using test_support::WorkingDirectory;
 using test_support::write_file;
 

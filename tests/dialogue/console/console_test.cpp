@@ -13,8 +13,8 @@
 namespace sndconv {
 namespace {
 
-using testing::FakeHost;
-using testing::row_text;
+using test_support::FakeHost;
+using test_support::row_text;
 
 TEST(Console, FitRuleMovesAnItemThatDoesNotFitToTheNextRow) {
   struct Case {

@@ -13,8 +13,8 @@
 namespace sndconv {
 namespace {
 
-using testing::FakeHost;
-using testing::row_text;
+using test_support::FakeHost;
+using test_support::row_text;
 
 std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
 
@@ -28,7 +28,7 @@ const std::string kBreak = "{break}";
 const std::string kResize = "{resize}";
 
 // Named keys go as one key, markers as their events, anything else one key per character.
-void script(testing::ScriptedKeys& keys, const std::vector<std::string>& entries) {
+void script(test_support::ScriptedKeys& keys, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     if (entry == kGap) {
       keys.gap();

@@ -11,8 +11,8 @@
 namespace sndconv {
 namespace {
 
-using testing::FakeHost;
-using testing::row_text;
+using test_support::FakeHost;
+using test_support::row_text;
 
 const std::string kRatePrompt = "Please enter 1,2, or 3 for the sampling rate: ";
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "dialogue/channels/channels.h"
-#include "dialogue/channels/file_test_helpers.h"
 #include "dialogue/console/console.h"
+#include "support/child_process.h"
 #include "support/console_fakes.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
@@ -18,8 +18,8 @@
 namespace sndconv {
 namespace {
 
-using testing::FakeHost;
-using testing::row_text;
+using test_support::FakeHost;
+using test_support::row_text;
 
 TEST(ErrorReporter, KnownCodeSoundsTheToneAndExplainsItself) {
   FakeHost fake;
@@ -97,7 +97,7 @@ TEST(ErrorReporter, FatalReportOnTheScreen) {
   const std::string line =
       "Disk full in line No line number in module SNDCONV  at address 003D:0001";
   test_support::TempDirectory dir(test_support::WorkingDirectory::Inside);
-  const int status = files_test::run_in_child([&] {
+  const int status = test_support::run_in_child([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
