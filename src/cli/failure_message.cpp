@@ -26,6 +26,8 @@ std::string decode_text(const Failure& failure) {
   switch (decoding->fault()) {
     case DecodeFault::NothingDecoded:
       return "no sample of it could be decoded (" + failure.detail() + ")";
+    case DecodeFault::NoRate:
+      return "its rate (0 Hz) is none a sound file has";
     case DecodeFault::KnownFormat:
       return "no decoder here reads this file (" + failure.detail() + ")";
     case DecodeFault::NotInstalled:

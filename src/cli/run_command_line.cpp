@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/batch_progress.h"
+#include "cli/export_sounds.h"
 #include "cli/failure_message.h"
 #include "cli/file_failure.h"
 #include "cli/file_report.h"
@@ -25,14 +26,13 @@
 #include "cli/shared_stop.h"
 #include "cli/shown_name.h"
 #include "cli/shown_numbers.h"
-#include "cli/export_sounds.h"
 #include "cli/usage.h"
 #include "convert/float_fields.h"
 #include "convert/probe.h"
 #include "convert/raw_sample_conversion.h"
 #include "convert/riff_wave_conversion.h"
-#include "convert/snd_header.h"
 #include "convert/snd_contents.h"
+#include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
 #include "convert/work_pool.h"
 #include "failure/program_end.h"
@@ -157,13 +157,21 @@ void warn_of_lone_peak(const Options& options, const Job& job, const SoundResult
   const double over = 20 * std::log10(lone.peak / lone.rest);
   warn(report, job.input,
        "its peak is " + counted(lone.samples, "sample", "samples") + " at " +
-           measured_level_text(20 * std::log10(lone.peak), options.glyphs) +
-           " dBFS, " + std::to_string(std::lround(over)) +
+           measured_level_text(20 * std::log10(lone.peak), options.glyphs) + " dBFS, " +
+           std::to_string(std::lround(over)) +
            " dB over the rest: --norm follows them; use --gain");
 }
 
 void report_conversion(const Options& options, const Job& job, const SoundResult& result,
                        FileReport& report) {
+  // A rate no recording is made at: most likely a damaged header, which makes hours of a
+  // second's sound.
+  constexpr int kLeastUsualRate = 1000;
+  if (result.input_rate < kLeastUsualRate) {
+    warn(report, job.input,
+         "its rate is " + std::to_string(result.input_rate) + " Hz: " +
+             duration_text(static_cast<double>(result.sample_bytes) / result.rate) + " of output");
+  }
   warn_of_lone_peak(options, job, result, report);
   std::string unusual;
   if (result.not_numbers > 0) {
@@ -205,15 +213,14 @@ void report_conversion(const Options& options, const Job& job, const SoundResult
                  "damaged frames skipped") +
              ": " + seconds_text(result.damaged_silence) + " s of silence in their place");
   }
-  if (!result.decode_error.empty() ||
-      (result.expected_frames > 0 && result.input_frames < result.expected_frames)) {
+  // The whole's length as the header gives it, trusted or not; none where it gives none. A
+  // file that holds less than its header claims ends early, whatever the claim.
+  const std::int64_t whole = std::max(result.expected_frames, result.length_hint);
+  if (!result.decode_error.empty() || (whole > 0 && result.input_frames < whole)) {
     const double rate = result.input_rate;
-    // The whole's length as the header gives it, trusted or not; none where it gives none.
-    const std::int64_t whole = std::max(result.expected_frames, result.length_hint);
     std::string text =
-        "input ends early: " + seconds_text(static_cast<double>(result.input_frames) / rate) +
-        " s" + (whole > 0 ? " of " + seconds_text(static_cast<double>(whole) / rate) + " s" : "") +
-        " converted";
+        "input ends early: " + duration_text(static_cast<double>(result.input_frames) / rate) +
+        (whole > 0 ? " of " + duration_text(static_cast<double>(whole) / rate) : "") + " converted";
     if (!result.decode_error.empty()) text += " (" + result.decode_error + ")";
     warn(report, job.input, text);
   }
@@ -265,8 +272,7 @@ void make_output(const Options& options, const Job& job, const FilesRead& read, 
   }
 }
 
-void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs,
-               StopCheck& stop) {
+void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs, StopCheck& stop) {
   InputFile input(input_path, nullptr, stop);
   const SndContents contents = read_snd_contents(input);
   std::string lines;
@@ -323,8 +329,8 @@ struct RunFiles {
 
 // One file's work and what it has to say. A failing file is reported and the others still
 // go; a stop ends the file where it is (its output never appears) and is kept in the report.
-FileReport do_file(const Options& options, std::size_t index, const RunFiles& files,
-                   WorkPool& pool, StopCheck& stop, ProgressListener* progress) {
+FileReport do_file(const Options& options, std::size_t index, const RunFiles& files, WorkPool& pool,
+                   StopCheck& stop, ProgressListener* progress) {
   const SameOutput& outputs = files.outputs;
   FileReport report;
   const std::string& input = options.files[index];

@@ -16,6 +16,14 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
+std::string duration_text(double seconds) {
+  if (seconds < 60) return seconds_text(seconds) + " s";
+  const auto whole = static_cast<std::uint64_t>(seconds);
+  if (whole < 3600) return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+  const std::uint64_t minutes = whole / 60;
+  return with_thousands(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
 std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
   return with_thousands(count) + " " + std::string(count == 1 ? one : many);
 }

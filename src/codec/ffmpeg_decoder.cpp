@@ -166,10 +166,11 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
     refusal.reason = "decodes no sample of it" + (error_.empty() ? "" : " (" + error_ + ")");
     return false;
   }
-  info_.rate = frame_->sample_rate > 0 ? frame_->sample_rate : codec_->sample_rate;
+  // No rate (0) is the reader's to refuse, as a damaged header.
+  info_.rate = std::max(frame_->sample_rate > 0 ? frame_->sample_rate : codec_->sample_rate, 0);
   info_.channels = static_cast<int>(pending_.size() / static_cast<std::size_t>(frame_->nb_samples));
-  if (info_.rate < 1 || info_.channels < 1) {
-    refusal.reason = "the file has no channels or no rate";
+  if (info_.channels < 1) {
+    refusal.reason = "the file has no channels";
     return false;
   }
   // A length from a container's header or from a guess at the bit rate is no count of the

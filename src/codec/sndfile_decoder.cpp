@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "codec/aiff_rate.h"
 #include "codec/channel_layouts.h"
 #include "codec/library_lock.h"
 #include "codec/virtual_io.h"
@@ -110,6 +112,43 @@ std::vector<ChannelPlace> channel_places(SNDFILE* handle, const SF_INFO& info) {
     return fixed_order_places(ChannelOrder::Vorbis, info.channels);
   }
   return {};
+}
+
+// The header's rate, 0 where it gives none: for AIFF, where the library makes a rate under
+// 1 Hz (0 among them) 1 Hz, the field itself says.
+int rate_of(VirtualFile& bytes, const SF_INFO& info) {
+  if (info.samplerate < 1) return 0;
+  if (info.samplerate == 1 && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+    const std::optional<double> field = aiff_rate_field(bytes);
+    if (field && !(*field >= 1)) return 0;
+  }
+  return info.samplerate;
+}
+
+// A container of fixed-size samples, whose count the library makes of the bytes there.
+bool counts_bytes(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_OGG:
+    case SF_FORMAT_MPEG:
+      return false;
+    default:
+      break;
+  }
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct Handle {
@@ -214,8 +253,8 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
     return nullptr;
   }
   refusal.recognised = true;
-  if (sf_info.channels < 1 || sf_info.samplerate < 1) {
-    refusal.reason = "the file has no channels or no rate";
+  if (sf_info.channels < 1) {
+    refusal.reason = "the file has no channels";
     return nullptr;
   }
   // Floats from integer formats are scaled to ±1; a float file's own values pass as they are.
@@ -223,13 +262,14 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
   auto frames = static_cast<std::int64_t>(sf_info.frames);
   const bool known = frames != SF_COUNT_MAX;
   if (!known) frames = 0;
-  SoundInfo info{sf_info.samplerate,
+  SoundInfo info{rate_of(bytes, sf_info),
                  sf_info.channels,
                  frames,
                  known,
                  known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
-                 channel_places(handle.file, sf_info)};
+                 channel_places(handle.file, sf_info),
+                 known && bytes.length() != kUnknownLength && counts_bytes(sf_info.format)};
   info.data_size_zero = unsized != nullptr;
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
                                           reads_shorts(sf_info.format), std::move(unsized));

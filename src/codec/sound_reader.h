@@ -22,7 +22,7 @@ namespace sndconv::codec {
 enum class SampleFormat { UnsignedEightBit, SignedEightBit, Other };
 
 struct SoundInfo {
-  int rate = 0;
+  int rate = 0;  // 0 where the header gives none
   int channels = 0;
   // The frames the file holds, as the decoder reckons them; 0 when it does not know them
   // (then `frames_known` is false, and the file is decoded to its end).
@@ -35,6 +35,9 @@ struct SoundInfo {
   // Per channel, its place by the file's channel map or its format's fixed order; empty
   // when neither gives one.
   std::vector<ChannelPlace> places;
+  // Whether `frames` is a fact: samples of a fixed size, every byte of them in a file of known
+  // length. Any other count is a claim of the header's, which the bytes may not bear out.
+  bool frames_certain = false;
   // A WAV whose data size said 0 with samples after it, read to the end of the file.
   bool data_size_zero = false;
 };

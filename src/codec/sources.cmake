@@ -2,6 +2,7 @@
 # headers. FFmpeg's decoder is a plug-in of its own (below): the program's codec loads it when a
 # file calls for it, and links none of FFmpeg's libraries.
 set(CODEC_SOURCES
+  src/codec/aiff_rate.cpp
   src/codec/channel_layouts.cpp
   src/codec/ffmpeg_plugin.cpp
   src/codec/flac_decoder.cpp

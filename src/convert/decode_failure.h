@@ -1,6 +1,7 @@
 #pragma once
 // An input no decoder can take (NotDecodable): either none reads it at all, or one opens it
-// and not one sample comes out. The detail holds each decoder's own reason.
+// and not one sample comes out, or its header gives no rate. The detail holds each decoder's
+// own reason.
 
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@ enum class DecodeFault {
   UnknownFormat,   // no decoder reads it, and it looks like no format at all
   NothingDecoded,  // a decoder opened it, and no sample came out
   NotInstalled,    // no decoder reads it, and one that might is a plug-in not installed
+  NoRate,          // a decoder opened it, and its header gives a rate of 0
 };
 
 class DecodeFailure : public Failure {

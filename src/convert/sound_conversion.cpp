@@ -5,25 +5,29 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/resampler.h"
 #include "codec/sound_reader.h"
 #include "convert/byte_stream.h"
-#include "convert/source_file.h"
 #include "convert/decode_failure.h"
+#include "convert/length_claim.h"
+#include "convert/length_watch.h"
 #include "convert/mix_down.h"
+#include "convert/open_input.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
 #include "convert/quantiser.h"
-#include "convert/sample_levels.h"
 #include "convert/sample_guard.h"
+#include "convert/sample_levels.h"
 #include "convert/segment_plan.h"
 #include "convert/segment_work.h"
 #include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
 #include "convert/snd_header.h"
+#include "convert/source_file.h"
 #include "failure/failure.h"
 #include "failure/stop_check.h"
 
@@ -46,19 +50,6 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
 
-std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
-  codec::OpenRefusal refusal;
-  std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
-  file.rethrow_failure();
-  if (!reader) {
-    const DecodeFault fault = refusal.not_installed ? DecodeFault::NotInstalled
-                              : refusal.known_format ? DecodeFault::KnownFormat
-                                                     : DecodeFault::UnknownFormat;
-    throw DecodeFailure(fault, refusal.reasons);
-  }
-  return reader;
-}
-
 // An input of which not one sample decoded is no sound, unless it says it holds none.
 void check_something_decoded(const codec::SoundInfo& info, const SoundResult& result) {
   if (result.input_frames > 0 || (info.frames_known && info.frames == 0 &&
@@ -68,11 +59,6 @@ void check_something_decoded(const codec::SoundInfo& info, const SoundResult& re
   throw DecodeFailure(DecodeFault::NothingDecoded, result.decode_error.empty()
                                                        ? "the decoder gave no samples"
                                                        : result.decode_error);
-}
-
-// The output's length for a whole input, as the resampler makes it.
-double expected_output(std::int64_t frames, int input_rate, int output_rate) {
-  return std::round(static_cast<double>(frames) * output_rate / input_rate);
 }
 
 // The share of the job one pass over the input is.
@@ -90,35 +76,24 @@ class PassProgress final : public ProgressListener {
   double share_;
 };
 
-// Counts the frames decoded, tells the progress, and notes why the input ended.
+// Counts the frames decoded, tells the progress (a share of the `whole` frames, 0: not known),
+// and notes why the input ended.
 void count_block(std::size_t count, const codec::SoundReader& reader, SoundResult& result,
-                 ProgressListener& progress) {
+                 std::int64_t whole, ProgressListener& progress) {
   if (count == 0) {
     if (!reader.error().empty()) result.decode_error = reader.error();
     return;
   }
   result.input_frames += static_cast<std::int64_t>(count);
-  if (result.length_hint > 0) {
-    progress.update(std::min(1.0, static_cast<double>(result.input_frames) /
-                                      static_cast<double>(result.length_hint)));
+  if (whole > 0) {
+    progress.update(
+        std::min(1.0, static_cast<double>(result.input_frames) / static_cast<double>(whole)));
   }
 }
 
 void check_length(std::uint64_t sample_bytes) {
   if (sample_bytes > kMostSampleBytes) raise_failure(FailureKind::TooLong);
 }
-
-// The input open for decoding, from its start.
-SeekableSource& from_start(SeekableSource& input) {
-  input.seek(0);
-  return input;
-}
-
-struct OpenInput {
-  explicit OpenInput(SeekableSource& input) : file(from_start(input)), reader(open_reader(file)) {}
-  SourceFile file;
-  std::unique_ptr<codec::SoundReader> reader;  // reads `file`: declared after it
-};
 
 // A segment whose input is being read: kept for a helper thread, or worked on here as it
 // comes.
@@ -147,9 +122,11 @@ Buffer take_spare(std::vector<Buffer>& spares) {
 
 // What a pass over the input keeps from one of its parts to the next.
 struct PassState {
+  explicit PassState(LengthWatch& watch) : length(watch) {}
   SoundResult result;
   SpareMemory spare;
   std::int64_t output_made = 0;  // the output samples of the parts before
+  LengthWatch& length;           // told of each block's output
 };
 
 // The part of the open input at hand (all of it, unless its rate or channels change part way),
@@ -258,12 +235,15 @@ void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stag
     stop.end_if_stopped();
     const std::size_t count = reader->read(frames.data(), block_frames);
     file.rethrow_failure();
-    count_block(count, *reader, result, progress);
+    count_block(count, *reader, result, pass.length.counted().value_or(result.length_hint),
+                progress);
     if (count == 0) break;
+    const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
+    pass.length.decoded(static_cast<double>(pass.output_made) +
+                        output_of(block_end, info.rate, result.rate));
     guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
     mix_down.mix(frames.data(), count, mono);
     if (levels != nullptr) levels->count(mono.data(), count);
-    const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
     while (next.first_input < block_end) open_next();
     for (OpenSegment& segment : open) {
       const std::int64_t from = std::max(segment.place.first_input, read_to) - read_to;
@@ -285,8 +265,8 @@ void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stag
   if (open.empty()) open_next();
   end_front(true);
   segments.finish();
-  pass.output_made += static_cast<std::int64_t>(std::llround(
-      static_cast<double>(read_to) * result.rate / info.rate));
+  pass.output_made += static_cast<std::int64_t>(
+      std::llround(static_cast<double>(read_to) * result.rate / info.rate));
 }
 
 // The first change of shape between the parts of a sound, in the result's words.
@@ -298,27 +278,26 @@ void note_change(const codec::SoundInfo& before, const codec::SoundInfo& after, 
 
 // One pass over the open input, part after part (the mixed samples' levels counted into
 // `levels`, if given). The result holds what the input turned out to be.
+// `counted` holds the input's frames once they are counted, for this pass and the next.
 SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
                      const SegmentSpread& spread, SegmentStages stages, SampleGuard& guard,
                      StopCheck& stop, ProgressListener& progress,
+                     std::optional<std::int64_t>& counted,
                      const std::function<void(SegmentResult&)>& use,
                      LevelSpread* levels = nullptr) {
   codec::SoundReader* reader = opened.reader.get();
   const codec::SoundInfo& info = reader->info();
-  PassState pass;
+  const int output_rate = job.rate.value_or(default_rate_for(info.rate));
+  // A length the header claims is a hint: it tells the progress and a shortfall, and is
+  // refused at once only where the bytes make it a fact (LengthWatch).
+  LengthWatch length(input, info, output_rate, counted, stop);
+  PassState pass(length);
   SoundResult& result = pass.result;
   result.input_rate = info.rate;
+  result.length_hint = claimed_frames(info);
+  result.expected_frames = info.frames_known ? claimed_frames(info) : 0;
+  result.rate = output_rate;
   result.data_size_zero = info.data_size_zero;
-  // A length the decoder only guesses at (a header it does not trust) tells the progress,
-  // never a shortfall or a refusal.
-  result.length_hint = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
-  result.expected_frames = info.frames_known ? result.length_hint : 0;
-  result.rate = job.rate.value_or(default_rate_for(info.rate));
-  // A pipe's frame count is a guess of the decoder's until its end.
-  if (input.known_length() && expected_output(result.expected_frames, info.rate, result.rate) >
-                                  static_cast<double>(kMostSampleBytes)) {
-    raise_failure(FailureKind::TooLong);
-  }
   double seconds = 0;  // the input's time before the part at hand
   for (;;) {
     const std::int64_t before = result.input_frames;
@@ -341,13 +320,13 @@ struct MeasuredPeak {
   LevelSpread levels;
 };
 MeasuredPeak measure_peak(SeekableSource& input, OpenInput& opened, const Job& job,
-                          const SegmentSpread& spread, StopCheck& stop,
-                          ProgressListener& progress) {
+                          const SegmentSpread& spread, StopCheck& stop, ProgressListener& progress,
+                          std::optional<std::int64_t>& counted) {
   SampleGuard guard;
   MeasuredPeak measured;
   run_pass(
       input, opened, job, spread, SegmentStages{0, 0, 1.0, true, true}, guard, stop, progress,
-      [&](SegmentResult& done) { measured.peak = std::max(measured.peak, done.peak); },
+      counted, [&](SegmentResult& done) { measured.peak = std::max(measured.peak, done.peak); },
       &measured.levels);
   return measured;
 }
@@ -372,13 +351,13 @@ bool is_copy(const codec::SoundInfo& info, const Job& job, const SoundSettings& 
          !settings.gain_db;
 }
 
-SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output,
-                         bool peaks, StopCheck& stop, ProgressListener& progress) {
+SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink& output, bool peaks,
+                         StopCheck& stop, ProgressListener& progress) {
   const codec::SoundInfo& info = reader.info();
   SoundResult result;
   result.input_rate = info.rate;
   result.rate = info.rate;
-  result.length_hint = std::max<std::int64_t>({info.frames, info.declared_frames, 0});
+  result.length_hint = claimed_frames(info);
   result.expected_frames = info.frames_known ? result.length_hint : 0;
   result.copied = true;
   result.data_size_zero = info.data_size_zero;
@@ -397,7 +376,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
     output.write(bytes);
     result.sample_bytes += count;
     check_length(result.sample_bytes);
-    count_block(count, reader, result, progress);
+    count_block(count, reader, result, result.length_hint, progress);
     if (count == 0) break;
   }
   if (peaks) result.peak = steps / 128.0;
@@ -460,12 +439,15 @@ SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, c
   }
   auto opened = std::make_unique<OpenInput>(input);
   if (is_copy(opened->reader->info(), job, settings)) {
-    const auto frames = std::max<std::int64_t>(opened->reader->info().frames, 0);
-    if (input.known_length() && static_cast<std::uint64_t>(frames) > kMostSampleBytes) {
+    // Its output is no longer than its input: only a count that is certain is refused before
+    // the copy, any other once the bytes copied pass the limit.
+    const codec::SoundInfo& info = opened->reader->info();
+    if (info.frames_certain && makes_too_long(claimed_frames(info), info.rate, info.rate)) {
       raise_failure(FailureKind::TooLong);
     }
     PassProgress whole(progress, 0, 1);
-    const SoundResult result = copy_samples(*opened->reader, opened->file, output, settings.reports_peak, stop, whole);
+    const SoundResult result =
+        copy_samples(*opened->reader, opened->file, output, settings.reports_peak, stop, whole);
     check_something_decoded(opened->reader->info(), result);
     finish_output(output, job, result, stop);
     return result;
@@ -473,9 +455,10 @@ SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, c
   double gain = settings.gain_db ? std::pow(10.0, *settings.gain_db / 20.0) : 1.0;
   bool gain_limited = false;
   std::optional<LonePeak> lone_peak;
+  std::optional<std::int64_t> counted;  // the input's frames, once counted
   if (measures) {
     PassProgress first(progress, 0, 0.5);
-    const MeasuredPeak measured = measure_peak(input, *opened, job, spread, stop, first);
+    const MeasuredPeak measured = measure_peak(input, *opened, job, spread, stop, first, counted);
     const double peak = measured.peak;
     lone_peak = measured.levels.lone_peak();
     // Silence stays as it is: no gain makes a level of it.
@@ -492,13 +475,13 @@ SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, c
   SampleGuard guard;
   std::uint64_t clipped = 0;
   double peak = 0;
-  SoundResult result = run_pass(
-      input, *opened, job, spread, SegmentStages{0, 0, gain, false, settings.reports_peak},
-      guard, stop, second, [&](SegmentResult& done) {
-        output.write(done.bytes);
-        clipped += done.clipped;
-        peak = std::max(peak, done.peak);
-      });
+  SoundResult result =
+      run_pass(input, *opened, job, spread, SegmentStages{0, 0, gain, false, settings.reports_peak},
+               guard, stop, second, counted, [&](SegmentResult& done) {
+                 output.write(done.bytes);
+                 clipped += done.clipped;
+                 peak = std::max(peak, done.peak);
+               });
   if (settings.reports_peak) result.peak = peak;
   result.lone_peak = lone_peak;
   check_something_decoded(opened->reader->info(), result);

@@ -36,7 +36,9 @@ struct SoundResult : JobResult {
   int input_rate = 0;
   std::int64_t input_frames = 0;     // the frames decoded
   std::int64_t expected_frames = 0;  // the frames the input's header gives (0: not given)
-  std::int64_t length_hint = 0;      // the same, or a length not trusted: for the progress only
+  // The same, or a length its decoder does not trust: for the progress and to tell a file
+  // that holds less than it claims, never for a refusal.
+  std::int64_t length_hint = 0;
   std::string decode_error;          // the decoder's reason for ending early, if it did
   std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
   std::uint64_t infinite = 0;        // input samples infinite or beyond +120 dBFS, made silence
@@ -63,17 +65,18 @@ struct SegmentSpread {
 
 // Reads `input` from its start and writes the .snd file to `output` (the header's place is
 // kept and written last, at offset 0; `output` is closed at the end). Failures:
-//   NotDecodable         no decoder reads the input, or not one sample of it decodes
-//                        (DecodeFailure: the detail holds the decoders' reasons); nothing
-//                        is written then
+//   NotDecodable         no decoder reads the input, not one sample of it decodes, or its
+//                        header gives no rate (DecodeFailure: the detail holds the
+//                        decoders' reasons); nothing is written then
 //   RateRefused          the resampler refuses the rates
 //   TooLong              the output would be too long for a .snd file: raised before any
-//                        decoding when the header of an input of known length shows it
+//                        decoding where a count made of the bytes shows it, else once the
+//                        decoded frames pass the limit, counted before the output is made
+//                        where a claim or the input's density says they may (LengthWatch)
 //   CodecFailed          the resampler failed part way
 // An input that ends early or fails to decode part way is not a failure: what was decoded is
-// converted, and the result says so. An input whose length is not known (a pipe's, a stream
-// that does not give it) is converted to its end, and fails with TooLong only once the output
-// passes the limit.
+// converted, and the result says so. A length a header claims is a hint: an input that holds
+// less is converted to its end, one that holds more is converted to its end all the same.
 // `progress`, if any, is told the share of the input's frames done.
 // `settings` sets the level; a peak to normalise to makes two passes over the input (a pipe
 // is read whole first, into the source's own keeping).

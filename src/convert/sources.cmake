@@ -2,7 +2,11 @@
 # back. No screens; the codec is reached through its wrapper.
 set(CONVERT_SOURCES
   src/convert/float_fields.cpp
+  src/convert/frame_count.cpp
+  src/convert/length_claim.cpp
+  src/convert/length_watch.cpp
   src/convert/mix_down.cpp
+  src/convert/open_input.cpp
   src/convert/probe.cpp
   src/convert/quantiser.cpp
   src/convert/raw_sample_conversion.cpp

@@ -417,7 +417,11 @@ TEST(CommandLineEdges, AnInputTooLongIsRefusedAtOnce) {
   write_file(dir / "long.wav", head);
   fs::resize_file(dir / "long.wav", head.size() + data_size);  // sparse
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = run_args(dir, {"-r", "22000", "long.wav"});
+  // A program that copied it all the same would be stopped by a file-size limit.
+  const RunResult run = run_args(dir, {"-r", "22000", "long.wav"}, [] {
+    const rlimit limit{64 << 20, 64 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

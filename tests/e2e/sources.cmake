@@ -19,4 +19,5 @@ set(E2E_TEST_SOURCES
   tests/e2e/gapless_test.cpp
   tests/e2e/output_names_test.cpp
   tests/e2e/ffmpeg_plugin_test.cpp
+  tests/e2e/claimed_lengths_test.cpp
 )
