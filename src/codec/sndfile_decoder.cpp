@@ -269,7 +269,7 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  known ? declared_frames(handle.file, sf_info, frames) : 0,
                  format_of(sf_info.format),
                  channel_places(handle.file, sf_info),
-                 known && bytes.length() != kUnknownLength && counts_bytes(sf_info.format)};
+                 known && bytes.length() != kLengthNotKnown && counts_bytes(sf_info.format)};
   info.data_size_zero = unsized != nullptr;
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
                                           reads_shorts(sf_info.format), std::move(unsized));

@@ -27,9 +27,8 @@ class UnsizedData final : public VirtualFile {
   std::int64_t write(const void* buffer, std::int64_t count) override {
     return bytes_.write(buffer, count);
   }
-  void set_waiting(bool waiting) override { bytes_.set_waiting(waiting); }
-  Starving starving() const override { return bytes_.starving(); }
-  bool wait_for_more() override { return bytes_.wait_for_more(); }
+  bool keeps_all() const override { return bytes_.keeps_all(); }
+  void keep_all(bool all) override { bytes_.keep_all(all); }
 
  private:
   VirtualFile& bytes_;

@@ -273,7 +273,7 @@ TEST(OutputFiles, AChainOfLinksIsFollowedAsFarAsTheKernelFollowsIt) {
     ASSERT_EQ(fd >= 0, chain.kernel_follows);
     if (fd >= 0) ::close(fd);
     const OutputPlace place = examine_output(chain.path);
-    EXPECT_EQ(is_link_loop(place), !chain.kernel_follows);
+    EXPECT_EQ(place.condition == HostCondition::LinkLoop, !chain.kernel_follows);
     if (chain.kernel_follows) {
       EXPECT_EQ(place.kind, PathKind::RegularFile);
       EXPECT_EQ(place.target, "./file");
