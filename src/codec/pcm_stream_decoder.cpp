@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/channel_layouts.h"
+#include "codec/wave_data_size.h"
 
 namespace sndconv::codec {
 
@@ -74,6 +75,7 @@ struct Layout {
   int rate = 0;
   std::uint64_t data_bytes = 0;
   bool data_known = false;  // the data's size is given (not a placeholder)
+  bool size_zero = false;   // a WAV's data size said 0, as a writer that never came back leaves
   std::vector<ChannelPlace> places;
 };
 
@@ -195,6 +197,7 @@ bool read_wave(ForwardBytes& in, bool big_endian, bool rf64, Layout& layout) {
       // An RF64 file's sizes are in its ds64 chunk; its data chunk's says nothing.
       layout.data_known = !rf64 && chunk.size > 0 && chunk.size < kPlaceholderSize;
       layout.data_bytes = layout.data_known ? chunk.size : 0;
+      layout.size_zero = !rf64 && chunk.size == 0;
       return true;
     }
     if (chunk.size > kMostHeaderBytes || in.taken() + chunk.size > kMostHeaderBytes) return false;
@@ -324,8 +327,9 @@ SampleFormat format_of(Encoding encoding) {
 
 class PcmStreamDecoder final : public Decoder {
  public:
-  PcmStreamDecoder(VirtualFile& bytes, const Layout& layout)
+  PcmStreamDecoder(VirtualFile& bytes, const Layout& layout, std::string first_bytes)
       : bytes_(bytes),
+        pending_(std::move(first_bytes)),
         encoding_(layout.encoding),
         big_endian_(layout.big_endian),
         frame_bytes_(static_cast<std::size_t>(layout.channels) *
@@ -338,6 +342,7 @@ class PcmStreamDecoder final : public Decoder {
     info_.frames = layout.data_known ? static_cast<std::int64_t>(layout.data_bytes / frame_bytes_) : 0;
     info_.format = format_of(layout.encoding);
     info_.places = layout.places;
+    info_.data_size_zero = layout.size_zero && !layout.data_known;
   }
   const SoundInfo& info() const override { return info_; }
 
@@ -364,16 +369,23 @@ class PcmStreamDecoder final : public Decoder {
     if (bounded_) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_));
     block_.resize(count);
     if (count == 0) return 0;
-    const std::int64_t got = bytes_.read(block_.data(), static_cast<std::int64_t>(count));
+    // The bytes looked at after a data size of 0 come first.
+    const std::size_t held = std::min(count, pending_.size());
+    std::copy_n(pending_.begin(), held, block_.begin());
+    pending_.erase(0, held);
+    if (held == count) return held;
+    const std::int64_t got =
+        bytes_.read(block_.data() + held, static_cast<std::int64_t>(count - held));
     if (got < 0) {
       error = "the input could not be read";
       return 0;
     }
     if (bounded_) left_ -= static_cast<std::uint64_t>(got);
-    return static_cast<std::size_t>(got);
+    return held + static_cast<std::size_t>(got);
   }
 
   VirtualFile& bytes_;
+  std::string pending_;
   Encoding encoding_;
   bool big_endian_;
   std::size_t frame_bytes_;
@@ -404,7 +416,20 @@ std::unique_ptr<Decoder> open_pcm_stream(VirtualFile& bytes, Refusal& refusal) {
     return nullptr;
   }
   refusal.recognised = true;
-  return std::make_unique<PcmStreamDecoder>(bytes, layout);
+  // A data size of 0 is read to the end, unless another chunk follows it (then the sound is
+  // empty, as the reader by name has it).
+  std::string first_bytes;
+  if (layout.size_zero) {
+    std::array<unsigned char, 8> after{};
+    const std::int64_t got = bytes.read(after.data(), static_cast<std::int64_t>(after.size()));
+    if (got <= 0 || (got == 8 && begins_a_chunk(after.data(), -1))) {
+      layout.data_known = true;  // nothing after it, or a chunk: no samples
+    } else {
+      first_bytes.assign(reinterpret_cast<const char*>(after.data()),
+                         static_cast<std::size_t>(got));
+    }
+  }
+  return std::make_unique<PcmStreamDecoder>(bytes, layout, std::move(first_bytes));
 }
 
 }  // namespace sndconv::codec

@@ -20,15 +20,13 @@ bool read_at(VirtualFile& bytes, std::int64_t at, unsigned char* buffer, std::in
   return bytes.seek(at, SeekOrigin::Start) == at && bytes.read(buffer, count) == count;
 }
 
-// Eight bytes that begin a chunk: an identifier of printable ASCII and a size the rest of
-// the file can hold.
-bool is_chunk_header(const std::array<unsigned char, 8>& header, std::int64_t left) {
-  const bool named = std::all_of(header.begin(), header.begin() + 4,
-                                 [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
-  return named && static_cast<std::int64_t>(little_endian(header.data() + 4)) <= left - 8;
-}
-
 }  // namespace
+
+bool begins_a_chunk(const unsigned char* header, std::int64_t left) {
+  const bool named =
+      std::all_of(header, header + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+  return named && (left < 0 || static_cast<std::int64_t>(little_endian(header + 4)) <= left - 8);
+}
 
 std::int64_t empty_data_size_at(VirtualFile& bytes) {
   std::array<unsigned char, 12> riff{};
@@ -48,7 +46,7 @@ std::int64_t empty_data_size_at(VirtualFile& bytes) {
       if (bytes.seek(at + 8, SeekOrigin::Start) != at + 8) return -1;
       const std::int64_t got = bytes.read(after.data(), 8);
       if (got <= 0) return -1;  // nothing after it: an empty sound
-      if (got == 8 && is_chunk_header(after, length - at - 8)) return -1;
+      if (got == 8 && begins_a_chunk(after.data(), length - at - 8)) return -1;
       return at + 4;
     }
     at += 8 + static_cast<std::int64_t>(size) + (size & 1);

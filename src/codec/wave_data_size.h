@@ -13,6 +13,11 @@ namespace sndconv::codec {
 // another chunk after a data chunk of 0, or nothing after it, is an empty sound).
 std::int64_t empty_data_size_at(VirtualFile& bytes);
 
+// Whether the eight bytes after a data chunk of size 0 begin another chunk: an identifier of
+// printable ASCII and, where the bytes left are known (`left` not negative), a size they can
+// hold. Samples seldom look so: silence and quiet sound are not printable.
+bool begins_a_chunk(const unsigned char* header, std::int64_t left);
+
 // The bytes of a file with the four at `at` read as all ones: the size a writer to a pipe
 // leaves, which the library reads as "to the end of the file".
 class UnsizedData final : public VirtualFile {

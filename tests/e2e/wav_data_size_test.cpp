@@ -99,10 +99,13 @@ TEST(WavDataSize, ASizeOfZeroWithAChunkAfterItIsAnEmptySound) {
   TempDirectory dir;
   const std::string list = "LIST" + little_endian(12, 4) + "INFOISFT" + little_endian(0, 4);
   write_file(dir / "in.wav", wav_of_size_zero(1, 22050, 16, 1.0, list));
-  const ShellRun run = shell(dir.path(), "$P -q -f -o out.snd in.wav");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(read_file(dir / "out.snd").size(), 44U);
+  for (const char* road : {"$P -q -f -o out.snd in.wav", "cat in.wav | $P -q -f -o out.snd -"}) {
+    SCOPED_TRACE(road);
+    const ShellRun run = shell(dir.path(), road);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir / "out.snd").size(), 44U);
+  }
 }
 
 }  // namespace
