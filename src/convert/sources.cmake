@@ -22,6 +22,7 @@ set(CONVERT_SOURCES
   src/convert/snd_contents.cpp
   src/convert/snd_header.cpp
   src/convert/sound_conversion.cpp
+  src/convert/sound_pass.cpp
   src/convert/sound_to_wav.cpp
   src/convert/source_file.cpp
   src/convert/wave_sample_form.cpp
