@@ -6,12 +6,14 @@
 
 #include "codec/resampler.h"
 #include "codec/sound_reader.h"
+#include "convert/byte_stream.h"
 #include "convert/length_claim.h"
 #include "convert/open_input.h"
 #include "convert/player_rates.h"
 #include "convert/progress_listener.h"
 #include "convert/sample_guard.h"
 #include "convert/sample_levels.h"
+#include "convert/segment_reading.h"
 #include "convert/silence_gate.h"
 #include "failure/failure.h"
 #include "failure/stop_check.h"
@@ -171,10 +173,15 @@ void SoundPass::run_part() {
   stages_.output_rate = result_.rate;
   stages_.first_output = output_made_;
   part_ = std::make_unique<Part>(info, result_, spread_, stages_, [this](SegmentResult& done) {
+    count_own(done);
     use_made(done);
     spare(done);
   });
   Part& part = *part_;
+  if (const std::optional<codec::PlainSamples> plain = plain_by_position()) {
+    read_by_position(*plain);
+    return end_part();
+  }
   while (read_block()) {
     while (!part.open.empty() && part.open.front().place.end_input <= part.read_to) end_front(false);
     // The oldest segment worked on here is the output's next part: what it has made so far
@@ -185,9 +192,53 @@ void SoundPass::run_part() {
   // one opened after it is not needed.
   if (part.open.empty()) open_next();
   end_front(true);
+  end_part();
+}
+
+std::optional<codec::PlainSamples> SoundPass::plain_by_position() {
+  const Part& part = *part_;
+  // Only a sound of several segments, whose frames are a fact, on helper threads; and only
+  // its first part (a file of plain samples has one).
+  if (part.here || input_.positioned_reads() == nullptr || !part.info.frames_certain ||
+      result_.input_frames > 0 || part.info.frames <= part.next.end_input) {
+    return std::nullopt;
+  }
+  std::optional<codec::PlainSamples> plain = opened_.reader->plain_samples();
+  if (plain && plain->frames != part.info.frames) plain.reset();
+  return plain;
+}
+
+void SoundPass::read_by_position(const codec::PlainSamples& plain) {
+  Part& part = *part_;
+  const auto input = std::make_shared<const PlainInput>(
+      PlainInput{*input_.positioned_reads(), plain, part.mix_down, levels_ != nullptr});
+  std::int64_t own_from = 0;
+  for (std::int64_t index = 0;; ++index) {
+    stop_.end_if_stopped();
+    const SegmentPlan::Segment place = part.plan.segment(index);
+    // As the reading of blocks has it: the first segment whose input would go past the
+    // sound's end takes it to its end.
+    const bool last = place.end_input > plain.frames;
+    const std::int64_t own_to =
+        last ? plain.frames : std::min(part.plan.segment(index + 1).first_input, place.end_input);
+    SegmentResult room;
+    room.bytes = take_spare(spare_bytes_);
+    room.bytes.reserve(static_cast<std::size_t>(place.end_output - place.first_output));
+    part.segments.add([place, last, own_from, own_to, input, stages = part.stages,
+                       room = std::move(room)]() mutable {
+      return read_and_work_on_segment(place, last, own_from, own_to, *input, *stages,
+                                      std::move(room));
+    });
+    own_from = own_to;
+    if (last) break;
+  }
+}
+
+void SoundPass::end_part() {
+  Part& part = *part_;
   part.segments.finish();
   output_made_ += static_cast<std::int64_t>(
-      std::llround(static_cast<double>(part.read_to) * result_.rate / info.rate));
+      std::llround(static_cast<double>(part.read_to) * result_.rate / part.info.rate));
   part_.reset();
 }
 
@@ -277,6 +328,22 @@ void SoundPass::hand_to_pool(OpenSegment& segment, bool last) {
   });
 }
 
+void SoundPass::count_own(SegmentResult& done) {
+  if (done.own_frames == 0) return;
+  Part& part = *part_;
+  guard_.add(done.guard);
+  if (levels_ != nullptr) levels_->add(done.levels);
+  part.read_to += done.own_frames;
+  result_.input_frames += done.own_frames;
+  const std::int64_t whole = length_.counted().value_or(result_.length_hint);
+  if (whole > 0) {
+    progress_.update(
+        std::min(1.0, static_cast<double>(result_.input_frames) / static_cast<double>(whole)));
+  }
+  length_.decoded(static_cast<double>(output_made_) +
+                  output_of(part.read_to, part.info.rate, result_.rate));
+}
+
 void SoundPass::use_made(SegmentResult& made) {
   result_.sample_bytes += made.bytes.size();
   check_length(result_.sample_bytes);
@@ -287,7 +354,7 @@ void SoundPass::use_made(SegmentResult& made) {
 }
 
 void SoundPass::spare(SegmentResult& done) {
-  spare_inputs_.push_back(std::move(done.input));
+  if (done.input.capacity() > 0) spare_inputs_.push_back(std::move(done.input));
   spare_bytes_.push_back(std::move(done.bytes));
 }
 

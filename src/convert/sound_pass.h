@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/plain_samples.h"
 #include "convert/length_watch.h"
 #include "convert/mix_down.h"
 #include "convert/segment_plan.h"
@@ -68,6 +69,13 @@ class SoundPass {
   struct Part;
 
   void run_part();
+  // A part of plain samples in a file read by position: each segment reads its own input on
+  // the pool's threads, and this thread only plans them and takes their results in order.
+  void read_by_position(const codec::PlainSamples& plain);
+  // The part's plain samples where they are to be read by position.
+  std::optional<codec::PlainSamples> plain_by_position();
+  // Every segment's result used; the part's output counted.
+  void end_part();
   // The next block of the part: read, counted, made safe and mixed down into mono_. False at
   // the part's end.
   bool read_block();
@@ -79,6 +87,8 @@ class SoundPass {
   void hand_to_pool(OpenSegment& segment, bool last);
   // A segment's bytes (or a piece of them) to the output.
   void use_made(SegmentResult& made);
+  // What a segment that read its own input counted of it, into the pass's counts.
+  void count_own(SegmentResult& done);
   void spare(SegmentResult& done);
 
   SeekableSource& input_;

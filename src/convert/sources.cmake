@@ -15,6 +15,7 @@ set(CONVERT_SOURCES
   src/convert/sample_guard.cpp
   src/convert/sample_levels.cpp
   src/convert/segment_plan.cpp
+  src/convert/segment_reading.cpp
   src/convert/segment_work.cpp
   src/convert/segments_in_order.cpp
   src/convert/silence_gate.cpp
