@@ -19,11 +19,11 @@ OutputFile FileWork::open_output(const std::string& path,
 }
 
 FileReport do_file(const Options& options, const RunPlan& plan, std::size_t index, WorkPool& pool,
-                   StopCheck& stop, ProgressListener* progress) {
+                   StopCheck& stop, ProgressListener* progress, StandardOutput& output) {
   FileReport report;
   const FilePlan& file = plan.files[index];
   const std::string& input = file.job.input;
-  const FileWork work{options, plan, index, stop, progress, report};
+  const FileWork work{options, plan, index, stop, progress, report, output};
   try {
     stop.end_if_stopped();
     // What is typed is not a sound, and the lines after the first would go to the shell.
