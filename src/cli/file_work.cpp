@@ -43,9 +43,8 @@ FileReport do_file(const Options& options, const RunPlan& plan, std::size_t inde
       }
     }
   } catch (const Failure& failure) {
-    const auto* failed = dynamic_cast<const FileFailure*>(&failure);
-    message(report, failed != nullptr ? failed->subject() : input,
-            failure_text(failure, plan.task));
+    const auto* file = std::get_if<FileFacts>(&failure.facts());
+    message(report, file != nullptr ? file->subject : input, failure_text(failure, plan.task));
     report.failed = true;
   } catch (const ProgramEnd& end) {
     report.stop_status = end.exit_status;
