@@ -38,9 +38,9 @@ bool read_first_by_ffmpeg(std::string_view data) {
   return signature == nullptr || signature->first == codec::DecoderChoice::Ffmpeg;
 }
 
-void check_refusal(const codec::OpenRefusal& refusal) {
+void check_refusal(const codec::Refusal& refusal) {
   check(!refusal.not_installed, "FFmpeg's decoder is here, but was not found");
-  const std::string& reasons = refusal.reasons;
+  const std::string& reasons = refusal.reason;
   check(reasons.find("FFmpeg: ") != std::string::npos ||
             reasons.find("libFLAC: ") != std::string::npos,
         "a refusal names not the decoder that was asked first");
@@ -84,7 +84,7 @@ void run_command_line_ffmpeg(std::string_view data) {
   if (!read_first_by_ffmpeg(data)) return;
   test_support::MemorySource source{std::string(data)};
   SourceFile file(source);
-  codec::OpenRefusal refusal;
+  codec::Refusal refusal;
   const std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
   if (!reader) {
     check_refusal(refusal);
