@@ -131,7 +131,8 @@ void InputFile::fail_kept_whole(const platform::HostStatus& status) {
   constexpr std::uint64_t kMegabyte = 1000 * 1000;
   throw FileFailure(path_, "a pipe of this format is kept whole: " +
                                std::to_string((total + kMegabyte - 1) / kMegabyte) +
-                               " MB needed in " + scratch_place() + " (" + platform::host_text(status) + ")");
+                               " MB needed in " + scratch_place() + " (" +
+                               platform::host_text(status) + ")");
 }
 
 std::size_t InputFile::read_kept(std::uint64_t position, char* into, std::size_t count) {

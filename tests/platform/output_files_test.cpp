@@ -179,6 +179,10 @@ TEST(OutputFiles, AScratchFileHasNoName) {
     write_all_of(file, "held");
     EXPECT_EQ(file.hidden_path, "");
     EXPECT_EQ(test_support::names_in(scratch.path()), std::vector<std::string>{});
+    // Made where $TMPDIR says, as the program reads it.
+    const std::string made_in =
+        fs::read_symlink("/proc/self/fd/" + std::to_string(file.handle)).string();
+    EXPECT_EQ(made_in.rfind(scratch.path().string() + "/", 0), 0U) << made_in;
     close_file(file.handle);
   }
 }
