@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -272,7 +273,21 @@ void make_output(const Options& options, const Job& job, const FilesRead& read, 
   }
 }
 
-void show_info(const std::string& input_path, InfoFormat format, Glyphs glyphs, StopCheck& stop) {
+// --info's lines written into a file it reads ("--info a.snd >>a.snd") would change that file
+// as it is told of: that file is refused before it is read, and the others go on.
+void refuse_info_into_its_input(const std::string& input_path, const FilesRead& read) {
+  const std::optional<platform::FileIdentity> out =
+      platform::identity_of_stored_file(platform::kStandardOutputHandle);
+  if (!out) return;
+  const bool into_itself = std::any_of(read.begin(), read.end(), [&](const FileRead& file) {
+    return file.name == input_path && file.identity == *out;
+  });
+  if (into_itself) throw FileFailure(input_path, "the output is the input file itself");
+}
+
+void show_info(const std::string& input_path, const FilesRead& read, InfoFormat format,
+               Glyphs glyphs, StopCheck& stop) {
+  refuse_info_into_its_input(input_path, read);
   InputFile input(input_path, nullptr, stop);
   const SndContents contents = read_snd_contents(input);
   std::string lines;
@@ -342,7 +357,7 @@ FileReport do_file(const Options& options, std::size_t index, const RunFiles& fi
       throw FileFailure(input, "standard input is a terminal");
     }
     if (options.mode == Mode::Info) {
-      show_info(input, options.info_format, options.glyphs, stop);
+      show_info(input, files.read, options.info_format, options.glyphs, stop);
     } else if (const auto& clash = outputs.clash_of(index)) {
       refuse_same_output(input, options.files[clash->earlier], clash->path);
     } else if (options.mode == Mode::ToWav) {
