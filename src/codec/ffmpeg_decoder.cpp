@@ -4,9 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 }
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +64,21 @@ std::vector<ChannelPlace> channel_places(const AVChannelLayout& layout) {
         place_of(av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))));
   }
   return places;
+}
+
+// The samples an iTunSMPB tag (" 00000000 PRIMING PADDING COUNT ...", in hexadecimal) says
+// the encoder was given, or -1 without one.
+std::int64_t itunes_sample_count(const AVFormatContext& format, const AVStream& stream) {
+  const AVDictionaryEntry* tag = av_dict_get(stream.metadata, "iTunSMPB", nullptr, 0);
+  if (tag == nullptr) tag = av_dict_get(format.metadata, "iTunSMPB", nullptr, 0);
+  if (tag == nullptr) return -1;
+  unsigned long long fields[4] = {};
+  int used = 0;
+  if (std::sscanf(tag->value, " %llx %llx %llx %llx%n", &fields[0], &fields[1], &fields[2],
+                  &fields[3], &used) != 4 || used == 0) {
+    return -1;
+  }
+  return fields[3] > 0 && fields[3] < (1ULL << 62) ? static_cast<std::int64_t>(fields[3]) : -1;
 }
 
 class FfmpegDecoder final : public Decoder {
@@ -180,9 +198,15 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   // An MP4 track's duration is its edit list's where it has one, the encoder's priming (which
   // the demuxer skips) and its padding of the last frame left out: the sound ends there. (A
   // track without an edit list lasts as long as all its samples: no end comes before them.)
+  // An iTunSMPB tag counts the encoder's own samples, its priming skipped by the demuxer
+  // where no edit list does it: the sound ends there too, whichever end comes first.
   const AVStream* stream = format_->streams[stream_];
-  if (std::string_view(format_->iformat->name).starts_with("mov,") && stream->duration > 0) {
-    samples_left_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, info_.rate});
+  if (std::string_view(format_->iformat->name).starts_with("mov,")) {
+    if (stream->duration > 0) {
+      samples_left_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, info_.rate});
+    }
+    const std::int64_t counted = itunes_sample_count(*format_, *stream);
+    if (counted > 0 && (samples_left_ < 0 || counted < samples_left_)) samples_left_ = counted;
   }
   info_.places = channel_places(frame_->ch_layout);
   if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
