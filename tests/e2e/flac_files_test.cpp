@@ -116,11 +116,20 @@ TEST(FlacFiles, EveryFormOfTheStreamConvertsWholeByNameAndThroughAPipe) {
                      encode_flac({16, 44100, 1, block}, tone(44100, 1, 1.6)).bytes,
                      output_length(70560, 44100), nullptr});
   }
+  cases.push_back({"a variable block size",
+                   test_support::encode_variable_flac({16, 44100, 2}, tone(44100, 2, 1.6),
+                                                      {{4096, 3}, {16, 5}, {192, 7}, {4608, 4}, {1152, 40}})
+                       .bytes,
+                   output_length(70560, 44100), nullptr});
   cases.push_back({"no total", encode_flac({16, 44100, 1, 4096, 0}, tone(44100, 1, 1)).bytes,
                    22000, nullptr});
   cases.push_back({"a total too small",
                    encode_flac({16, 44100, 1, 4096, 1000}, tone(44100, 1, 1)).bytes, 22000,
                    nullptr});
+  // As a file that lost its end: all of it converted, and the shortfall told.
+  cases.push_back({"a total too large",
+                   encode_flac({16, 44100, 1, 4096, 441000}, tone(44100, 1, 1)).bytes, 22000,
+                   "input ends early: 1.00 s of 10.00 s converted"});
   const FlacStream mono = encode_flac({16, 22050, 1, 1024}, tone(22050, 1, 1));
   const FlacStream stereo = encode_flac({24, 22050, 2, 4096}, tone(22050, 2, 1, 660));
   cases.push_back({"channels changed", mono.bytes + stereo.frame_bytes(), 44000,
