@@ -265,6 +265,9 @@ void make_output(const Options& options, const Job& job, const FilesRead& read, 
   if (options.verbose && result.clipped > 0) {
     peak += ", clipped " + std::to_string(result.clipped);
   }
+  if (options.verbose && converted && !converted->decoder.empty()) {
+    peak += ", read by " + converted->decoder;
+  }
   report.entries.push_back({true, summary_of(result) + peak, label_of(job)});
   if (converted) report_conversion(options, job, *converted, report);
   if (result.clipped > 0) {

@@ -4,7 +4,7 @@
 // formats it knows by them, FFmpeg the rest (and MPEG audio, whose decoder under libsndfile
 // writes its own warnings to standard error); the other may try a file the first refuses or
 // decodes nothing of, once, and libFLAC a file none knew, for FLAC frames inside it. Which of
-// them reads a file is the codec's business alone.
+// them reads a file is the codec's business: its name is told only for a user who asks.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,11 +83,15 @@ class SoundReader {
   bool next_part();
   // The damage passed over so far.
   Damage damage() const;
+  // What decodes the file: "libsndfile", "FFmpeg", "libFLAC", or this program's own reader of
+  // plain samples as they come.
+  const char* decoder_name() const { return decoder_name_; }
 
  private:
-  explicit SoundReader(std::unique_ptr<Decoder> decoder);
+  SoundReader(std::unique_ptr<Decoder> decoder, const char* decoder_name);
 
   std::unique_ptr<Decoder> decoder_;
+  const char* decoder_name_;
   std::string error_;
 };
 

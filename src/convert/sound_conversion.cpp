@@ -298,6 +298,7 @@ SoundResult run_pass(SeekableSource& input, OpenInput& opened, const Job& job,
   result.expected_frames = info.frames_known ? claimed_frames(info) : 0;
   result.rate = output_rate;
   result.data_size_zero = info.data_size_zero;
+  result.decoder = reader->decoder_name();
   double seconds = 0;  // the input's time before the part at hand
   for (;;) {
     const std::int64_t before = result.input_frames;
@@ -355,6 +356,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
                          StopCheck& stop, ProgressListener& progress) {
   const codec::SoundInfo& info = reader.info();
   SoundResult result;
+  result.decoder = reader.decoder_name();
   result.input_rate = info.rate;
   result.rate = info.rate;
   result.length_hint = claimed_frames(info);
