@@ -310,7 +310,8 @@ TEST(CommandLine, VerboseNamesTheDecoderThatReadTheFile) {
   for (const auto& [command, words] : cases) {
     const RunResult verbose = run_shell(dir, command);
     EXPECT_EQ(verbose.status, 0) << command << ": " << verbose.err;
-    EXPECT_TRUE(verbose.err.ends_with(std::string(" dBFS, ") + words)) << command << ": " << verbose.err;
+    EXPECT_TRUE(verbose.err.ends_with(std::string(" dBFS, ") + words))
+        << command << ": " << verbose.err;
     std::string plain_command = command;
     plain_command.replace(plain_command.find(" -fv"), 4, " -f");
     const RunResult plain = run_shell(dir, plain_command);

@@ -142,7 +142,8 @@ TEST(Gapless, EveryEncodingConvertsToTheLengthItsFileSaysAndLinesUpAtLagZero) {
     if (c.itunes_tag) {
       const int priming = 1024;
       const int padding = (frames + priming + 1023) / 1024 * 1024 - priming - frames;
-      test_support::add_itunes_tag(path, "iTunSMPB", test_support::itunes_smpb(priming, padding, frames));
+      test_support::add_itunes_tag(path, "iTunSMPB",
+                                   test_support::itunes_smpb(priming, padding, frames));
     }
     const std::vector<double> output = converted(dir.path(), c.file);
     switch (c.length) {

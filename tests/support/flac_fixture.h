@@ -144,19 +144,26 @@ inline FlacStream encode_variable_flac(FlacEncoding encoding, const std::vector<
   unsigned largest = 16;
   for (std::size_t run = 0; run < blocks.size() && first < total; ++run) {
     const auto [block, count] = blocks[run];
-    const std::size_t end = run + 1 == blocks.size() ? total : std::min(total, first + block * count);
+    const std::size_t end =
+        run + 1 == blocks.size() ? total : std::min(total, first + block * count);
     encoding.block = block;
     const FlacStream part = encode_flac(
-        encoding, std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(first * encoding.channels),
-                                     samples.begin() + static_cast<std::ptrdiff_t>(end * encoding.channels)));
+        encoding,
+        std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(first * encoding.channels),
+                           samples.begin() + static_cast<std::ptrdiff_t>(end * encoding.channels)));
     if (stream.bytes.empty()) stream.bytes = part.bytes.substr(0, part.frames.at(0));
     for (std::size_t f = 0; f < part.frames.size(); ++f) {
       std::string frame = part.bytes.substr(part.frames[f], part.frame_end(f) - part.frames[f]);
       const std::size_t number_length = coded_length(static_cast<std::uint8_t>(frame[4]));
       const auto code = static_cast<unsigned>(static_cast<std::uint8_t>(frame[2]) >> 4);
       const auto rate_code = static_cast<unsigned>(static_cast<std::uint8_t>(frame[2]) & 0x0F);
-      const std::size_t after = 4 + number_length + (code == 6 ? 1 : code == 7 ? 2 : 0) +
-                                (rate_code == 12 ? 1 : rate_code == 13 || rate_code == 14 ? 2 : 0);
+      const std::size_t after = 4 + number_length +
+                                (code == 6   ? 1
+                                 : code == 7 ? 2
+                                             : 0) +
+                                (rate_code == 12                      ? 1
+                                 : rate_code == 13 || rate_code == 14 ? 2
+                                                                      : 0);
       const std::size_t frame_block = std::min<std::size_t>(block, end - first - f * block);
       smallest = std::min(smallest, static_cast<unsigned>(frame_block));
       largest = std::max(largest, static_cast<unsigned>(frame_block));
@@ -184,9 +191,11 @@ inline FlacStream encode_variable_flac(FlacEncoding encoding, const std::vector<
   // Its total, the whole stream's, not the first run's.
   if (encoding.claimed_total < 0) {
     const auto count = static_cast<std::uint64_t>(total);
-    stream.bytes[info + 13] = static_cast<char>((stream.bytes[info + 13] & 0xF0) | ((count >> 32) & 0x0F));
+    stream.bytes[info + 13] =
+        static_cast<char>((stream.bytes[info + 13] & 0xF0) | ((count >> 32) & 0x0F));
     for (int i = 0; i < 4; ++i) {
-      stream.bytes[info + 14 + static_cast<std::size_t>(i)] = static_cast<char>(count >> (24 - 8 * i));
+      stream.bytes[info + 14 + static_cast<std::size_t>(i)] =
+          static_cast<char>(count >> (24 - 8 * i));
     }
   }
   return stream;
