@@ -1,5 +1,6 @@
 #include "codec/mp3_info_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sndconv::codec {
@@ -49,6 +50,12 @@ std::optional<Mp3InfoFrame> read_mp3_info_frame(const unsigned char* bytes, std:
   };
   const std::size_t tag = checked && tag_at(side + 2) ? side + 2 : side;
   if (!tag_at(tag)) return std::nullopt;
+  // Such a frame holds no sound: its side information is zeros, which tells it from a frame
+  // of sound whose bits happen to spell a tag.
+  if (!std::all_of(header + 4 + (tag > side ? 2 : 0), bytes + tag,
+                   [](unsigned char byte) { return byte == 0; })) {
+    return std::nullopt;
+  }
   Mp3InfoFrame info;
   info.samples_per_frame = mpeg1 ? 1152 : 576;
   const std::uint32_t flags = big_endian(bytes + tag + 4, 4);

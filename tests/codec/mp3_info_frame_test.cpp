@@ -102,9 +102,12 @@ TEST(Mp3InfoFrame, WhatItDoesNotSayIsNotKnown) {
 TEST(Mp3InfoFrame, AnythingElseIsNoHeaderFrame) {
   std::string sound = bytes_of({kMpeg1Stereo});
   sound.replace(4 + 32, 4, "\x12\x34\x56\x78");  // side information where the tag would be
+  std::string spelt = bytes_of({kMpeg1Stereo});
+  spelt[4 + 7] = '\x21';  // side information of a frame of sound, then bits that read "Info"
   const std::string cut = bytes_of({kMpeg1Stereo}).substr(0, 4 + 32 + 6);
   const std::pair<const char*, std::string> cases[] = {
       {"a frame of sound", sound},
+      {"a frame of sound that spells the tag", spelt},
       {"layer II", bytes_of({std::string("\xFF\xFD\x90\x44", 4)})},
       {"no sync", bytes_of({std::string("\xFE\xFB\x90\x44", 4)})},
       {"the reserved version", bytes_of({std::string("\xFF\xEB\x90\x44", 4)})},
