@@ -161,6 +161,24 @@ std::size_t InputFile::read_kept(std::uint64_t position, char* into, std::size_t
   return done;
 }
 
+const PositionedReads* InputFile::positioned_reads() const {
+  if (scratch_ || handle_ == platform::kNoHandle) return nullptr;
+  return this;
+}
+
+std::size_t InputFile::read_at(std::uint64_t position, std::span<char> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const platform::TransferResult got = platform::read_file_at(
+        handle_, static_cast<std::int64_t>(position + done), buffer.data() + done,
+        buffer.size() - done);
+    if (!got.ok()) fail_file(path_, got);
+    if (got.count == 0) break;
+    done += got.count;
+  }
+  return done;
+}
+
 std::uint64_t InputFile::length() {
   take_from_pipe(std::numeric_limits<std::uint64_t>::max());
   return length_;

@@ -24,7 +24,7 @@ namespace sndconv::cli {
 // How far back a pipe read only onward is kept.
 inline constexpr std::uint64_t kPipeWindow = std::uint64_t{16} << 20;
 
-class InputFile final : public SeekableSource {
+class InputFile final : public SeekableSource, private PositionedReads {
  public:
   // FileFailure (the host's reason) when the input cannot be opened or read; ProgramEnd when
   // `stop` ends a wait for a pipe's bytes.
@@ -42,6 +42,9 @@ class InputFile final : public SeekableSource {
   void keep_all(bool all) override;
   void close() override;
   void seek(std::uint64_t position) override { position_ = position; }
+  // A regular file's: each read by position a call of its own, which moves nothing, and no
+  // progress line.
+  const PositionedReads* positioned_reads() const override;
   std::uint64_t position() const override { return position_; }
 
   // The file the input is (device and inode), to refuse it as an output.
@@ -49,6 +52,7 @@ class InputFile final : public SeekableSource {
 
  protected:
   std::size_t read_some(std::span<char> buffer) override;
+  std::size_t read_at(std::uint64_t position, std::span<char> buffer) const override;
 
  private:
   // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
