@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/run_program.h"
 #include "support/encoded_fixture.h"
 #include "support/flac_fixture.h"
 #include "support/sine_fit.h"
@@ -36,22 +37,6 @@ using test_support::TempDirectory;
 using test_support::write_encoded;
 using test_support::write_file;
 
-struct ShellRun {
-  int status = -1;
-  std::string err;
-};
-
-// `command` run by the shell in `dir`, with `$P` the program; standard error collected.
-ShellRun shell(const fs::path& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.string() + "' && P='" + SNDCONV_BINARY + "' && { " +
-                           command + "; } 2>err.txt </dev/null";
-  ShellRun run;
-  const int raw = std::system(line.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = read_file(dir / "err.txt");
-  return run;
-}
-
 constexpr int kOutputRate = 22000;
 
 std::int64_t output_length(std::int64_t frames, int rate) {
@@ -68,8 +53,8 @@ struct Conversion {
 
 Conversion convert_both_ways(const fs::path& dir, const std::string& bytes) {
   write_file(dir / "in.flac", bytes);
-  const ShellRun named = shell(dir, "$P -q -f -n in -r 22000 -o named.snd in.flac");
-  const ShellRun piped = shell(dir, "cat in.flac | $P -q -f -n in -r 22000 -o piped.snd -");
+  const ShellRun named = shell_in(dir, "$P -q -f -n in -r 22000 -o named.snd in.flac");
+  const ShellRun piped = shell_in(dir, "cat in.flac | $P -q -f -n in -r 22000 -o piped.snd -");
   EXPECT_EQ(piped.status, named.status);
   std::string piped_err = piped.err;
   for (std::size_t at; (at = piped_err.find("sndconv: -: ")) != std::string::npos;) {
@@ -234,7 +219,7 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
     for (const bool piped : {false, true}) {
       const std::string road = piped ? "cat " + file + " | $P -q -f -r 22000 -o out.snd -"
                                      : "$P -q -f -r 22000 -o out.snd " + file;
-      const ShellRun run = shell(dir.path(), road);
+      const ShellRun run = shell_in(dir.path(), road);
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, c.words == nullptr
                              ? std::string()
