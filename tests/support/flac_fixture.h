@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/flac_frame_bytes.h"
+
 namespace sndconv::test_support {
 
 struct FlacEncoding {
@@ -85,43 +87,6 @@ inline FlacStream encode_flac(const FlacEncoding& encoding, const std::vector<fl
 
 namespace flac_detail {
 
-inline std::uint8_t crc8(const std::string& bytes) {
-  std::uint8_t crc = 0;
-  for (const char byte : bytes) {
-    crc ^= static_cast<std::uint8_t>(byte);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-    }
-  }
-  return crc;
-}
-
-inline std::uint16_t crc16(const std::string& bytes) {
-  std::uint16_t crc = 0;
-  for (const char byte : bytes) {
-    crc = static_cast<std::uint16_t>(crc ^ (static_cast<std::uint8_t>(byte) << 8));
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
-    }
-  }
-  return crc;
-}
-
-// A frame header's number as FLAC codes it, in UTF-8's way, up to 36 bits.
-inline std::string coded_number(std::uint64_t value) {
-  if (value < 0x80) return std::string(1, static_cast<char>(value));
-  int extra = 1;
-  while (extra < 6 && value >= (std::uint64_t{1} << (6 + 5 * extra))) ++extra;
-  std::string bytes(static_cast<std::size_t>(extra + 1), '\0');
-  for (int i = extra; i > 0; --i) {
-    bytes[static_cast<std::size_t>(i)] = static_cast<char>(0x80 | (value & 0x3F));
-    value >>= 6;
-  }
-  const auto lead = static_cast<std::uint8_t>(0xFF00 >> (extra + 1));
-  bytes[0] = static_cast<char>(lead | value);
-  return bytes;
-}
-
 // The length of the coded number that begins with `lead`.
 inline std::size_t coded_length(std::uint8_t lead) {
   std::size_t ones = 0;
@@ -167,12 +132,13 @@ inline FlacStream encode_variable_flac(FlacEncoding encoding, const std::vector<
       const std::size_t frame_block = std::min<std::size_t>(block, end - first - f * block);
       smallest = std::min(smallest, static_cast<unsigned>(frame_block));
       largest = std::max(largest, static_cast<unsigned>(frame_block));
-      std::string header = frame.substr(0, 4) + coded_number(first + f * block) +
-                           frame.substr(4 + number_length, after - 4 - number_length);
+      std::string header = frame.substr(0, 4);
+      put_flac_coded_number(header, first + f * block);
+      header += frame.substr(4 + number_length, after - 4 - number_length);
       header[1] = static_cast<char>(header[1] | 0x01);  // the variable blocking strategy
-      header.push_back(static_cast<char>(crc8(header)));
+      header.push_back(static_cast<char>(flac_crc8(header)));
       std::string body = header + frame.substr(after + 1, frame.size() - after - 3);
-      const std::uint16_t check = crc16(body);
+      const std::uint16_t check = flac_crc16(body);
       body.push_back(static_cast<char>(check >> 8));
       body.push_back(static_cast<char>(check & 0xFF));
       stream.frames.push_back(stream.bytes.size());
