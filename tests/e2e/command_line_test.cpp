@@ -126,8 +126,8 @@ TEST(CommandLine, TheInputIsNeverItsOwnOutput) {
 }
 
 // Nor through a descriptor the shell opened on an input, whatever its mode (appending, read and
-// write): refused before a byte is written, named by the input, while another input's job
-// goes on.
+// write), nor --info's standard output: refused before a byte is written, named by the input,
+// while another input's job goes on.
 TEST(CommandLine, NoDescriptorOutputIsAnInput) {
   TempDirectory dir;
   write_file(dir / "in.wav", tone_wav());
@@ -141,6 +141,9 @@ TEST(CommandLine, NoDescriptorOutputIsAnInput) {
       {"- <in.wav 1<>in.wav", "-"},
       {"--copy -o - in.wav 1<>in.wav", "in.wav"},
       {"--to-wav -o - b.snd >>b.snd", "b.snd"},
+      // --info's lines are an output too.
+      {"--info b.snd >>b.snd", "b.snd"},
+      {"--info - <b.snd 1<>b.snd", "-"},
       // Another job's input: that job still writes its own output.
       {"-q -d out - in.wav <b.snd 1<>in.wav", "in.wav"},
   };
