@@ -57,6 +57,9 @@ class InputFile final : public SeekableSource, private PositionedReads {
  private:
   // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
   void take_from_pipe(std::uint64_t wanted);
+  // What the pipe has given into `block` (0 at its end), waiting for it until the run is to
+  // stop (ProgramEnd).
+  platform::TransferResult read_pipe(std::string& block);
   // Bytes from `position_` on, read ahead in large blocks: a decoder asks for a few
   // kilobytes at a time, and one system call for each would cost more than the decoding.
   std::size_t read_ahead(std::span<char> buffer);

@@ -165,6 +165,7 @@ SoundPass::SoundPass(SeekableSource& input, OpenInput& opened, const Job& job,
   result_.expected_frames = info.frames_known ? claimed_frames(info) : 0;
   result_.rate = job.rate.value_or(default_rate_for(info.rate));
   result_.data_size_zero = info.data_size_zero;
+  result_.decoder = opened.reader->decoder_name();
 }
 
 SoundPass::~SoundPass() = default;
