@@ -241,7 +241,9 @@ void run_part(OpenInput& opened, const SegmentSpread& spread, SegmentStages stag
     const std::int64_t block_end = read_to + static_cast<std::int64_t>(count);
     pass.length.decoded(static_cast<double>(pass.output_made) +
                         output_of(block_end, info.rate, result.rate));
-    guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
+    if (!info.integer_samples) {
+      guard.make_safe(frames.data(), count * static_cast<std::size_t>(info.channels));
+    }
     mix_down.mix(frames.data(), count, mono);
     if (levels != nullptr) levels->count(mono.data(), count);
     while (next.first_input < block_end) open_next();
@@ -488,6 +490,7 @@ SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, c
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();
   result.infinite = guard.infinite();
+  result.samples_guarded = guard.looked_at();
   result.gain_db = 20 * std::log10(gain);
   result.gain_limited = gain_limited;
   finish_output(output, job, result, stop);

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "convert/snd_header.h"
+#include "convert/sound_conversion.h"
+#include "support/memory_streams.h"
 #include "support/sound_files.h"
+#include "support/whole_file.h"
 #include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
@@ -139,6 +142,45 @@ TEST(SampleSafety, EveryChannelsSamplesAreGuarded) {
   EXPECT_EQ(converted.result.not_numbers, 1U);
   EXPECT_EQ(converted.result.infinite, 1U);
   EXPECT_EQ(converted.result.clipped, 0U);
+}
+
+// Only float samples are looked at: integers, whatever their width and road, are never NaN,
+// infinite or beyond full scale, and the guard's pass over them would be time for nothing.
+TEST(SampleSafety, OnlyFloatSamplesAreLookedAt) {
+  struct Case {
+    const char* label;
+    int format;
+    bool piped;      // read as it comes, by the reader of plain samples
+    bool looked_at;  // every sample, or none
+  };
+  const Case cases[] = {
+      {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, true},
+      {"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false, true},
+      {"float through a pipe", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, true},
+      {"Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, true},
+      {"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, false},
+      {"16-bit through a pipe", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, false},
+      {"24-bit AIFF through a pipe", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true, false},
+      {"32-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_32, false, false},
+      {"8-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, false, false},
+      {"u-law AU", SF_FORMAT_AU | SF_FORMAT_ULAW, false, false},
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false, false},
+  };
+  TempDirectory dir;
+  constexpr int kFrames = 9000;
+  std::vector<double> frames;
+  for (const double sample : damaged_sine(0.5, 0, 0, 0)) frames.insert(frames.end(), 2, sample);
+  frames.resize(2 * kFrames);
+  for (const Case& c : cases) {
+    test_support::write_frames(dir / "in", c.format, 44100, 2, frames);
+    test_support::MemorySource source(test_support::read_file(dir / "in"));
+    source.length_shown = !c.piped;
+    test_support::MemorySink sink;
+    test_support::NeverStop go_on;
+    const SoundResult result = convert_sound(source, sink, Job{"in", "", "in", 22000}, go_on);
+    EXPECT_EQ(result.input_frames, kFrames) << c.label;
+    EXPECT_EQ(result.samples_guarded, c.looked_at ? 2U * kFrames : 0U) << c.label;
+  }
 }
 
 // One bad sample in a quiet sound costs no more than its own level: no click.

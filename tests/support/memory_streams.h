@@ -20,13 +20,18 @@ class MemorySource final : public SeekableSource {
  public:
   explicit MemorySource(std::string bytes, std::size_t most_at_once = SIZE_MAX)
       : bytes_(std::move(bytes)), most_at_once_(most_at_once) {}
-  std::optional<std::uint64_t> known_length() const override { return bytes_.size(); }
+  std::optional<std::uint64_t> known_length() const override {
+    if (!length_shown) return std::nullopt;
+    return bytes_.size();
+  }
   std::uint64_t length() override { return bytes_.size(); }
   void close() override { closed = true; }
   void seek(std::uint64_t position) override { position_ = position; }
   std::uint64_t position() const override { return position_; }
 
   bool closed = false;
+  // False: the length is not known before the end is read, as a pipe's.
+  bool length_shown = true;
 
  protected:
   std::size_t read_some(std::span<char> buffer) override {
