@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/file_failure.h"
-#include "cli/file_report.h"
+#include "cli/file_work.h"
 #include "cli/input_file.h"
 #include "cli/names.h"
 #include "cli/output_file.h"
@@ -40,10 +40,10 @@ std::string peak_of(InputFile& input, const SampleRange& sound) {
 
 }  // namespace
 
-void export_sounds(const Job& job, platform::Placing placing, const FilesRead& read, bool with_peak,
-                   const OutputCheck& check, StopCheck& stop, ProgressListener* progress,
-                   FileReport& report) {
-  InputFile input(job.input, nullptr, stop);
+void export_sounds(const FileWork& work) {
+  const Job& job = work.job();
+  FileReport& report = work.report;
+  InputFile input(job.input, nullptr, work.stop);
   const SndContents contents = read_snd_contents(input);
   const std::vector<SampleRange> sounds = exportable_sounds(contents);
   // This program's own files say one byte more than they hold; a file that says more has
@@ -61,11 +61,10 @@ void export_sounds(const Job& job, platform::Placing placing, const FilesRead& r
   }
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const std::string path = sounds.size() == 1 ? job.output : numbered_path(job.output, i + 1);
-    check(path);
-    OutputFile output(path, input.identity(), placing, read);
-    const JobResult result = export_wav(input, sounds[i], output, stop, progress);
-    output.commit(stop);
-    const std::string peak = with_peak ? peak_of(input, sounds[i]) : std::string();
+    OutputFile output = work.open_output(path, input.identity());
+    const JobResult result = export_wav(input, sounds[i], output, work.stop, work.progress);
+    output.commit(work.stop);
+    const std::string peak = work.options.verbose ? peak_of(input, sounds[i]) : std::string();
     report.entries.push_back(
         {true, summary_of(result) + peak, shown_name(job.input) + " -> " + shown_name(path)});
   }

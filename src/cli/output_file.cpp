@@ -19,15 +19,25 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 }  // namespace
 
+platform::OutputPlace examine_output_path(const std::string& path) {
+  if (names_standard_stream(path)) return {};
+  return platform::examine_output(path);
+}
+
 OutputFile::OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
+                       platform::Placing placing, const FilesRead& read)
+    : OutputFile(path, examine_output_path(path), input, placing, read) {}
+
+OutputFile::OutputFile(std::string path, const platform::OutputPlace& place,
+                       const std::optional<platform::FileIdentity>& input,
                        platform::Placing placing, const FilesRead& read)
     : path_(std::move(path)), placing_(placing) {
   if (names_standard_stream(path_)) {
     write_to_descriptor(platform::kStandardOutputHandle, input, read);
     return;
   }
-  const platform::OutputPlace place = platform::examine_output(path_);
-  if (place == platform::HostCondition::LinkLoop) throw FileFailure(path_, "too many levels of symbolic links");
+  if (place == platform::HostCondition::LinkLoop)
+    throw FileFailure(path_, "too many levels of symbolic links");
   target_ = place.target;
   switch (place.kind) {
     case platform::PathKind::Descriptor:
@@ -193,13 +203,11 @@ void OutputFile::commit(StopCheck& stop) {
   committed_ = true;
 }
 
-void clear_leftovers_beside(const std::vector<std::string>& outputs) {
+void clear_leftovers_beside(const std::vector<platform::OutputPlace>& places) {
   std::set<std::string> folders;
-  for (const std::string& path : outputs) {
-    if (names_standard_stream(path)) continue;
+  for (const platform::OutputPlace& place : places) {
     // Only beside a regular file, or one to be made: a device's folder (/dev) is no place of
     // this program's files.
-    const platform::OutputPlace place = platform::examine_output(path);
     if (place.kind == platform::PathKind::RegularFile ||
         (place.kind == platform::PathKind::Missing && place.ok())) {
       folders.insert(platform::directory_of(place.target));

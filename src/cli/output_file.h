@@ -30,6 +30,11 @@ class OutputFile final : public RewritableSink {
   // Refuses (FileFailure) a directory, an existing regular file unless `placing.replace`, and
   // the input file itself (by device and inode, whatever `placing` says); a descriptor is
   // refused when its file is any of `read`, the files the run reads, whatever its mode.
+  // `place` is what is at `path`, as examine_output_path told it before (unused for "-").
+  OutputFile(std::string path, const platform::OutputPlace& place,
+             const std::optional<platform::FileIdentity>& input, platform::Placing placing,
+             const FilesRead& read = {});
+  // The same, with `path` examined here.
   OutputFile(std::string path, const std::optional<platform::FileIdentity>& input,
              platform::Placing placing, const FilesRead& read = {});
   ~OutputFile() override;
@@ -75,8 +80,11 @@ class OutputFile final : public RewritableSink {
   bool committed_ = false;
 };
 
-// Clears, once before any job, the hidden files that killed runs left in each folder a regular
-// output of `outputs` goes to (with links followed as the outputs' own are).
-void clear_leftovers_beside(const std::vector<std::string>& outputs);
+// What is at an output's path ("-": nothing is looked at, standard output is written).
+platform::OutputPlace examine_output_path(const std::string& path);
+
+// Clears, once before any job, the hidden files that killed runs left in each folder where a
+// regular output goes, as `places` tell them (links followed as the outputs' own are).
+void clear_leftovers_beside(const std::vector<platform::OutputPlace>& places);
 
 }  // namespace sndconv::cli

@@ -8,6 +8,7 @@ set(CLI_TESTS
   tests/cli/names_test.cpp
   tests/cli/options_test.cpp
   tests/cli/progress_test.cpp
+  tests/cli/run_plan_test.cpp
   tests/cli/output_file_test.cpp
   tests/cli/peak_meter_test.cpp
   tests/cli/shown_name_test.cpp
