@@ -1,9 +1,9 @@
 #include "cli/batch_progress.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "cli/progress.h"
+#include "cli/standard_text.h"
 
 namespace sndconv::cli {
 
@@ -15,7 +15,7 @@ BatchProgress::BatchProgress(bool wanted, bool verbose, std::size_t files)
   for (std::size_t i = 0; i < files; ++i) shares_[i].store(0);
 }
 
-BatchProgress::~BatchProgress() { put_on_terminal(line_.taken_back(terminal_columns())); }
+BatchProgress::~BatchProgress() { put_message(line_.taken_back(terminal_columns())); }
 
 void BatchProgress::FileShare::update(double fraction) {
   batch_.shares_[index_].store(std::clamp(fraction, 0.0, 1.0), std::memory_order_relaxed);
@@ -28,7 +28,7 @@ void BatchProgress::FileShare::ended() {
 
 void BatchProgress::put_above(const std::string& text) {
   const bool shown = line_.shown();
-  put_on_terminal(line_.taken_back(terminal_columns()) + text);
+  put_message(line_.taken_back(terminal_columns()) + text);
   // Drawn again at once below the new line, so that it never leaves the view for long.
   if (shown) draw();
 }
@@ -37,7 +37,7 @@ void BatchProgress::print_file_line(const std::string& line) {
   if (enabled_) {
     put_above(line + "\n");
   } else if (verbose_) {
-    put_on_terminal(line + "\n");
+    put_message(line + "\n");
   }
 }
 
@@ -45,7 +45,7 @@ void BatchProgress::print_message(const std::string& line) {
   if (enabled_) {
     put_above(line);
   } else {
-    put_on_terminal(line);
+    put_message(line);
   }
 }
 
@@ -63,7 +63,7 @@ void BatchProgress::draw() {
   // wrapped line could not be taken back by one carriage return.
   const int terminal = terminal_columns();
   const std::string line = fitted_to(text, terminal - 1);
-  put_on_terminal(line_.before_drawing(terminal) + line);
+  put_message(line_.before_drawing(terminal) + line);
   line_.drawn(columns_of(line), terminal);
 }
 

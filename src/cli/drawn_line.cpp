@@ -1,7 +1,6 @@
 #include "cli/drawn_line.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "platform/signals.h"
@@ -51,10 +50,5 @@ std::string DrawnLine::taken_back(int terminal_columns_now) {
 int terminal_columns() { return platform::standard_error_columns().value_or(kUnknownWidth); }
 
 int columns_of(const std::string& text) { return platform::text_columns(text); }
-
-void put_on_terminal(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
 
 }  // namespace sndconv::cli

@@ -39,7 +39,4 @@ int terminal_columns();
 // The columns `text` takes on the terminal.
 int columns_of(const std::string& text);
 
-// Writes `text` to standard error at once.
-void put_on_terminal(const std::string& text);
-
 }  // namespace sndconv::cli

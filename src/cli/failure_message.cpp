@@ -1,5 +1,7 @@
 #include "cli/failure_message.h"
 
+#include <variant>
+
 #include "cli/info_line.h"
 #include "cli/shown_numbers.h"
 #include "convert/decode_failure.h"
@@ -21,9 +23,9 @@ std::string too_long() {
 
 // A file no decoder reads, or none decodes a sample of.
 std::string decode_text(const Failure& failure) {
-  const auto* decoding = dynamic_cast<const DecodeFailure*>(&failure);
+  const auto* decoding = std::get_if<DecodeFacts>(&failure.facts());
   if (decoding == nullptr) return with_detail("not a sound file it can decode", failure);
-  switch (decoding->fault()) {
+  switch (decoding->fault) {
     case DecodeFault::NothingDecoded:
       return "no sample of it could be decoded (" + failure.detail() + ")";
     case DecodeFault::NoRate:
@@ -59,59 +61,57 @@ std::string sample_text(std::size_t sample) { return "sample " + std::to_string(
 std::string number(std::uint64_t value) { return with_thousands(value); }
 
 // "its own descriptor", "sample 2's descriptor": the one a fault's limit names.
-std::string descriptor_named(const SndFormFailure& failure) {
-  if (failure.limit() == failure.sample()) return "its own descriptor";
-  return sample_text(failure.limit()) + "'s descriptor";
+std::string descriptor_named(const SndFormFacts& form) {
+  if (form.limit == form.sample) return "its own descriptor";
+  return sample_text(form.limit) + "'s descriptor";
 }
 
 // A sound file whose layout does not add up, or that cannot be made a WAV.
-std::string form_text(const SndFormFailure& failure) {
-  const std::string sample = sample_text(failure.sample());
-  switch (failure.fault()) {
+std::string form_text(const SndFormFacts& form, const Failure& failure) {
+  const std::string sample = sample_text(form.sample);
+  switch (form.fault) {
     case SndFault::CutShort:
-      return "cut short: its header needs " + number(failure.limit()) + " bytes, the file has " +
-             number(failure.value());
+      return "cut short: its header needs " + number(form.limit) + " bytes, the file has " +
+             number(form.value);
     case SndFault::UnknownCompression:
-      return "its compression field (" + number(failure.value()) +
-             ") is none the sound program uses";
+      return "its compression field (" + number(form.value) + ") is none the sound program uses";
     case SndFault::NoteCount:
-      return "its count of notes (" + number(failure.value()) + ") is not 1 to 16";
+      return "its count of notes (" + number(form.value) + ") is not 1 to 16";
     case SndFault::NoDescriptors:
       return "its count of samples is 0";
     case SndFault::TooManyDescriptors:
-      if (failure.sample() != 0) return "its links lead to more than 255 samples";
-      return "its count of samples (" + number(failure.value()) + ") is more than 255";
+      if (form.sample != 0) return "its links lead to more than 255 samples";
+      return "its count of samples (" + number(form.value) + ") is more than 255";
     case SndFault::LinkBack:
-      return sample + " links back into the header (offset " + number(failure.value()) + ")";
+      return sample + " links back into the header (offset " + number(form.value) + ")";
     case SndFault::LinkOutside:
-      return sample + " links to offset " + number(failure.value()) + ", past the file's end";
+      return sample + " links to offset " + number(form.value) + ", past the file's end";
     case SndFault::LinkLoop:
       return "its links loop: " + sample + " links back to the sample at offset " +
-             number(failure.value());
+             number(form.value);
     case SndFault::LinkIntoDescriptor:
-      return sample + " links into " + descriptor_named(failure) + " (offset " +
-             number(failure.value()) + ")";
+      return sample + " links into " + descriptor_named(form) + " (offset " + number(form.value) +
+             ")";
     case SndFault::CountDisagrees:
-      return "its count of samples (" + number(failure.limit()) + ") is not the number linked (" +
-             number(failure.value()) + ")";
+      return "its count of samples (" + number(form.limit) + ") is not the number linked (" +
+             number(form.value) + ")";
     case SndFault::DataOutside:
-      return sample + "'s data (" + number(failure.limit()) + " bytes at offset " +
-             number(failure.value()) + ") goes past the file's end";
+      return sample + "'s data (" + number(form.limit) + " bytes at offset " + number(form.value) +
+             ") goes past the file's end";
     case SndFault::DataInHeader:
-      return sample + "'s data begin inside the header (offset " + number(failure.value()) + ")";
+      return sample + "'s data begin inside the header (offset " + number(form.value) + ")";
     case SndFault::DataInDescriptor:
-      return sample + "'s data (at offset " + number(failure.value()) + ") lie over " +
-             descriptor_named(failure);
+      return sample + "'s data (at offset " + number(form.value) + ") lie over " +
+             descriptor_named(form);
     case SndFault::Compressed:
       return "compressed with the sound program's " +
-             std::string(compression_word(static_cast<SndCompression>(failure.value()))) +
+             std::string(compression_word(static_cast<SndCompression>(form.value))) +
              " compression, which cannot be decoded";
     case SndFault::TooLongForWav:
-      return (failure.sample() == 0 ? std::string("its") : sample + "'s") + " " +
-             number(failure.value()) + " sample bytes are too many for a WAV file (at most " +
-             number(failure.limit()) + ")";
+      return (form.sample == 0 ? std::string("its") : sample + "'s") + " " + number(form.value) +
+             " sample bytes are too many for a WAV file (at most " + number(form.limit) + ")";
     case SndFault::NotesNotKnown:
-      return "an instrument file of " + number(failure.value()) +
+      return "an instrument file of " + number(form.value) +
              " notes: the layout of the note records after the first is not known, so its "
              "samples cannot be told apart";
   }
@@ -121,7 +121,9 @@ std::string form_text(const SndFormFailure& failure) {
 }  // namespace
 
 std::string failure_text(const Failure& failure, Task task) {
-  if (const auto* form = dynamic_cast<const SndFormFailure*>(&failure)) return form_text(*form);
+  if (const auto* form = std::get_if<SndFormFacts>(&failure.facts())) {
+    return form_text(*form, failure);
+  }
   switch (failure.kind()) {
     case FailureKind::NotDecodable:
       return decode_text(failure);

@@ -1,7 +1,7 @@
 #pragma once
 // A file of the command line that cannot be done: it fails with this message, and the others
-// go on. A Failure of the kind File, caught with the core's by the command line's loop over
-// the files, which reports it about its subject.
+// go on. A Failure of the kind File, its subject in its FileFacts, caught with the core's by the
+// command line's loop over the files, which reports it about its subject.
 
 #include <string>
 
@@ -14,11 +14,8 @@ class FileFailure : public Failure {
  public:
   // `subject` is the file the message is about; `reason` what went wrong with it.
   FileFailure(std::string subject, std::string reason)
-      : Failure(FailureKind::File, std::move(reason)), subject_(std::move(subject)) {}
-  const std::string& subject() const { return subject_; }
-
- private:
-  std::string subject_;
+      : Failure(FailureKind::File, std::move(reason), FileFacts{std::move(subject)}) {}
+  const std::string& subject() const { return std::get<FileFacts>(facts()).subject; }
 };
 
 // A host call on `subject` that failed: the file fails with the host's words. A call given up

@@ -19,11 +19,11 @@ OutputFile FileWork::open_output(const std::string& path,
 }
 
 FileReport do_file(const Options& options, const RunPlan& plan, std::size_t index, WorkPool& pool,
-                   StopCheck& stop, ProgressListener* progress) {
+                   StopCheck& stop, ProgressListener* progress, StandardOutput& output) {
   FileReport report;
   const FilePlan& file = plan.files[index];
   const std::string& input = file.job.input;
-  const FileWork work{options, plan, index, stop, progress, report};
+  const FileWork work{options, plan, index, stop, progress, report, output};
   try {
     stop.end_if_stopped();
     // What is typed is not a sound, and the lines after the first would go to the shell.
@@ -43,9 +43,8 @@ FileReport do_file(const Options& options, const RunPlan& plan, std::size_t inde
       }
     }
   } catch (const Failure& failure) {
-    const auto* failed = dynamic_cast<const FileFailure*>(&failure);
-    message(report, failed != nullptr ? failed->subject() : input,
-            failure_text(failure, plan.task));
+    const auto* file = std::get_if<FileFacts>(&failure.facts());
+    message(report, file != nullptr ? file->subject : input, failure_text(failure, plan.task));
     report.failed = true;
   } catch (const ProgramEnd& end) {
     report.stop_status = end.exit_status;

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/run_plan.h"
+#include "cli/standard_text.h"
 #include "convert/job.h"
 
 namespace sndconv {
@@ -29,6 +30,7 @@ struct FileWork {
   StopCheck& stop;
   ProgressListener* progress;  // told how far the work is, if any
   FileReport& report;          // its lines and warnings
+  StandardOutput& output;      // --info's text
 
   const Job& job() const { return plan.files[index].job; }
   // The output at `path`, where the plan says it goes, for `input`'s bytes.
@@ -40,6 +42,6 @@ struct FileWork {
 // others still go; a stop ends the file where it is (its output never appears) and is kept in
 // the report. A long file's segments are spread over `pool`'s threads.
 FileReport do_file(const Options& options, const RunPlan& plan, std::size_t index, WorkPool& pool,
-                   StopCheck& stop, ProgressListener* progress);
+                   StopCheck& stop, ProgressListener* progress, StandardOutput& output);
 
 }  // namespace sndconv::cli

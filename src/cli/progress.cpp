@@ -1,13 +1,13 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/shown_numbers.h"
+#include "cli/standard_text.h"
 #include "platform/standard_streams.h"
 #include "platform/text_columns.h"
 
@@ -77,13 +77,13 @@ Progress::Progress(bool wanted, bool verbose, std::string label)
 
 Progress::~Progress() { take_away(); }
 
-void Progress::take_away() { put_on_terminal(bar_.taken_back(terminal_columns())); }
+void Progress::take_away() { put_message(bar_.taken_back(terminal_columns())); }
 
 void Progress::update(double fraction) {
   if (!enabled_ || !bar_.due()) return;
   const int terminal = terminal_columns();
   const std::string line = progress_line(label_, fraction, terminal);
-  put_on_terminal(bar_.before_drawing(terminal) + line);
+  put_message(bar_.before_drawing(terminal) + line);
   bar_.drawn(columns_of(line), terminal);
 }
 
@@ -96,7 +96,7 @@ std::string summary_of(const JobResult& result) {
 
 void Progress::finish(const std::string& label, const std::string& summary) {
   if (!enabled_ && !verbose_) return;
-  put_on_terminal(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
+  put_message(bar_.taken_back(terminal_columns()) + label + ": " + summary + "\n");
 }
 
 }  // namespace sndconv::cli

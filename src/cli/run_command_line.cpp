@@ -23,8 +23,9 @@ constexpr int kUsageStatus = 2;
 
 // Standard output's text, written out.
 int print_and_flush(std::string_view text) {
-  put_output(text);
-  return flush_output();
+  StandardOutput output;
+  output.put(text);
+  return output.finish();
 }
 
 bool writes_standard_output(const Options& options) {

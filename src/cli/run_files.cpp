@@ -21,12 +21,13 @@ namespace {
 constexpr int kFailed = 1;
 
 // Every file in turn, each with its own progress bar.
-int run_one_at_a_time(const Options& options, const RunPlan& plan, WorkPool& pool) {
+int run_one_at_a_time(const Options& options, const RunPlan& plan, WorkPool& pool,
+                      StandardOutput& output) {
   platform::SignalStopCheck stop(true);
   int status = 0;
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     Progress progress(!options.quiet, options.verbose, label_of(plan.files[i].job));
-    FileReport report = do_file(options, plan, i, pool, stop, &progress);
+    FileReport report = do_file(options, plan, i, pool, stop, &progress, output);
     progress.take_away();
     for (const FileReport::Entry& entry : report.entries) {
       if (entry.file_line) {
@@ -42,7 +43,8 @@ int run_one_at_a_time(const Options& options, const RunPlan& plan, WorkPool& poo
 }
 
 // Up to the plan's jobs at once, their lines shown in the files' order, one line for the batch.
-int run_at_once(const Options& options, const RunPlan& plan, WorkPool& pool) {
+int run_at_once(const Options& options, const RunPlan& plan, WorkPool& pool,
+                StandardOutput& output) {
   SharedStop stop;
   BatchProgress progress(!options.quiet, options.verbose, plan.files.size());
   int status = 0;
@@ -51,7 +53,7 @@ int run_at_once(const Options& options, const RunPlan& plan, WorkPool& pool) {
   batch.jobs = plan.jobs;
   batch.work = [&](std::size_t index) {
     BatchProgress::FileShare share(progress, index);
-    FileReport report = do_file(options, plan, index, pool, stop, &share);
+    FileReport report = do_file(options, plan, index, pool, stop, &share, output);
     // A stop one job met on its own way ends the others too.
     if (report.stop_status != 0) stop.hold(report.stop_status);
     share.ended();
@@ -78,14 +80,15 @@ int run_at_once(const Options& options, const RunPlan& plan, WorkPool& pool) {
 
 int run_files(const Options& options) {
   const RunPlan plan = plan_run(options);
+  StandardOutput output;
   clear_leftovers_beside(planned_places(plan));
   WorkPool pool(plan.helpers);
   // --info prints on standard output as it goes: one file after the other.
   const int status = plan.task == Task::Info || plan.jobs <= 1
-                         ? run_one_at_a_time(options, plan, pool)
-                         : run_at_once(options, plan, pool);
+                         ? run_one_at_a_time(options, plan, pool, output)
+                         : run_at_once(options, plan, pool, output);
   if (plan.task == Task::Info && status < 128) {
-    const int written = flush_output();
+    const int written = output.finish();
     if (written != 0) return written;
   }
   return status;

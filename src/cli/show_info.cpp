@@ -23,7 +23,7 @@ void show_info(const FileWork& work) {
       lines += line + "\n";
     }
   }
-  put_output(lines);
+  work.output.put(lines);
 }
 
 }  // namespace sndconv::cli

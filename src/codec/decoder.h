@@ -22,12 +22,4 @@ class Decoder {
   virtual Damage damage() const { return {}; }
 };
 
-// What one library said of a file it did not open.
-struct Refusal {
-  std::string reason;
-  bool recognised = false;  // it knew the format, and failed inside it
-  bool final = false;       // the file is surely of its format: no other decoder is tried
-  bool not_installed = false;  // its library is a plug-in that is not there to load
-};
-
 }  // namespace sndconv::codec

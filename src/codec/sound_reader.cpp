@@ -86,7 +86,7 @@ SoundReader::~SoundReader() = default;
 
 const SoundInfo& SoundReader::info() const { return decoder_->info(); }
 
-std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& refusal) {
+std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refusal) {
   const auto reader = [](std::unique_ptr<Decoder> decoder) {
     return std::unique_ptr<SoundReader>(new SoundReader(std::move(decoder)));
   };
@@ -127,8 +127,8 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
   }
   // A file surely of the first's format is no other's to try.
   if (refusals[first].final) {
-    refusal.reasons = std::string(kDecoders[first].name) + ": " + refusals[first].reason;
-    refusal.known_format = true;
+    refusal.reason = std::string(kDecoders[first].name) + ": " + refusals[first].reason;
+    refusal.recognised = true;
     return nullptr;
   }
   if (second < kDecoders.size()) {
@@ -159,21 +159,21 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, OpenRefusal& 
     }
   }
   // libsndfile and FFmpeg are named always; libFLAC only where it found FLAC in the file.
-  refusal.reasons.clear();
+  refusal.reason.clear();
   for (std::size_t i = 0; i < kDecoders.size(); ++i) {
     if (kDecoders[i].choice == DecoderChoice::Flac && !refusals[i].recognised) continue;
-    if (!refusal.reasons.empty()) refusal.reasons += "; ";
-    refusal.reasons += std::string(kDecoders[i].name) + ": " + refusals[i].reason;
-    refusal.known_format = refusal.known_format || refusals[i].recognised;
+    if (!refusal.reason.empty()) refusal.reason += "; ";
+    refusal.reason += std::string(kDecoders[i].name) + ": " + refusals[i].reason;
+    refusal.recognised = refusal.recognised || refusals[i].recognised;
   }
   refusal.not_installed = refusals[index_of(DecoderChoice::Ffmpeg)].not_installed;
   return nullptr;
 }
 
 std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, std::string& error) {
-  OpenRefusal refusal;
+  Refusal refusal;
   std::unique_ptr<SoundReader> reader = open(bytes, refusal);
-  if (!reader) error = refusal.reasons;
+  if (!reader) error = refusal.reason;
   return reader;
 }
 

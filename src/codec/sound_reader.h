@@ -51,11 +51,13 @@ struct Damage {
   double silent_seconds = 0;
 };
 
-// Why no decoder opened a file.
-struct OpenRefusal {
-  std::string reasons;        // "libsndfile: …; FFmpeg: …"
-  bool known_format = false;  // one of them knew the format, and failed inside it
-  bool not_installed = false;  // a decoder that might have read it is not installed
+// Why a file was not opened: by one decoder, or by the reader when none of them opened it
+// (its reason then each decoder's: "libsndfile: …; FFmpeg: …").
+struct Refusal {
+  std::string reason;
+  bool recognised = false;     // it (one of them) knew the format, and failed inside it
+  bool final = false;          // a decoder's: the file is surely of its format, none other tried
+  bool not_installed = false;  // the library that might have read it is a plug-in not there
 };
 
 class Decoder;
@@ -64,7 +66,7 @@ class SoundReader {
  public:
   // The file whose bytes `file` gives (it must outlive the reader), or nothing with
   // `refusal` set when no decoder opens it.
-  static std::unique_ptr<SoundReader> open(VirtualFile& file, OpenRefusal& refusal);
+  static std::unique_ptr<SoundReader> open(VirtualFile& file, Refusal& refusal);
   static std::unique_ptr<SoundReader> open(VirtualFile& file, std::string& error);
   ~SoundReader();
   SoundReader(const SoundReader&) = delete;

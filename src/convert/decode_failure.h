@@ -10,22 +10,11 @@
 
 namespace sndconv {
 
-enum class DecodeFault {
-  KnownFormat,     // no decoder reads it, though it looks like a format one knows
-  UnknownFormat,   // no decoder reads it, and it looks like no format at all
-  NothingDecoded,  // a decoder opened it, and no sample came out
-  NotInstalled,    // no decoder reads it, and one that might is a plug-in not installed
-  NoRate,          // a decoder opened it, and its header gives a rate of 0
-};
-
+// A Failure of the kind NotDecodable, its fault in its DecodeFacts.
 class DecodeFailure : public Failure {
  public:
   DecodeFailure(DecodeFault fault, std::string reasons)
-      : Failure(FailureKind::NotDecodable, std::move(reasons)), fault_(fault) {}
-  DecodeFault fault() const { return fault_; }
-
- private:
-  DecodeFault fault_;
+      : Failure(FailureKind::NotDecodable, std::move(reasons), DecodeFacts{fault}) {}
 };
 
 }  // namespace sndconv

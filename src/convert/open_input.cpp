@@ -8,14 +8,14 @@ namespace sndconv {
 namespace {
 
 std::unique_ptr<codec::SoundReader> open_reader(SourceFile& file) {
-  codec::OpenRefusal refusal;
+  codec::Refusal refusal;
   std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, refusal);
   file.rethrow_failure();
   if (!reader) {
     const DecodeFault fault = refusal.not_installed ? DecodeFault::NotInstalled
-                              : refusal.known_format ? DecodeFault::KnownFormat
-                                                     : DecodeFault::UnknownFormat;
-    throw DecodeFailure(fault, refusal.reasons);
+                              : refusal.recognised  ? DecodeFault::KnownFormat
+                                                    : DecodeFault::UnknownFormat;
+    throw DecodeFailure(fault, refusal.reason);
   }
   // No sound has no rate: a header that says 0 is damaged, whatever its length would make.
   if (reader->info().rate < 1) throw DecodeFailure(DecodeFault::NoRate, "");

@@ -208,11 +208,7 @@ SndContents read_newer(SeekableSource& input, std::uint64_t length) {
 
 SndFormFailure::SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t value,
                                std::uint64_t limit)
-    : Failure(kind_of(fault), std::to_string(value)),
-      fault_(fault),
-      sample_(sample),
-      value_(value),
-      limit_(limit) {}
+    : Failure(kind_of(fault), std::to_string(value), SndFormFacts{fault, sample, value, limit}) {}
 
 SndContents read_snd_contents(SeekableSource& input) {
   const std::uint64_t length = input.length();

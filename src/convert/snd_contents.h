@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "failure/failure.h"
@@ -72,41 +73,12 @@ struct SndContents {
 };
 
 // A sound file's layout that does not add up.
-enum class SndFault {
-  CutShort,            // the fixed part or the note records go past the end (value: file bytes)
-  UnknownCompression,  // value: the field
-  NoteCount,           // the older form's count of notes is not 1 to 16; value: the field
-  NoDescriptors,
-  TooManyDescriptors,  // value: the count field, or 256 links followed
-  LinkBack,            // a link into the fixed part; value: the link
-  LinkOutside,         // a descriptor past the end; value: its offset
-  LinkLoop,            // a link to a descriptor already read; value: the link
-  LinkIntoDescriptor,  // a link into the middle of one already read; value: the link, limit:
-                       // the sample whose descriptor it is (the linking one's own, perhaps)
-  CountDisagrees,      // value: the descriptors linked, limit: the count field
-  DataOutside,         // value: the data's offset, limit: its length
-  DataInHeader,        // data that begin inside the fixed part; value: the data's offset
-  DataInDescriptor,    // data over a descriptor; value: the data's offset, limit: the sample
-                       // whose descriptor it is
-  Compressed,          // not exported: value: the SndCompression
-  NotesNotKnown,       // not exported: an instrument file of several notes; value: the count
-  TooLongForWav,       // not exported: value: the sample's bytes, limit: the most a WAV holds
-};
-
+// A Failure of the kind its fault calls for, the fault in its SndFormFacts.
 class SndFormFailure : public Failure {
  public:
   // `sample` is the 1-based descriptor in link order the fault is in (0: none in particular).
   SndFormFailure(SndFault fault, std::size_t sample, std::uint64_t value, std::uint64_t limit = 0);
-  SndFault fault() const { return fault_; }
-  std::size_t sample() const { return sample_; }
-  std::uint64_t value() const { return value_; }
-  std::uint64_t limit() const { return limit_; }
-
- private:
-  SndFault fault_;
-  std::size_t sample_;
-  std::uint64_t value_;
-  std::uint64_t limit_;
+  const SndFormFacts& form() const { return std::get<SndFormFacts>(facts()); }
 };
 
 inline constexpr std::size_t kMostDescriptors = 255;

@@ -12,6 +12,7 @@ namespace sndconv::platform {
 
 constexpr Handle kStandardInputHandle = 0;
 constexpr Handle kStandardOutputHandle = 1;
+constexpr Handle kStandardErrorHandle = 2;
 
 // An open descriptor (standard output) as a place to write a file: a regular file it can
 // write anywhere in (then `start` is where the output begins), or only one after the other (a

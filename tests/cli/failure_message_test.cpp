@@ -42,27 +42,26 @@ TEST(FailureMessage, EachKindHasTheCommandLinesWords) {
        "cannot be read back: disk trouble"},
       {FileFailure("out.snd", "File exists (-f replaces it)"), Task::Convert,
        "File exists (-f replaces it)"},
+      // A file no decoder takes is worded by how none took it.
+      {DecodeFailure(DecodeFault::KnownFormat, "libsndfile: no; FFmpeg: no"), Task::Convert,
+       "no decoder here reads this file (libsndfile: no; FFmpeg: no)"},
+      {DecodeFailure(DecodeFault::UnknownFormat, "libsndfile: no; FFmpeg: no"), Task::Convert,
+       "no decoder here reads this file (libsndfile: no; FFmpeg: no)\n"
+       "to take its bytes as 8-bit samples, use --copy -r RATE"},
+      {DecodeFailure(DecodeFault::NothingDecoded, "cut"), Task::Convert,
+       "no sample of it could be decoded (cut)"},
+      // A .snd file's layout is worded by its fault.
+      {SndFormFailure(SndFault::NoDescriptors, 0, 0), Task::Info, "its count of samples is 0"},
   };
+  // Each is held as a plain Failure: what a kind knows beyond its detail goes with every copy.
   for (const Case& c : cases) {
     EXPECT_EQ(failure_text(c.failure, c.task), c.words);
   }
-  // A file no decoder takes is worded by how none took it.
-  const std::string reasons = "libsndfile: no; FFmpeg: no";
-  EXPECT_EQ(failure_text(DecodeFailure(DecodeFault::KnownFormat, reasons), Task::Convert),
-            "no decoder here reads this file (libsndfile: no; FFmpeg: no)");
-  EXPECT_EQ(failure_text(DecodeFailure(DecodeFault::UnknownFormat, reasons), Task::Convert),
-            "no decoder here reads this file (libsndfile: no; FFmpeg: no)\n"
-            "to take its bytes as 8-bit samples, use --copy -r RATE");
-  EXPECT_EQ(failure_text(DecodeFailure(DecodeFault::NothingDecoded, "cut"), Task::Convert),
-            "no sample of it could be decoded (cut)");
-  // A .snd file's layout is worded by its fault.
-  EXPECT_EQ(failure_text(SndFormFailure(SndFault::NoDescriptors, 0, 0), Task::Info),
-            "its count of samples is 0");
 }
 
 // The faults whose words name a sample, its own descriptor or another's.
 TEST(FailureMessage, FormFaultsSayWhichSample) {
-  const std::pair<SndFormFailure, std::string> cases[] = {
+  const std::pair<Failure, std::string> cases[] = {
       {SndFormFailure(SndFault::LinkIntoDescriptor, 3, 226, 3),
        "sample 3 links into its own descriptor (offset 226)"},
       {SndFormFailure(SndFault::LinkIntoDescriptor, 3, 128, 1),

@@ -78,10 +78,10 @@ struct Decoded {
 
 Decoded decode(const std::string& bytes) {
   MemoryFile file(bytes);
-  OpenRefusal refusal;
+  Refusal refusal;
   Decoded decoded;
   const std::unique_ptr<SoundReader> reader = SoundReader::open(file, refusal);
-  decoded.refusal = refusal.reasons;
+  decoded.refusal = refusal.reason;
   if (!reader) return decoded;
   decoded.opened = true;
   do {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "convert/snd_header.h"
@@ -87,8 +88,8 @@ TEST(SndForms, OlderInstrumentFileListsItsHeaderButIsNotExported) {
     exportable_sounds(contents);
     ADD_FAILURE() << "exported";
   } catch (const SndFormFailure& failure) {
-    EXPECT_EQ(failure.fault(), SndFault::NotesNotKnown);
-    EXPECT_EQ(failure.value(), 3U);
+    EXPECT_EQ(failure.form().fault, SndFault::NotesNotKnown);
+    EXPECT_EQ(failure.form().value, 3U);
   }
 
   // Up to 16 notes: the samples follow all their records.
@@ -182,8 +183,8 @@ TEST(SndForms, CompressedFilesAreReadButNotExported) {
       exportable_sounds(contents);
       ADD_FAILURE() << "exported";
     } catch (const SndFormFailure& failure) {
-      EXPECT_EQ(failure.fault(), SndFault::Compressed);
-      EXPECT_EQ(failure.value(), static_cast<std::uint64_t>(compression));
+      EXPECT_EQ(failure.form().fault, SndFault::Compressed);
+      EXPECT_EQ(failure.form().value, static_cast<std::uint64_t>(compression));
     }
   }
 }
@@ -209,7 +210,7 @@ TEST(SndForms, BytesOfNeitherFormAreNoSoundFile) {
       ADD_FAILURE() << "read: " << bytes;
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.kind(), FailureKind::NotSnd) << bytes;
-      EXPECT_EQ(dynamic_cast<const SndFormFailure*>(&failure), nullptr);
+      EXPECT_FALSE(std::holds_alternative<SndFormFacts>(failure.facts()));
     }
   }
 }
@@ -267,10 +268,10 @@ TEST(SndForms, ASoundTooLongForAWavIsNotExported) {
       exportable_sounds(contents);
       ADD_FAILURE() << "exported";
     } catch (const SndFormFailure& failure) {
-      EXPECT_EQ(failure.fault(), SndFault::TooLongForWav);
-      EXPECT_EQ(failure.sample(), form == SndForm::Newer ? 2U : 0U);
-      EXPECT_EQ(failure.value(), kMostWavBytes + 1);
-      EXPECT_EQ(failure.limit(), 0xFFFFFFFFULL - 43);
+      EXPECT_EQ(failure.form().fault, SndFault::TooLongForWav);
+      EXPECT_EQ(failure.form().sample, form == SndForm::Newer ? 2U : 0U);
+      EXPECT_EQ(failure.form().value, kMostWavBytes + 1);
+      EXPECT_EQ(failure.form().limit, 0xFFFFFFFFULL - 43);
     }
     contents.notes.back().data_bytes = kMostWavBytes;
     EXPECT_EQ(exportable_sounds(contents).size(), contents.notes.size());
@@ -430,11 +431,11 @@ TEST(SndForms, LayoutsThatDoNotAddUpFailTheFile) {
       contents_of(c.bytes);
       ADD_FAILURE() << c.what << ": read";
     } catch (const SndFormFailure& failure) {
-      EXPECT_EQ(failure.fault(), c.fault) << c.what;
-      EXPECT_EQ(failure.sample(), c.sample) << c.what;
-      EXPECT_EQ(failure.value(), c.value) << c.what;
+      EXPECT_EQ(failure.form().fault, c.fault) << c.what;
+      EXPECT_EQ(failure.form().sample, c.sample) << c.what;
+      EXPECT_EQ(failure.form().value, c.value) << c.what;
       if (c.limit) {
-        EXPECT_EQ(failure.limit(), *c.limit) << c.what;
+        EXPECT_EQ(failure.form().limit, *c.limit) << c.what;
       }
     }
   }
