@@ -158,6 +158,7 @@ TEST(SampleSafety, OnlyFloatSamplesAreLookedAt) {
       {"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false, true},
       {"float through a pipe", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, true},
       {"Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, true},
+      {"Opus (FFmpeg's floats)", SF_FORMAT_OGG | SF_FORMAT_OPUS, false, true},
       {"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, false},
       {"16-bit through a pipe", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, false},
       {"24-bit AIFF through a pipe", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true, false},
@@ -172,7 +173,8 @@ TEST(SampleSafety, OnlyFloatSamplesAreLookedAt) {
   for (const double sample : damaged_sine(0.5, 0, 0, 0)) frames.insert(frames.end(), 2, sample);
   frames.resize(2 * kFrames);
   for (const Case& c : cases) {
-    test_support::write_frames(dir / "in", c.format, 44100, 2, frames);
+    const int rate = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? 48000 : 44100;
+    test_support::write_frames(dir / "in", c.format, rate, 2, frames);
     test_support::MemorySource source(test_support::read_file(dir / "in"));
     source.length_shown = !c.piped;
     test_support::MemorySink sink;

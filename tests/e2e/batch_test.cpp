@@ -538,16 +538,29 @@ TEST(Batch, ThreadsStartByNeedAndNeverOutnumberTheProcessors) {
   write_file(dir / "long.wav", stereo_wav(30));
   write_file(dir / "short.wav", stereo_wav(0.5));
   fs::create_directory(dir / "out");
-  // The threads the program started, as the host saw them made.
-  const auto threads_of = [&](const std::string& arguments) {
+  // The threads a run started, as the host saw them made, beyond those of a run that does no
+  // work (a sanitizer's own). A sanitizer's leak check cannot run under a tracer.
+  const auto made_by = [&](const std::string& arguments) {
     const std::string command = "cd '" + dir.path().string() +
-                                "' && strace -f -qq -e trace=clone,clone3 -o trace '" +
-                                SNDCONV_BINARY + "' -q -f " + arguments + " 2>err </dev/null";
+                                "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                                "strace -f -qq -e trace=clone,clone3 -o trace '" +
+                                SNDCONV_BINARY + "' " + arguments + " 2>err </dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << arguments << ": " << read_file(dir / "err");
     std::size_t count = 0;
     std::istringstream lines(read_file(dir / "trace"));
     for (std::string line; std::getline(lines, line);) count += line.find("clone") != std::string::npos;
     return count;
+  };
+  const std::size_t own = made_by("--version");
+  // ThreadSanitizer starts a thread of its own with the program's first.
+#if defined(__SANITIZE_THREAD__)
+  constexpr std::size_t kSanitizers = 1;
+#else
+  constexpr std::size_t kSanitizers = 0;
+#endif
+  const auto threads_of = [&](const std::string& arguments) {
+    const std::size_t made = made_by("-q -f " + arguments) - own;
+    return made > kSanitizers ? made - kSanitizers : 0;
   };
   EXPECT_EQ(threads_of("-o out.snd short.wav"), 0U);
   EXPECT_EQ(threads_of("-j 100000 -o out.snd short.wav"), 0U);

@@ -250,9 +250,11 @@ TEST(InputRoads, ACopysSamplesAreMovedByTheHostUnlessThePeakIsAsked) {
   write_file(dir / "in.x", wav_file(1, 11000, std::string(kSize, '\x90')));
   // Each call's name and what it gave, summed.
   const auto traced = [&](const std::string& options) {
-    const ShellRun run = shell(dir.path(), "strace -f -qq -e trace=read,pread64,copy_file_range,"
-                                           "sendfile -o trace $P -q -f --copy " + options +
-                                           " -o out.snd in.x");
+    // (A sanitizer's leak check cannot run under a tracer.)
+    const ShellRun run = shell(dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                           "detect_leaks=0 strace -f -qq -e trace=read,pread64,"
+                                           "copy_file_range,sendfile -o trace $P -q -f --copy " +
+                                           options + " -o out.snd in.x");
     EXPECT_EQ(run.status, 0) << run.err;
     std::map<std::string, std::uint64_t> given;
     std::istringstream lines(read_file(dir / "trace"));
