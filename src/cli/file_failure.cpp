@@ -15,14 +15,16 @@ void fail_file(const std::string& subject, const platform::HostStatus& status) {
   throw FileFailure(subject, platform::host_text(status));
 }
 
+std::string scratch_place() {
+  const platform::ScratchDirectory directory = platform::scratch_directory();
+  if (!directory.from_environment) return shown_name(directory.path);
+  return "$TMPDIR (" + shown_name(directory.path) + ")";
+}
+
 void fail_scratch_file(const std::string& subject, const platform::HostStatus& status) {
   if (status.condition == platform::HostCondition::Interrupted) fail_file(subject, status);
-  const platform::ScratchDirectory directory = platform::scratch_directory();
-  const std::string where = directory.from_environment
-                                ? "$TMPDIR (" + shown_name(directory.path) + ")"
-                                : shown_name(directory.path);
-  throw FileFailure(subject,
-                    "cannot make a scratch file in " + where + ": " + platform::host_text(status));
+  throw FileFailure(subject, "cannot make a scratch file in " + scratch_place() + ": " +
+                                 platform::host_text(status));
 }
 
 }  // namespace sndconv::cli

@@ -26,4 +26,7 @@ class FileFailure : public Failure {
 // ($TMPDIR's folder, say, that does not exist), not only the host's words.
 [[noreturn]] void fail_scratch_file(const std::string& subject, const platform::HostStatus& status);
 
+// Where scratch files are made, for messages: "/tmp", or "$TMPDIR ('/scratch')".
+std::string scratch_place();
+
 }  // namespace sndconv::cli

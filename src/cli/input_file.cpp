@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "cli/file_failure.h"
-#include "cli/shown_name.h"
 #include "platform/output_files.h"
 #include "platform/pipe_wait.h"
 #include "platform/standard_streams.h"
@@ -66,13 +65,7 @@ void InputFile::take_from_pipe(std::uint64_t wanted) {
   constexpr std::size_t kPipeBlock = 1 << 16;
   std::string block(kPipeBlock, '\0');
   while (pipe_ != platform::kNoHandle && length_ < wanted) {
-    int stopped = 0;
-    const platform::TransferResult got =
-        platform::read_when_ready(pipe_, block.data(), block.size(), [&] {
-          stopped = stop_.stop_status();
-          return stopped == 0;
-        });
-    if (stopped != 0) throw ProgramEnd{stopped};
+    const platform::TransferResult got = read_pipe(block);
     if (!got.ok()) fail_file(path_, got);
     if (got.count == 0) {
       if (owns_pipe_) platform::close_file(pipe_);
@@ -116,28 +109,30 @@ void InputFile::keep(std::uint64_t position, std::string_view bytes) {
   }
 }
 
+platform::TransferResult InputFile::read_pipe(std::string& block) {
+  int stopped = 0;
+  const platform::TransferResult got =
+      platform::read_when_ready(pipe_, block.data(), block.size(), [&] {
+        stopped = stop_.stop_status();
+        return stopped == 0;
+      });
+  if (stopped != 0) throw ProgramEnd{stopped};
+  return got;
+}
+
 void InputFile::fail_kept_whole(const platform::HostStatus& status) {
   std::uint64_t total = length_;
   std::string block(1 << 16, '\0');
   for (;;) {
-    int stopped = 0;
-    const platform::TransferResult got =
-        platform::read_when_ready(pipe_, block.data(), block.size(), [&] {
-          stopped = stop_.stop_status();
-          return stopped == 0;
-        });
-    if (stopped != 0) throw ProgramEnd{stopped};
+    const platform::TransferResult got = read_pipe(block);
     if (!got.ok() || got.count == 0) break;
     total += got.count;
   }
-  const platform::ScratchDirectory directory = platform::scratch_directory();
-  const std::string where = directory.from_environment
-                                ? "$TMPDIR (" + shown_name(directory.path) + ")"
-                                : shown_name(directory.path);
   constexpr std::uint64_t kMegabyte = 1000 * 1000;
   throw FileFailure(path_, "a pipe of this format is kept whole: " +
                                std::to_string((total + kMegabyte - 1) / kMegabyte) +
-                               " MB needed in " + where + " (" + platform::host_text(status) + ")");
+                               " MB needed in " + scratch_place() + " (" +
+                               platform::host_text(status) + ")");
 }
 
 std::size_t InputFile::read_kept(std::uint64_t position, char* into, std::size_t count) {
@@ -157,6 +152,24 @@ std::size_t InputFile::read_kept(std::uint64_t position, char* into, std::size_t
     if (!got.ok()) fail_file(path_, got);
     done += got.count;
     if (got.count < part) break;
+  }
+  return done;
+}
+
+const PositionedReads* InputFile::positioned_reads() const {
+  if (scratch_ || handle_ == platform::kNoHandle) return nullptr;
+  return this;
+}
+
+std::size_t InputFile::read_at(std::uint64_t position, std::span<char> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const platform::TransferResult got = platform::read_file_at(
+        handle_, static_cast<std::int64_t>(position + done), buffer.data() + done,
+        buffer.size() - done);
+    if (!got.ok()) fail_file(path_, got);
+    if (got.count == 0) break;
+    done += got.count;
   }
   return done;
 }

@@ -25,7 +25,7 @@ namespace sndconv::cli {
 // How far back a pipe read only onward is kept.
 inline constexpr std::uint64_t kPipeWindow = std::uint64_t{16} << 20;
 
-class InputFile final : public SeekableSource {
+class InputFile final : public SeekableSource, private PositionedReads {
  public:
   // FileFailure (the host's reason) when the input cannot be opened or read; ProgramEnd when
   // `stop` ends a wait for a pipe's bytes.
@@ -43,6 +43,9 @@ class InputFile final : public SeekableSource {
   void keep_all(bool all) override;
   void close() override;
   void seek(std::uint64_t position) override { position_ = position; }
+  // A regular file's: each read by position a call of its own, which moves nothing, and no
+  // progress line.
+  const PositionedReads* positioned_reads() const override;
   std::uint64_t position() const override { return position_; }
 
   // The file the input is (device and inode), to refuse it as an output.
@@ -59,10 +62,14 @@ class InputFile final : public SeekableSource {
 
  protected:
   std::size_t read_some(std::span<char> buffer) override;
+  std::size_t read_at(std::uint64_t position, std::span<char> buffer) const override;
 
  private:
   // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
   void take_from_pipe(std::uint64_t wanted);
+  // What the pipe has given into `block` (0 at its end), waiting for it until the run is to
+  // stop (ProgramEnd).
+  platform::TransferResult read_pipe(std::string& block);
   // Bytes from `position_` on, read ahead in large blocks: a decoder asks for a few
   // kilobytes at a time, and one system call for each would cost more than the decoding.
   std::size_t read_ahead(std::span<char> buffer);

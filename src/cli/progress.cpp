@@ -1,7 +1,6 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,15 +18,10 @@ constexpr int kBarWidth = 30;
 constexpr int kNarrowestBar = 10;
 constexpr std::string_view kEllipsis = "\u2026";
 
-bool dumb_terminal() {
-  const char* term = std::getenv("TERM");
-  return term == nullptr || std::string_view(term) == "dumb" || *term == '\0';
-}
-
 }  // namespace
 
 bool progress_lines_wanted(bool wanted) {
-  return wanted && platform::standard_error_is_terminal() && !dumb_terminal();
+  return wanted && platform::standard_error_is_terminal() && !platform::terminal_is_dumb();
 }
 
 std::string fitted_to(const std::string& text, int columns) {

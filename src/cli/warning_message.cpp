@@ -47,7 +47,8 @@ void warn_of_lone_peak(const Options& options, const Job& job, const SoundResult
        "its peak is " + counted(lone.samples, "sample", "samples") + " at " +
            measured_level_text(20 * std::log10(lone.peak), options.glyphs) + " dBFS, " +
            std::to_string(std::lround(over)) +
-           " dB over the rest: --norm follows them; use --gain");
+           " dB over the rest: --norm follows " + (lone.samples == 1 ? "it" : "them") +
+           "; use --gain");
 }
 
 }  // namespace

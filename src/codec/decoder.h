@@ -2,6 +2,7 @@
 // One library's decoding of an open file, behind the reader: the codec's own files only.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "codec/sound_reader.h"
@@ -20,6 +21,8 @@ class Decoder {
   // As SoundReader's.
   virtual bool next_part() { return false; }
   virtual Damage damage() const { return {}; }
+  // As SoundReader's; called before the first read, and leaves the decoder at its start.
+  virtual std::optional<PlainSamples> plain_samples() { return std::nullopt; }
 };
 
 }  // namespace sndconv::codec

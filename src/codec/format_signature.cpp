@@ -37,9 +37,6 @@ constexpr std::array kSignatures{
     FormatSignature{"CAF", 0, "caff"sv, {}, 0, {}, kSndfile, kFfmpeg},
     // FLAC by its own library, which reads every depth and shape of it, and damage.
     FormatSignature{"FLAC", 0, "fLaC"sv, {}, 0, {}, kFlac, kFfmpeg},
-    // Opus in Ogg (its identification header alone on the first page): FFmpeg's own decoder
-    // is twice as fast as libopus under libsndfile, which still reads it without FFmpeg.
-    FormatSignature{"Ogg Opus", 0, "OggS"sv, {}, 28, "OpusHead"sv, kFfmpeg, kSndfile},
     FormatSignature{"Ogg", 0, "OggS"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"VOC", 0, "Creative Voice File\x1A"sv, {}, 0, {}, kSndfile, kFfmpeg},
     FormatSignature{"NIST SPHERE", 0, "NIST_1A\n"sv, {}, 0, {}, kSndfile, kFfmpeg},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/channel_layouts.h"
+#include "codec/plain_samples.h"
 #include "codec/wave_data_size.h"
 
 namespace sndconv::codec {
@@ -27,25 +28,7 @@ constexpr std::uint64_t kPlaceholderSize = 0x7FFF0000;
 // libsndfile's own bound.
 constexpr int kMostChannels = 1024;
 
-enum class Encoding { Unsigned8, Signed8, Signed16, Signed24, Signed32, Float32, Float64 };
-
-int bytes_of(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Unsigned8:
-    case Encoding::Signed8:
-      return 1;
-    case Encoding::Signed16:
-      return 2;
-    case Encoding::Signed24:
-      return 3;
-    case Encoding::Signed32:
-    case Encoding::Float32:
-      return 4;
-    case Encoding::Float64:
-      return 8;
-  }
-  return 1;
-}
+using Encoding = PlainEncoding;
 
 // The integer encodings of `bits` bits, or false for a width not taken.
 bool integer_encoding(int bits, bool eight_bit_signed, Encoding& encoding) {
@@ -283,42 +266,6 @@ bool read_aiff(ForwardBytes& in, bool compressed, Layout& layout) {
   return false;
 }
 
-// One sample as libsndfile gives it with its floats scaled to ±1: an integer over 2^(bits-1)
-// (exact: the scale is a power of two), a float as it is.
-float sample_at(const unsigned char* at, Encoding encoding, bool big_endian) {
-  switch (encoding) {
-    case Encoding::Unsigned8:
-      return static_cast<float>(at[0] - 0x80) * (1.0F / 0x80);
-    case Encoding::Signed8:
-      return static_cast<float>(static_cast<std::int8_t>(at[0])) * (1.0F / 0x80);
-    case Encoding::Signed16:
-      return static_cast<float>(static_cast<std::int16_t>(read_uint(at, 2, big_endian))) *
-             (1.0F / 0x8000);
-    case Encoding::Signed24: {
-      const auto value = static_cast<std::int32_t>(read_uint(at, 3, big_endian) << 8);
-      return static_cast<float>(value) * (1.0F / 0x80000000U);
-    }
-    case Encoding::Signed32:
-      return static_cast<float>(static_cast<std::int32_t>(read_uint(at, 4, big_endian))) *
-             (1.0F / 0x80000000U);
-    case Encoding::Float32: {
-      const std::uint32_t bits = read_uint(at, 4, big_endian);
-      float value = 0;
-      std::memcpy(&value, &bits, sizeof value);
-      return value;
-    }
-    case Encoding::Float64: {
-      const std::uint64_t bits =
-          big_endian ? (std::uint64_t{read_uint(at, 4, true)} << 32) | read_uint(at + 4, 4, true)
-                     : (std::uint64_t{read_uint(at + 4, 4, false)} << 32) | read_uint(at, 4, false);
-      double value = 0;
-      std::memcpy(&value, &bits, sizeof value);
-      return static_cast<float>(value);
-    }
-  }
-  return 0;
-}
-
 SampleFormat format_of(Encoding encoding) {
   if (encoding == Encoding::Unsigned8) return SampleFormat::UnsignedEightBit;
   if (encoding == Encoding::Signed8) return SampleFormat::SignedEightBit;
@@ -351,10 +298,7 @@ class PcmStreamDecoder final : public Decoder {
   std::size_t read(float* samples, std::size_t frames, std::string& error) override {
     const std::size_t got = take(frames * frame_bytes_, error) / frame_bytes_;
     const std::size_t count = got * static_cast<std::size_t>(info_.channels);
-    const auto width = static_cast<std::size_t>(bytes_of(encoding_));
-    for (std::size_t i = 0; i < count; ++i) {
-      samples[i] = sample_at(block_.data() + i * width, encoding_, big_endian_);
-    }
+    plain_to_floats(encoding_, big_endian_, block_.data(), count, samples);
     return got;
   }
   std::size_t read_raw(unsigned char* bytes, std::size_t count, std::string& error) override {

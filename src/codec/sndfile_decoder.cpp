@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -202,10 +204,9 @@ SNDFILE* open_virtual(VirtualFile& bytes, SF_INFO& sf_info, std::string& error) 
   return file;
 }
 
-// 16-bit PCM in a container that holds it as it is: its samples are read as they are and
-// scaled here, in a loop the compiler vectorises. The library's own conversion to floats
-// takes several times as long, for the same values (the scale, a power of two, is exact).
-bool reads_shorts(int format) {
+// The samples of a container that holds them as plain numbers, one after another from the
+// data's start to its end: the encoding, or nothing for the other files.
+std::optional<PlainEncoding> plain_encoding(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
     case SF_FORMAT_WAV:
     case SF_FORMAT_WAVEX:
@@ -214,17 +215,48 @@ bool reads_shorts(int format) {
     case SF_FORMAT_AIFF:
     case SF_FORMAT_AU:
     case SF_FORMAT_CAF:
-      return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+      break;
     default:
-      return false;
+      return std::nullopt;
+  }
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+      return PlainEncoding::Unsigned8;
+    case SF_FORMAT_PCM_S8:
+      return PlainEncoding::Signed8;
+    case SF_FORMAT_PCM_16:
+      return PlainEncoding::Signed16;
+    case SF_FORMAT_PCM_24:
+      return PlainEncoding::Signed24;
+    case SF_FORMAT_PCM_32:
+      return PlainEncoding::Signed32;
+    case SF_FORMAT_FLOAT:
+      return PlainEncoding::Float32;
+    case SF_FORMAT_DOUBLE:
+      return PlainEncoding::Float64;
+    default:
+      return std::nullopt;
   }
 }
 
+// 16-bit PCM in a container that holds it as it is: its samples are read as they are and
+// scaled here, in a loop the compiler vectorises. The library's own conversion to floats
+// takes several times as long, for the same values (the scale, a power of two, is exact).
+bool reads_shorts(int format) { return plain_encoding(format) == PlainEncoding::Signed16; }
+
+// The frames at each end of the data that the library's samples and those made of the bytes
+// are compared over before the bytes are taken for the library's.
+constexpr std::int64_t kComparedFrames = 256;
+
 class SndfileDecoder final : public Decoder {
  public:
-  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts,
-                 std::unique_ptr<UnsizedData> unsized)
-      : unsized_(std::move(unsized)), info_(std::move(info)), shorts_(shorts) {
+  SndfileDecoder(SNDFILE* file, SoundInfo info, bool shorts, std::unique_ptr<UnsizedData> unsized,
+                 VirtualFile& bytes, std::optional<PlainEncoding> plain)
+      : unsized_(std::move(unsized)),
+        info_(std::move(info)),
+        shorts_(shorts),
+        bytes_(bytes),
+        plain_(plain) {
     handle_.file = file;
   }
   const SoundInfo& info() const override { return info_; }
@@ -247,7 +279,54 @@ class SndfileDecoder final : public Decoder {
   }
   bool rewind() override { return sf_seek(handle_.file, 0, SEEK_SET) == 0; }
 
+  std::optional<PlainSamples> plain_samples() override {
+    if (!plain_ || unsized_ || info_.frames < 1 || bytes_.length() == kLengthNotKnown) {
+      return std::nullopt;
+    }
+    PlainSamples plain;
+    plain.frames = info_.frames;
+    plain.channels = info_.channels;
+    plain.encoding = *plain_;
+    // Whether the bytes are in the other order than this machine's.
+    const bool swapped = sf_command(handle_.file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+    plain.big_endian = (std::endian::native == std::endian::big) != swapped;
+    // The data's start: where the library's seek to the first frame puts the file. Taken only
+    // where a seek near the end lands where the frames' size says, and the library's samples
+    // at both ends are those made of the bytes there, bit for bit.
+    std::optional<PlainSamples> found;
+    if (sf_seek(handle_.file, 0, SEEK_SET) == 0) {
+      plain.offset = bytes_.tell();
+      const auto data_bytes = static_cast<std::int64_t>(plain.frame_bytes()) * plain.frames;
+      if (plain.offset >= 0 && plain.offset + data_bytes <= bytes_.length() && agrees_at(plain, 0) &&
+          agrees_at(plain, std::max<std::int64_t>(0, plain.frames - kComparedFrames))) {
+        found = plain;
+      }
+    }
+    sf_seek(handle_.file, 0, SEEK_SET);
+    return found;
+  }
+
  private:
+  // Whether the library's samples from `frame` on are those made of the bytes where `plain`
+  // puts them. The file is left where the library left it.
+  bool agrees_at(const PlainSamples& plain, std::int64_t frame) {
+    const auto count = static_cast<std::size_t>(std::min(kComparedFrames, plain.frames - frame));
+    const std::int64_t at = plain.offset + frame * static_cast<std::int64_t>(plain.frame_bytes());
+    if (sf_seek(handle_.file, frame, SEEK_SET) != frame || bytes_.tell() != at) return false;
+    const std::size_t samples = count * static_cast<std::size_t>(plain.channels);
+    std::vector<float> decoded(samples);
+    std::string error;
+    if (read(decoded.data(), count, error) != count) return false;
+    const std::int64_t after = bytes_.tell();
+    std::vector<unsigned char> raw(count * plain.frame_bytes());
+    const auto size = static_cast<std::int64_t>(raw.size());
+    const bool got = bytes_.seek(at, SeekOrigin::Start) == at && bytes_.read(raw.data(), size) == size;
+    if (bytes_.seek(after, SeekOrigin::Start) != after || !got) return false;
+    std::vector<float> made(samples);
+    plain_to_floats(plain.encoding, plain.big_endian, raw.data(), samples, made.data());
+    return std::memcmp(decoded.data(), made.data(), samples * sizeof(float)) == 0;
+  }
+
   std::size_t done(sf_count_t got, std::string& error) {
     if (got > 0) return static_cast<std::size_t>(got);
     if (sf_error(handle_.file) != SF_ERR_NO_ERROR) error = sf_strerror(handle_.file);
@@ -259,6 +338,8 @@ class SndfileDecoder final : public Decoder {
   SoundInfo info_;
   bool shorts_;
   std::vector<short> read_shorts_;
+  VirtualFile& bytes_;
+  std::optional<PlainEncoding> plain_;
 };
 
 }  // namespace
@@ -298,7 +379,8 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
   info.data_size_zero = unsized != nullptr;
   info.integer_samples = decodes_to_integers(sf_info.format);
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
-                                          reads_shorts(sf_info.format), std::move(unsized));
+                                          reads_shorts(sf_info.format), std::move(unsized), bytes,
+                                          plain_encoding(sf_info.format));
 }
 
 }  // namespace sndconv::codec

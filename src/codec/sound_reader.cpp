@@ -185,6 +185,8 @@ bool SoundReader::next_part() { return decoder_->next_part(); }
 
 Damage SoundReader::damage() const { return decoder_->damage(); }
 
+std::optional<PlainSamples> SoundReader::plain_samples() { return decoder_->plain_samples(); }
+
 std::size_t SoundReader::read_raw(unsigned char* bytes, std::size_t count) {
   return decoder_->read_raw(bytes, count, error_);
 }

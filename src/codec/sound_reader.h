@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/channel_layouts.h"
+#include "codec/plain_samples.h"
 #include "codec/virtual_file.h"
 
 namespace sndconv::codec {
@@ -88,6 +90,11 @@ class SoundReader {
   bool next_part();
   // The damage passed over so far.
   Damage damage() const;
+  // Where the file is plain samples of a fixed size from a known offset to a known end, each
+  // of which this reader would give exactly as plain_to_floats() makes it: then any part of
+  // it may be read by position instead of through the reader (never both). Nothing for the
+  // other files. Asked before the first read; the reader is at its start after it.
+  std::optional<PlainSamples> plain_samples();
 
  private:
   explicit SoundReader(std::unique_ptr<Decoder> decoder);

@@ -9,6 +9,7 @@ set(CODEC_SOURCES
   src/codec/format_signature.cpp
   src/codec/library_lock.cpp
   src/codec/pcm_stream_decoder.cpp
+  src/codec/plain_samples.cpp
   src/codec/resampler.cpp
   src/codec/sndfile_decoder.cpp
   src/codec/sound_reader.cpp

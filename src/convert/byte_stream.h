@@ -36,10 +36,24 @@ class ByteSource {
   virtual std::size_t read_some(std::span<char> buffer) = 0;
 };
 
+// Reads of a file at any position, by any number of threads at once, none of them moving the
+// position of the source they come from or any other read of it.
+class PositionedReads {
+ public:
+  // `buffer.size()` bytes from `position` on; fewer only where the input ends.
+  virtual std::size_t read_at(std::uint64_t position, std::span<char> buffer) const = 0;
+
+ protected:
+  ~PositionedReads() = default;
+};
+
 // A source that can be read anywhere: what the codec needs to decode a sound file, and what a
 // .snd file with links inside it needs.
 class SeekableSource : public ByteSource {
  public:
+  // Where the source is a file that many threads may read at once (not a pipe): its reads by
+  // position, which live as long as the source.
+  virtual const PositionedReads* positioned_reads() const { return nullptr; }
   virtual void seek(std::uint64_t position) = 0;
   virtual std::uint64_t position() const = 0;
   // The length when it is known without reading on (a pipe's is known only at its end).

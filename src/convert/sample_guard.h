@@ -21,6 +21,13 @@ class SampleGuard {
   // Makes the `count` samples from `samples` on safe, in place.
   void make_safe(float* samples, std::size_t count);
 
+  // Counts `other`'s samples too (a part of the sound another thread made safe).
+  void add(const SampleGuard& other) {
+    not_numbers_ += other.not_numbers_;
+    infinite_ += other.infinite_;
+    looked_at_ += other.looked_at_;
+  }
+
   std::uint64_t not_numbers() const { return not_numbers_; }  // NaN, made silence
   std::uint64_t infinite() const { return infinite_; }  // infinite or beyond +120 dBFS, silence
   std::uint64_t looked_at() const { return looked_at_; }  // every sample made safe

@@ -46,6 +46,14 @@ void LevelSpread::count(const float* samples, std::size_t count) {
   peak_ = std::max(peak_, peak_of(samples, count));
 }
 
+void LevelSpread::add(const LevelSpread& other) {
+  if (other.bins_.empty()) return;
+  if (bins_.empty()) bins_.assign(kBins, 0);
+  for (std::size_t bin = 0; bin < kBins; ++bin) bins_[bin] += other.bins_[bin];
+  total_ += other.total_;
+  peak_ = std::max(peak_, other.peak_);
+}
+
 std::optional<LonePeak> LevelSpread::lone_peak() const {
   if (total_ == 0) return std::nullopt;
   // The bin that holds the 99.99th percentile.

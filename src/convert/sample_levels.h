@@ -31,6 +31,8 @@ class LevelSpread {
   static constexpr double kOverTheRest = 4;
 
   void count(const float* samples, std::size_t count);
+  // Counts `other`'s samples too (a part of the sound another thread counted).
+  void add(const LevelSpread& other);
 
   // The lone peak, if fewer than 1 in 10^5 of the samples (or a handful, in a short sound)
   // lie more than 12 dB above the 99.99th percentile of their magnitudes, which is above

@@ -12,8 +12,9 @@ SegmentsInOrder::SegmentsInOrder(WorkPool* pool, std::size_t most_in_flight,
       use_(std::move(use)) {}
 
 SegmentsInOrder::~SegmentsInOrder() {
-  // A segment already running ends on its own: it owns what it reads and writes.
-  for (const InFlight& segment : in_flight_) pool_->cancel(segment.piece);
+  for (const InFlight& segment : in_flight_) {
+    if (!pool_->cancel(segment.piece)) pool_->wait(*segment.piece);
+  }
 }
 
 void SegmentsInOrder::use_front() {

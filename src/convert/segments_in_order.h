@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/sample_guard.h"
+#include "convert/sample_levels.h"
 #include "convert/work_pool.h"
 
 namespace sndconv {
@@ -25,6 +27,11 @@ struct SegmentResult {
   // The segment's input, given back: its memory holds the next segment's, which a fresh
   // allocation of megabytes would take from the system again, page by page.
   std::vector<float> input;
+  // A segment that read its input itself: the input frames that were its own (each of the
+  // sound's frames is one segment's), and their samples' counts and levels.
+  std::int64_t own_frames = 0;
+  SampleGuard guard;
+  LevelSpread levels;
 };
 
 class SegmentsInOrder {
@@ -33,6 +40,7 @@ class SegmentsInOrder {
   SegmentsInOrder(WorkPool* pool, std::size_t most_in_flight,
                   std::function<void(SegmentResult&)> use);
   // Segments not yet started are dropped: the sound's work has ended with a failure or a stop.
+  // Those running are waited for: they may read what the sound's own thread holds.
   ~SegmentsInOrder();
   SegmentsInOrder(const SegmentsInOrder&) = delete;
   SegmentsInOrder& operator=(const SegmentsInOrder&) = delete;

@@ -15,6 +15,7 @@ set(CONVERT_SOURCES
   src/convert/sample_guard.cpp
   src/convert/sample_levels.cpp
   src/convert/segment_plan.cpp
+  src/convert/segment_reading.cpp
   src/convert/segment_work.cpp
   src/convert/segments_in_order.cpp
   src/convert/silence_gate.cpp
@@ -22,6 +23,7 @@ set(CONVERT_SOURCES
   src/convert/snd_contents.cpp
   src/convert/snd_header.cpp
   src/convert/sound_conversion.cpp
+  src/convert/sound_pass.cpp
   src/convert/sound_to_wav.cpp
   src/convert/source_file.cpp
   src/convert/wave_sample_form.cpp

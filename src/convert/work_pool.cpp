@@ -84,10 +84,12 @@ void WorkPool::wait(const Piece& piece) {
   }
 }
 
-void WorkPool::cancel(const std::shared_ptr<Piece>& piece) {
+bool WorkPool::cancel(const std::shared_ptr<Piece>& piece) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto place = std::find(queue_.begin(), queue_.end(), piece);
-  if (place != queue_.end()) queue_.erase(place);
+  if (place == queue_.end()) return false;
+  queue_.erase(place);
+  return true;
 }
 
 void WorkPool::help() {

@@ -38,8 +38,9 @@ class WorkPool {
   bool is_done(const Piece& piece);
   // Returns once `piece` is done, running queued pieces on this thread while it is not.
   void wait(const Piece& piece);
-  // Takes `piece` out of the queue when it has not started (a running one ends as it would).
-  void cancel(const std::shared_ptr<Piece>& piece);
+  // Takes `piece` out of the queue when it has not started (a running one ends as it would);
+  // true where it did.
+  bool cancel(const std::shared_ptr<Piece>& piece);
 
  private:
   void help();

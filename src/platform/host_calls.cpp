@@ -89,7 +89,6 @@ constinit HostCalls host_calls{
     .unlink = ::unlink,
     .rename = ::rename,
     .renameat2 = ::renameat2,
-    .realpath = ::realpath,
     .readlink = ::readlink,
     .getcwd = ::getcwd,
     .opendir = open_listing,
@@ -114,6 +113,7 @@ constinit HostCalls host_calls{
     .pthread_kill = ::pthread_kill,
     .sigaction = ::sigaction,
     .sched_getaffinity = processors_of,
+    .getenv = ::getenv,
 };
 
 }  // namespace sndconv::platform

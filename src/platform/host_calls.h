@@ -84,7 +84,6 @@ struct HostCalls {
   HostCall<int(const char* from, const char* to)> rename;
   HostCall<int(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags)>
       renameat2;
-  HostCall<char*(const char* path, char* resolved)> realpath;
   HostCall<long(const char* path, char* buffer, std::size_t size)> readlink;
   HostCall<char*(char* buffer, std::size_t size)> getcwd;
   // A directory's listing: `directory` is the host's open listing.
@@ -113,6 +112,7 @@ struct HostCalls {
   HostCall<int(unsigned long thread, int signal_number)> pthread_kill;
   HostCall<int(int signal_number, const struct sigaction* action, struct sigaction* old)> sigaction;
   HostCall<int(int pid, std::size_t size, void* cpu_mask)> sched_getaffinity;
+  HostCall<char*(const char* name)> getenv;
 };
 
 // The table every platform file calls through.

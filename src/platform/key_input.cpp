@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/host_calls.h"
+#include "platform/input_wait.h"
 #include "platform/key_decoder.h"
 #include "platform/signal_wakeup.h"
 #include "platform/signals.h"
@@ -26,15 +27,12 @@ constexpr char kLineFeed = '\n';
 
 enum class Wake { Input, Signal, Timeout };
 
-// Waits until `fd` can be read, a signal has been recorded, or the time is up.
+// Waits until `fd` can be read, a signal has been recorded, or the time is up. A signal comes
+// first; a failed wait is taken for one (the flags are looked at, then it waits again).
 Wake wait_for_input(int fd, int timeout_ms) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
-  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  const int ready = host_calls.poll(fds, count, timeout_ms);
-  if (ready < 0) return Wake::Signal;  // EINTR: a handler ran
-  if (ready == 0) return Wake::Timeout;
-  if (count == 2 && (fds[1].revents & POLLIN) != 0) return Wake::Signal;
-  return Wake::Input;
+  const Readiness ready = wait_readable(fd, timeout_ms);
+  if (!ready.ok() || ready.signalled) return Wake::Signal;
+  return ready.readable ? Wake::Input : Wake::Timeout;
 }
 
 bool readable_now(int fd) {

@@ -8,11 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -29,18 +30,34 @@ constexpr std::size_t kCopyBlock = 1 << 16;
 // The file mode creation mask as read at start-up; -1 until then.
 std::atomic<int> creation_mask{-1};
 
+// The text of a small file of /proc (its first 4 KiB), or nothing.
+std::optional<std::string> text_of(const char* path) {
+  const int fd = host_calls.open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  std::array<char, 4096> block{};
+  for (;;) {
+    const long got = host_calls.read(fd, block.data(), block.size() - text.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(block.data(), static_cast<std::size_t>(got));
+    if (text.size() >= block.size()) break;
+  }
+  host_calls.close(fd);
+  return text;
+}
+
 // The mask from /proc/self/status ("Umask:\t0022"): reading it changes nothing.
 std::optional<mode_t> mask_from_proc() {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  if (status == nullptr) return std::nullopt;
-  std::optional<mode_t> mask;
-  char line[256];
-  while (!mask && std::fgets(line, sizeof line, status) != nullptr) {
-    unsigned int value = 0;
-    if (std::sscanf(line, "Umask: %o", &value) == 1) mask = static_cast<mode_t>(value);
-  }
-  std::fclose(status);
-  return mask;
+  const std::optional<std::string> status = text_of("/proc/self/status");
+  constexpr std::string_view kField = "\nUmask:";
+  const std::size_t field = status ? status->find(kField) : std::string::npos;
+  if (field == std::string::npos) return std::nullopt;
+  const char* digits = status->c_str() + field + kField.size();
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(digits, &end, 8);
+  if (end == digits) return std::nullopt;
+  return static_cast<mode_t>(value);
 }
 
 mode_t created_file_mode() {
@@ -82,14 +99,9 @@ OpenResult open_waiting(const std::string& path, int access) {
 
 // The first line of a small file of /proc, or nothing.
 std::optional<std::string> first_line_of(const char* path) {
-  std::FILE* file = std::fopen(path, "re");
-  if (file == nullptr) return std::nullopt;
-  char line[128];
-  const bool got = std::fgets(line, sizeof line, file) != nullptr;
-  std::fclose(file);
-  if (!got) return std::nullopt;
-  std::string text = line;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
+  std::optional<std::string> text = text_of(path);
+  if (!text || text->empty()) return std::nullopt;
+  text->erase(std::min(text->find('\n'), text->size()));
   return text;
 }
 
@@ -216,7 +228,7 @@ NewFile create_file_beside(const std::string& final_path) {
 }
 
 ScratchDirectory scratch_directory() {
-  const char* directory = ::getenv("TMPDIR");
+  const char* directory = host_calls.getenv("TMPDIR");
   if (directory != nullptr && *directory != '\0') return {directory, true};
   return {"/tmp", false};
 }

@@ -1,10 +1,9 @@
 #include "platform/pipe_wait.h"
 
-#include <poll.h>
-
 #include <cerrno>
 
 #include "platform/host_calls.h"
+#include "platform/input_wait.h"
 #include "platform/signal_wakeup.h"
 
 namespace sndconv::platform {
@@ -32,16 +31,11 @@ TransferResult read_when_ready(Handle handle, char* buffer, std::size_t count,
       interrupted.condition = HostCondition::Interrupted;
       return interrupted;
     }
-    const int wakeup = signal_wakeup_fd();
-    pollfd waits[2] = {{handle, POLLIN, 0}, {wakeup, POLLIN, 0}};
-    const int ready = host_calls.poll(waits, wakeup >= 0 ? 2 : 1, kLookAgainMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return read_result(0, errno);
-    }
+    const Readiness ready = wait_readable(handle, kLookAgainMs);
+    if (!ready.ok()) return failing_with<TransferResult>(ready);
     // Emptied before the stop is looked at again: a signal after the look leaves a new byte.
-    if (wakeup >= 0 && waits[1].revents != 0) drain_signal_wakeup();
-    if (waits[0].revents == 0) continue;
+    if (ready.signalled) drain_signal_wakeup();
+    if (!ready.readable) continue;
     // Readable (bytes, the end, or an error the read gives): this read does not wait.
     const long got = host_calls.read(handle, buffer, count);
     if (got >= 0) return read_result(static_cast<std::size_t>(got));

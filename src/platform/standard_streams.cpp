@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "platform/host_calls.h"
 
 namespace sndconv::platform {
@@ -26,6 +28,11 @@ DescriptorPlace examine_descriptor(Handle handle) {
 bool is_terminal(Handle handle) { return host_calls.isatty(handle) == 1; }
 
 bool standard_error_is_terminal() { return is_terminal(STDERR_FILENO); }
+
+bool terminal_is_dumb() {
+  const char* term = host_calls.getenv("TERM");
+  return term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+}
 
 std::optional<int> standard_error_columns() {
   winsize size{};

@@ -29,6 +29,9 @@ bool is_terminal(Handle handle);
 // Standard error is a terminal: progress lines are wanted there.
 bool standard_error_is_terminal();
 
+// $TERM names a terminal that cannot move its cursor back ("dumb"), or names none.
+bool terminal_is_dumb();
+
 // The terminal's width in columns on standard error, or nothing when it is no terminal.
 std::optional<int> standard_error_columns();
 

@@ -13,8 +13,11 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/file_failure.h"
+#include "support/temp_directory.h"
+#include "support/whole_file.h"
 
 namespace sndconv::cli {
 namespace {
@@ -101,6 +104,42 @@ TEST(InputFile, APipeKeptWholeIsReadAgainFromAnywhere) {
   EXPECT_EQ(input.length(), size);
   EXPECT_EQ(read_at(input, 0, size), bytes);
   EXPECT_EQ(read_at(input, kPipeWindow - 3, 6), bytes.substr(kPipeWindow - 3, 6));
+}
+
+// A regular file is read by position by many threads at once, each read leaving the others'
+// places and the input's own position alone, to the end and no further; a pipe is not.
+TEST(InputFile, OnlyARegularFileIsReadByPositionFromManyThreadsAtOnce) {
+  test_support::TempDirectory dir;
+  const std::size_t size = (std::size_t{1} << 20) + 7;
+  const std::string bytes = pattern(size);
+  test_support::write_file(dir / "in", bytes);
+  InputFile input((dir / "in").string(), nullptr);
+  const PositionedReads* reads = input.positioned_reads();
+  ASSERT_NE(reads, nullptr);
+  input.seek(5);
+  std::vector<std::string> got(8);
+  std::vector<std::thread> readers;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    readers.emplace_back([&, i] {
+      // Each thread's range ends past the last; the last's past the file's end.
+      const std::size_t from = i * (size / got.size());
+      got[i].resize(size / got.size() + 100);
+      got[i].resize(reads->read_at(from, std::span<char>(got[i].data(), got[i].size())));
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const std::size_t from = i * (size / got.size());
+    EXPECT_EQ(got[i], bytes.substr(from, size / got.size() + 100)) << i;
+  }
+  EXPECT_EQ(input.position(), 5U);
+  EXPECT_EQ(read_at(input, 5, 10), bytes.substr(5, 10));
+
+  FedPipe pipe(bytes);
+  InputFile piped(pipe.name(), nullptr);
+  EXPECT_EQ(piped.positioned_reads(), nullptr);
+  EXPECT_EQ(piped.length(), size);  // read whole into its scratch file: still not a file's
+  EXPECT_EQ(piped.positioned_reads(), nullptr);
 }
 
 }  // namespace

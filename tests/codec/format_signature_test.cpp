@@ -1,5 +1,5 @@
 // The recogniser of formats: every file libsndfile writes in a format it knows by its first
-// bytes goes back to libsndfile, but for FLAC (libFLAC's), MPEG audio and Opus (FFmpeg's first);
+// bytes goes back to libsndfile, but for FLAC (libFLAC's) and MPEG audio (FFmpeg's first);
 // the formats libsndfile does not know go to FFmpeg alone, and a head too short for a
 // signature matches none.
 
@@ -102,10 +102,6 @@ TEST(FormatSignature, OtherFormatsAreFfmpegsAlone) {
       // ADTS's sync has layer 0, which no MPEG audio frame has.
       {"\xFF\xF1\x50\x80", "AAC (ADTS)", false},
       {"\xFF\xFB\x90\x64", "MPEG audio layer III", true, true},
-      // Opus in Ogg, as FFmpeg writes it; without FFmpeg libsndfile reads it.
-      {std::string("OggS\0\x02\0\0\0\0\0\0\0\0\xD3\xDD\xE1\x25\0\0\0\0\x6A\x70\x19\x84\x01\x13"
-                   "OpusHead\x01\x02\x38\x01", 40),
-       "Ogg Opus", false, true},
       // Too short for its second part, or a form no decoder here reads.
       {"RIFF\x24\x10\0\0WAV", nullptr, false},
       {std::string("FORM\0\0\0\x10MAUD", 12), nullptr, false},

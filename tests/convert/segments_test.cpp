@@ -301,7 +301,9 @@ TEST(SegmentsInOrder, UsesResultsInOrderWithABoundedNumberInFlight) {
           // Later segments end first.
           std::this_thread::sleep_for(std::chrono::milliseconds((24 - i) % 4));
           --running;
-          return SegmentResult{std::to_string(i), 0, 0, {}};
+          SegmentResult made;
+          made.bytes = std::to_string(i);
+          return made;
         });
       }
       segments.finish();
@@ -325,7 +327,9 @@ TEST(SegmentsInOrder, ASegmentsFailureIsRaisedInItsTurn) {
       for (int i = 0; i < 12; ++i) {
         segments.add([i] {
           if (i == 5) throw std::runtime_error("segment 5");
-          return SegmentResult{std::to_string(i), 0, 0, {}};
+          SegmentResult made;
+          made.bytes = std::to_string(i);
+          return made;
         });
       }
       segments.finish();

@@ -332,7 +332,7 @@ TEST(Silence, ADropoutInAQuietToneMutesNoMoreThanItself) {
     std::fill(from, from + static_cast<int>(kDropout * kRate), 0.0);
   }
   test_support::write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 1, samples);
-  for (const int rate : {11000, 22000}) {
+  for (const int rate : kRates) {
     const std::vector<int> bytes = sample_bytes(test_support::convert_file(dir / "in.wav", rate).bytes);
     for (const SilentRun& run : silences(bytes)) {
       EXPECT_LE(static_cast<double>(run.length) / rate, kDropout + 0.001)

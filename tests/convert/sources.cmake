@@ -5,6 +5,7 @@ set(CONVERT_TESTS
   tests/convert/float_fields_test.cpp
   tests/convert/levels_test.cpp
   tests/convert/mix_down_test.cpp
+  tests/convert/plain_reading_test.cpp
   tests/convert/quantiser_test.cpp
   tests/convert/sample_safety_test.cpp
   tests/convert/segments_test.cpp

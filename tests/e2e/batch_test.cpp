@@ -484,8 +484,9 @@ TEST(Batch, DefaultIsOneJobPerProcessorAndOneIsOneAtATime) {
   }
 }
 
-// A file long enough to be cut into segments, done by one thread or many, from a file or from
-// standard input, at its own level or normalised: the same bytes each way; and a signal while
+// A file long enough to be cut into segments, done by one thread or many (then each segment
+// reads its own part of the file), from a file or from standard input (read in order), at its
+// own level or normalised: the same bytes each way; and a signal while
 // its segments are worked on ends the run with no output.
 TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
   TempDirectory dir;
@@ -493,7 +494,7 @@ TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
   for (const std::vector<std::string>& level :
        {std::vector<std::string>{}, std::vector<std::string>{"--norm"}}) {
     std::map<std::string, std::string> made;
-    for (const std::string jobs : {"1", "3", "16", "stdin"}) {
+    for (const std::string jobs : {"1", "2", "8", "15", "16", "stdin"}) {
       std::vector<std::string> args = {"-q", "-f", "-o", "out.snd"};
       args.insert(args.end(), level.begin(), level.end());
       if (jobs == "stdin") {
@@ -508,7 +509,7 @@ TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
     }
     EXPECT_EQ(made["1"].size(), 44U + 660000U);
     // Standard input's header takes its name from the output's: the samples are compared.
-    for (const char* jobs : {"3", "16", "stdin"}) {
+    for (const char* jobs : {"2", "8", "15", "16", "stdin"}) {
       EXPECT_TRUE(made[jobs].substr(44) == made["1"].substr(44)) << jobs;
     }
   }

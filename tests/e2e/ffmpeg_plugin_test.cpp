@@ -90,8 +90,7 @@ TEST(FfmpegPlugin, LoadedOnlyByARunWhoseFileNeedsIt) {
       {"an AIFF", "\"$P\" -q -f in.aiff -o out.snd", false},
       {"a FLAC", "\"$P\" -q -f in.flac -o out.snd", false},
       {"an Ogg Vorbis", "\"$P\" -q -f in.ogg -o out.snd", false},
-      // Opus in Ogg by FFmpeg's own decoder, the faster of the two.
-      {"an Opus", "\"$P\" -q -f in.opus -o out.snd", true},
+      {"an Opus", "\"$P\" -q -f in.opus -o out.snd", false},
       {"a batch", "\"$P\" -q -f in.wav two.wav -d batch", false},
       {"--info of a .snd", "\"$P\" --info out.snd >/dev/null", false},
       {"--to-wav", "\"$P\" -f --to-wav out.snd -o back.wav", false},
@@ -116,8 +115,8 @@ TEST(FfmpegPlugin, LoadedOnlyByARunWhoseFileNeedsIt) {
 }
 
 // A copy of the program in a folder of its own, with what is beside it in place of its
-// plug-in: a WAV converts whatever it is, and an Opus (by libsndfile without FFmpeg); an M4A
-// only with the plug-in of its own build.
+// plug-in: a WAV and an Opus convert whatever it is; an M4A only with the plug-in of its own
+// build.
 TEST(FfmpegPlugin, AProgramWithoutItsPluginConvertsTheRestAndNamesThePackage) {
   struct Case {
     const char* beside;  // the shell's making of bin/sndconv-ffmpeg.so, if any

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/run_program.h"
 #include "support/encoded_fixture.h"
 #include "support/flac_fixture.h"
 #include "support/sine_fit.h"
@@ -35,22 +36,6 @@ using test_support::TempDirectory;
 using test_support::write_encoded;
 using test_support::write_file;
 
-struct ShellRun {
-  int status = -1;
-  std::string err;
-};
-
-// `command` run by the shell in `dir`, with `$P` the program; standard error collected.
-ShellRun shell(const fs::path& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.string() + "' && P='" + SNDCONV_BINARY + "' && { " +
-                           command + "; } 2>err.txt </dev/null";
-  ShellRun run;
-  const int raw = std::system(line.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = read_file(dir / "err.txt");
-  return run;
-}
-
 constexpr int kOutputRate = 22000;
 
 std::int64_t output_length(std::int64_t frames, int rate) {
@@ -67,8 +52,8 @@ struct Conversion {
 
 Conversion convert_both_ways(const fs::path& dir, const std::string& bytes) {
   write_file(dir / "in.flac", bytes);
-  const ShellRun named = shell(dir, "$P -q -f -n in -r 22000 -o named.snd in.flac");
-  const ShellRun piped = shell(dir, "cat in.flac | $P -q -f -n in -r 22000 -o piped.snd -");
+  const ShellRun named = shell_in(dir, "$P -q -f -n in -r 22000 -o named.snd in.flac");
+  const ShellRun piped = shell_in(dir, "cat in.flac | $P -q -f -n in -r 22000 -o piped.snd -");
   EXPECT_EQ(piped.status, named.status);
   std::string piped_err = piped.err;
   for (std::size_t at; (at = piped_err.find("sndconv: -: ")) != std::string::npos;) {
@@ -212,7 +197,7 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
   };
   for (const Case c : {Case{"ab.flac", 1}, Case{"ab.mp3", 4500}}) {
     SCOPED_TRACE(c.file);
-    const ShellRun run = shell(dir.path(), std::string("$P -q -f -r 22000 -o out.snd ") + c.file);
+    const ShellRun run = shell_in(dir.path(), std::string("$P -q -f -r 22000 -o out.snd ") + c.file);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("its rate changes from 8000 to 44100 Hz at 1."), std::string::npos)
         << run.err;

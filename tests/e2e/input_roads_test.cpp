@@ -45,23 +45,6 @@ using test_support::write_file;
 
 constexpr std::size_t kReadAhead = 1 << 18;  // the input's read-ahead window
 
-struct ShellRun {
-  int status = -1;
-  std::string err;
-};
-
-// `command` run by the shell in `dir`, with `$P` the program; standard error collected.
-ShellRun shell(const fs::path& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.string() + "' && P='" + SNDCONV_BINARY + "' && { " +
-                           command + "; } 2>err.txt </dev/null";
-  ShellRun run;
-  const int raw = std::system(line.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = read_file(dir / "err.txt");
-  fs::remove(dir / "err.txt");
-  return run;
-}
-
 // The ways in: each takes the input `in.x` and makes `out.snd` with `options`.
 struct Road {
   const char* name;
@@ -84,13 +67,13 @@ std::string with_options(const std::string& command, const std::string& options)
 // Each road gives the bytes the file gives by name, with no word on standard error.
 void expect_every_road_alike(const fs::path& dir, const std::string& options,
                              const std::string& what) {
-  const ShellRun named = shell(dir, with_options("$P -q -f $O -o named.snd in.x", options));
+  const ShellRun named = shell_in(dir, with_options("$P -q -f $O -o named.snd in.x", options));
   ASSERT_EQ(named.status, 0) << what << ": " << named.err;
   EXPECT_EQ(named.err, "") << what;
   const std::string expected = read_file(dir / "named.snd");
   EXPECT_GE(expected.size(), 44U) << what;
   for (const Road& road : kRoads) {
-    const ShellRun run = shell(dir, with_options(road.command, options));
+    const ShellRun run = shell_in(dir, with_options(road.command, options));
     EXPECT_EQ(run.status, 0) << what << " through " << road.name << ": " << run.err;
     EXPECT_EQ(run.err, "") << what << " through " << road.name;
     EXPECT_TRUE(read_file(dir / "out.snd") == expected) << what << " through " << road.name;
@@ -102,14 +85,14 @@ void expect_every_road_alike(const fs::path& dir, const std::string& options,
 // name it begins with, and --to-wav's WAV file, alike on each road.
 void expect_every_reading_alike(const fs::path& dir, const std::string& what) {
   const auto info_of = [&](const std::string& input) {
-    const ShellRun run = shell(dir, "$P --info " + input + " >info.txt");
+    const ShellRun run = shell_in(dir, "$P --info " + input + " >info.txt");
     EXPECT_EQ(run.status, 0) << what << ": " << run.err;
     const std::string line = read_file(dir / "info.txt");
     return line.substr(std::min(line.size(), line.find(": ")));
   };
   const std::string expected_info = info_of("in.snd");
   EXPECT_NE(expected_info.find("Hz"), std::string::npos) << what << ": " << expected_info;
-  const ShellRun named = shell(dir, "$P --to-wav -f -o named.wav in.snd");
+  const ShellRun named = shell_in(dir, "$P --to-wav -f -o named.wav in.snd");
   ASSERT_EQ(named.status, 0) << what << ": " << named.err;
   const std::string expected_wav = read_file(dir / "named.wav");
   for (const char* input : {"- <in.snd", "/dev/stdin <in.snd"}) {
@@ -121,12 +104,12 @@ void expect_every_reading_alike(const fs::path& dir, const std::string& what) {
       "mkfifo f && { cat in.snd >f & } && $P --to-wav -f -o out.wav f; s=$?; rm -f f; exit $s",
   };
   for (const char* command : pipes) {
-    const ShellRun run = shell(dir, command);
+    const ShellRun run = shell_in(dir, command);
     EXPECT_EQ(run.status, 0) << what << ": " << command << ": " << run.err;
     EXPECT_TRUE(read_file(dir / "out.wav") == expected_wav) << what << ": " << command;
     fs::remove(dir / "out.wav");
   }
-  const ShellRun piped_info = shell(dir, "cat in.snd | $P --info - >info.txt");
+  const ShellRun piped_info = shell_in(dir, "cat in.snd | $P --info - >info.txt");
   EXPECT_EQ(piped_info.status, 0) << what;
   const std::string line = read_file(dir / "info.txt");
   EXPECT_EQ(line.substr(std::min(line.size(), line.find(": "))), expected_info) << what;
@@ -226,12 +209,12 @@ TEST(InputRoads, EveryWayOutOfACopyGivesTheSameBytes) {
       const std::string options = riff ? "-n in --copy" : "-n in --copy -r 11000";
       const std::string input = riff ? wav_file(1, 11000, bytes) : bytes;
       write_file(dir / "in.x", input);
-      const ShellRun named = shell(dir.path(), with_options("$P -q -f $O -o named.snd in.x", options));
+      const ShellRun named = shell_in(dir.path(), with_options("$P -q -f $O -o named.snd in.x", options));
       ASSERT_EQ(named.status, 0) << named.err;
       const std::string expected = read_file(dir / "named.snd");
       ASSERT_TRUE(expected.substr(44) == input.substr(riff ? 40 : 0)) << size;
       for (const char* way : ways) {
-        const ShellRun run = shell(dir.path(), with_options(way, options));
+        const ShellRun run = shell_in(dir.path(), with_options(way, options));
         EXPECT_EQ(run.status, 0) << way << ": " << run.err;
         EXPECT_TRUE(read_file(dir / "out.snd") == expected) << options << ", " << size << ": " << way;
         fs::remove(dir / "out.snd");
@@ -251,7 +234,7 @@ TEST(InputRoads, ACopysSamplesAreMovedByTheHostUnlessThePeakIsAsked) {
   // Each call's name and what it gave, summed.
   const auto traced = [&](const std::string& options) {
     // (A sanitizer's leak check cannot run under a tracer.)
-    const ShellRun run = shell(dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+    const ShellRun run = shell_in(dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
                                            "detect_leaks=0 strace -f -qq -e trace=read,pread64,"
                                            "copy_file_range,sendfile -o trace $P -q -f --copy " +
                                            options + " -o out.snd in.x");
@@ -323,9 +306,9 @@ TEST(InputRoads, AFifosLateWriterIsWaitedFor) {
   TempDirectory dir;
   write_frames(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
                sine_frames(22050, 1, 0.5));
-  ASSERT_EQ(shell(dir.path(), "$P -q -n in -o named.snd in.wav").status, 0);
+  ASSERT_EQ(shell_in(dir.path(), "$P -q -n in -o named.snd in.wav").status, 0);
   // A writer that never finds a reader gives up, so that nothing is left waiting.
-  const ShellRun run = shell(dir.path(),
+  const ShellRun run = shell_in(dir.path(),
                              "mkfifo f && { $P -q -n in -o out.snd f & p=$!; sleep 0.5; "
                              "timeout 5 sh -c 'cat in.wav >f'; wait $p; }");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -339,7 +322,7 @@ TEST(InputRoads, TheFirstOfTwoSoundStreamsIsConverted) {
   TempDirectory dir;
   const Encoding two_sounds{"matroska", "flac", 22050, 1, false, true};
   write_encoded((dir / "two.mkv").string(), two_sounds, sine_frames(22050, 1, 0.5));
-  const ShellRun run = shell(dir.path(), "$P -q -o out.snd two.mkv");
+  const ShellRun run = shell_in(dir.path(), "$P -q -o out.snd two.mkv");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string samples = read_file(dir / "out.snd").substr(44);
   ASSERT_GE(samples.size(), 11000U);
@@ -367,7 +350,7 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   const std::string whole = read_file(dir / "whole.ogg");
   write_file(dir / "half.ogg", whole.substr(0, whole.size() / 2));
   for (const char* command : {"$P -q -o half.snd half.ogg", "cat half.ogg | $P -q -o half.snd -"}) {
-    const ShellRun run = shell(dir.path(), command);
+    const ShellRun run = shell_in(dir.path(), command);
     EXPECT_EQ(run.status, 0) << command << ": " << run.err;
     // Well over a second of the 4 s at 22,050 Hz.
     EXPECT_GT(read_file(dir / "half.snd").size(), 44U + 25000U) << command;
@@ -381,8 +364,8 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   flac[21] = static_cast<char>(flac[21] & 0xF0);
   for (std::size_t at = 22; at < 26; ++at) flac[at] = 0;
   write_file(dir / "unknown.flac", flac);
-  const ShellRun known = shell(dir.path(), "$P -q -n same known.flac");
-  const ShellRun unknown = shell(dir.path(), "$P -q -n same unknown.flac");
+  const ShellRun known = shell_in(dir.path(), "$P -q -n same known.flac");
+  const ShellRun unknown = shell_in(dir.path(), "$P -q -n same unknown.flac");
   EXPECT_EQ(known.status, 0) << known.err;
   EXPECT_EQ(unknown.status, 0) << unknown.err;
   EXPECT_TRUE(read_file(dir / "unknown.snd") == read_file(dir / "known.snd"));
@@ -391,7 +374,7 @@ TEST(InputRoads, ALengthNotKnownIsConvertedToTheEnd) {
   std::string wav = wav_file(1, 22000, std::string(30000, '\x90'));
   wav.replace(40, 4, "\xFF\xFF\xFF\xFF");
   write_file(dir / "in.x", wav);
-  const ShellRun piped = shell(dir.path(), "cat in.x | $P -o out.snd -");
+  const ShellRun piped = shell_in(dir.path(), "cat in.x | $P -o out.snd -");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err.find("ends early"), std::string::npos) << piped.err;
   EXPECT_EQ(read_file(dir / "out.snd").size(), 44U + 30000U);
@@ -438,7 +421,7 @@ TEST(InputRoads, TheChannelsOfAFormatsOwnOrderWeighByTheirPlaces) {
       for (const char* command :
            {"$P -q -f -o out.snd in.x", "cat in.x | $P -q -f -o out.snd -"}) {
         SCOPED_TRACE(command);
-        const ShellRun run = shell(dir.path(), command);
+        const ShellRun run = shell_in(dir.path(), command);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string output = read_file(dir / "out.snd");
         ASSERT_GT(output.size(), 44U);
@@ -474,7 +457,7 @@ TEST(InputRoads, WhatNoDecoderReadsFailsInItsOwnWords) {
   write_file(dir / "cut.wav", wav_file(1, 22050, std::string(2000, '\0')).substr(0, 44));
   write_frames(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
                sine_frames(22050, 1, 0.2));
-  const ShellRun run = shell(dir.path(), "$P notes.txt bad.flac cut.wav good.wav");
+  const ShellRun run = shell_in(dir.path(), "$P notes.txt bad.flac cut.wav good.wav");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("sndconv: notes.txt: no decoder here reads this file (libsndfile: "),
             std::string::npos)
@@ -505,7 +488,7 @@ TEST(InputRoads, AFileThatNamesOtherFilesIsRefusedWithoutOpeningThem) {
   for (const std::string& list : lists) {
     for (const char* name : {"list.wav", "list.m3u8", "list.ffconcat"}) {
       write_file(dir / name, list);
-      const ShellRun run = shell(dir.path(), std::string("timeout 10 $P -q ") + name);
+      const ShellRun run = shell_in(dir.path(), std::string("timeout 10 $P -q ") + name);
       EXPECT_EQ(run.status, 1) << name << ": " << run.err;
       EXPECT_NE(run.err.find("no decoder here reads this file"), std::string::npos) << run.err;
       fs::remove(dir / name);

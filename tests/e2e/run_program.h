@@ -100,6 +100,25 @@ inline RunResult run_shell(const test_support::TempDirectory& dir, const std::st
   return result;
 }
 
+// What a shell command did: its status and its standard error.
+struct ShellRun {
+  int status = -1;
+  std::string err;
+};
+
+// `command` run by the shell in `dir`, with `$P` the program and standard input /dev/null;
+// its standard error is kept in err.txt there while it runs.
+inline ShellRun shell_in(const std::filesystem::path& dir, const std::string& command) {
+  const std::string line = "cd '" + dir.string() + "' && P='" + SNDCONV_BINARY + "' && { " +
+                           command + "; } 2>err.txt </dev/null";
+  ShellRun run;
+  const int raw = std::system(line.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = test_support::read_file(dir / "err.txt");
+  std::filesystem::remove(dir / "err.txt");
+  return run;
+}
+
 // Starts the program in `dir` with `args`, its standard handles on /dev/null, and gives its
 // process id, for a test that signals it while it runs.
 inline pid_t start_program_quietly(const std::filesystem::path& dir,

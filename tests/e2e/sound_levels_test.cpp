@@ -145,11 +145,18 @@ TEST(SoundLevels, NormNamesALonePeakAndFollowsIt) {
   write_file(dir / "tone.wav", float_wav(44100, tone));
   tone[44100] = 1000;  // +60 dBFS
   write_file(dir / "spike.wav", float_wav(44100, tone));
-  const RunResult spike = run_args(dir, {"-fq", "--norm", "-o", "out.snd", "spike.wav"});
-  EXPECT_EQ(spike.status, 0);
-  EXPECT_EQ(spike.err,
-            "sndconv: spike.wav: warning: its peak is 1 sample at +60.0 dBFS, 66 dB over the "
-            "rest: --norm follows them; use --gain\n");
+  tone[2 * 44100] = -1000;
+  tone[2 * 44100 + 7] = 1000;
+  write_file(dir / "spikes.wav", float_wav(44100, tone));
+  const std::pair<std::string, std::string> cases[] = {
+      {"spike.wav", "1 sample at +60.0 dBFS, 66 dB over the rest: --norm follows it"},
+      {"spikes.wav", "3 samples at +60.0 dBFS, 66 dB over the rest: --norm follows them"},
+  };
+  for (const auto& [file, words] : cases) {
+    const RunResult spike = run_args(dir, {"-fq", "--norm", "-o", "out.snd", file});
+    EXPECT_EQ(spike.status, 0);
+    EXPECT_EQ(spike.err, "sndconv: " + file + ": warning: its peak is " + words + "; use --gain\n");
+  }
   const RunResult tone_run = run_args(dir, {"-fq", "--norm", "-o", "out.snd", "tone.wav"});
   EXPECT_EQ(tone_run.status, 0);
   EXPECT_EQ(tone_run.err, "");

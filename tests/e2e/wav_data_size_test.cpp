@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/run_program.h"
 #include "e2e/dialogue.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
@@ -22,21 +23,6 @@ using test_support::little_endian;
 using test_support::read_file;
 using test_support::TempDirectory;
 using test_support::write_file;
-
-struct ShellRun {
-  int status = -1;
-  std::string err;
-};
-
-ShellRun shell(const std::filesystem::path& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.string() + "' && P='" + SNDCONV_BINARY + "' && { " +
-                           command + "; } 2>err.txt </dev/null";
-  ShellRun run;
-  const int raw = std::system(line.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = read_file(dir / "err.txt");
-  return run;
-}
 
 // A PCM WAV of `seconds` of a tone whose data chunk's size field says 0, `after` behind it.
 std::string wav_of_size_zero(int channels, int rate, int bits, double seconds,
@@ -82,7 +68,7 @@ TEST(WavDataSize, ASizeOfZeroOfTheLastChunkIsReadToTheEndWithAWarning) {
     std::string first;
     for (const char* road : roads) {
       SCOPED_TRACE(road);
-      const ShellRun run = shell(dir.path(), road);
+      const ShellRun run = shell_in(dir.path(), road);
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_NE(run.err.find("warning: its data size is 0: read to the end, 1.00 s\n"),
                 std::string::npos)
@@ -101,7 +87,7 @@ TEST(WavDataSize, ASizeOfZeroWithAChunkAfterItIsAnEmptySound) {
   write_file(dir / "in.wav", wav_of_size_zero(1, 22050, 16, 1.0, list));
   for (const char* road : {"$P -q -f -o out.snd in.wav", "cat in.wav | $P -q -f -o out.snd -"}) {
     SCOPED_TRACE(road);
-    const ShellRun run = shell(dir.path(), road);
+    const ShellRun run = shell_in(dir.path(), road);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(dir / "out.snd").size(), 44U);

@@ -146,25 +146,24 @@ TEST(OutputFiles, AReplacementThatCannotBeRenamedLeavesNoHiddenName) {
   close_file(file.handle);
 }
 
-// $TMPDIR naming `path` for a scope, then as it was.
+// $TMPDIR naming `path` for a scope, as the program reads it through the host's table (the
+// process's environment is left alone, for the other threads).
 class TmpdirAs {
  public:
-  explicit TmpdirAs(const fs::path& path) {
-    if (const char* given = std::getenv("TMPDIR")) before_ = given;
-    ::setenv("TMPDIR", path.c_str(), 1);
+  explicit TmpdirAs(const fs::path& path) : getenv_(platform::host_calls.getenv, named) {
+    tmpdir() = path.string();
   }
-  ~TmpdirAs() {
-    if (before_) {
-      ::setenv("TMPDIR", before_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  TmpdirAs(const TmpdirAs&) = delete;
-  TmpdirAs& operator=(const TmpdirAs&) = delete;
 
  private:
-  std::optional<std::string> before_;
+  static std::string& tmpdir() {
+    static std::string path;
+    return path;
+  }
+  static char* named(const char* name) {
+    if (std::string_view(name) == "TMPDIR") return tmpdir().data();
+    return platform::host_calls.getenv.real()(name);
+  }
+  platform::ScopedHostCall<char*(const char*)> getenv_;
 };
 
 // A scratch file has no name, on every file system: where $TMPDIR cannot make unnamed files,
@@ -180,6 +179,10 @@ TEST(OutputFiles, AScratchFileHasNoName) {
     write_all_of(file, "held");
     EXPECT_EQ(file.hidden_path, "");
     EXPECT_EQ(test_support::names_in(scratch.path()), std::vector<std::string>{});
+    // Made where $TMPDIR says, as the program reads it.
+    const std::string made_in =
+        fs::read_symlink("/proc/self/fd/" + std::to_string(file.handle)).string();
+    EXPECT_EQ(made_in.rfind(scratch.path().string() + "/", 0), 0U) << made_in;
     close_file(file.handle);
   }
 }

@@ -4,6 +4,7 @@
 // themselves are what it checks.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,8 +16,8 @@
 namespace sndconv::test_support {
 
 // `most_at_once` bytes at most by each read of its own: the short reads a pipe or a window
-// of bytes read ahead gives.
-class MemorySource final : public SeekableSource {
+// of bytes read ahead gives. Read by position too, as a file is, unless `by_position` is false.
+class MemorySource final : public SeekableSource, private PositionedReads {
  public:
   explicit MemorySource(std::string bytes, std::size_t most_at_once = SIZE_MAX)
       : bytes_(std::move(bytes)), most_at_once_(most_at_once) {}
@@ -28,10 +29,13 @@ class MemorySource final : public SeekableSource {
   void close() override { closed = true; }
   void seek(std::uint64_t position) override { position_ = position; }
   std::uint64_t position() const override { return position_; }
+  const PositionedReads* positioned_reads() const override { return by_position ? this : nullptr; }
 
   bool closed = false;
   // False: the length is not known before the end is read, as a pipe's.
   bool length_shown = true;
+  bool by_position = true;
+  mutable std::atomic<std::uint64_t> read_by_position{0};  // the bytes read so, by any thread
 
  protected:
   std::size_t read_some(std::span<char> buffer) override {
@@ -39,6 +43,13 @@ class MemorySource final : public SeekableSource {
     const std::size_t count = std::min({buffer.size(), bytes_.size() - position_, most_at_once_});
     std::copy_n(bytes_.data() + position_, count, buffer.data());
     position_ += count;
+    return count;
+  }
+  std::size_t read_at(std::uint64_t position, std::span<char> buffer) const override {
+    if (position >= bytes_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), bytes_.size() - position);
+    std::copy_n(bytes_.data() + position, count, buffer.data());
+    read_by_position += count;
     return count;
   }
 
