@@ -262,6 +262,9 @@ TEST(WorkPool, HelpersStartOnlyForASoundOfManySegmentsAndNoMoreThanAllowed) {
   const std::string file = tone_pause_noise(dir);
   constexpr int kMost = 3;
   WorkPool pool(kMost);
+  // A thread of the test's own first: a sanitizer's thread, which comes with the first one
+  // made, is there before the count.
+  std::thread([] {}).join();
   const std::size_t before = threads_now();
   const auto convert = [&](std::int64_t length) {
     MemorySource source(file);
