@@ -358,18 +358,28 @@ TEST(Batch, FewerJobsWhenDescriptorsAreShort) {
 }
 
 // Inputs that are FIFOs, each of whose jobs holds a scratch file besides its input and output:
-// as many jobs are run as those descriptors allow, and no file fails for want of one.
+// as many jobs are run as those descriptors allow, and no file fails for want of one. Each
+// input's last samples come only when the test lets its job end (a job given the whole file
+// would finish on the header's length alone, and never hold its descriptors beside the
+// others').
 TEST(Batch, FewerJobsWhenEachHoldsAPipesScratchFile) {
   TempDirectory dir;
   fs::create_directory(dir / "out");
   const std::string wav = wav_file(1, 11025, tone_bytes(2000, 1));
+  const std::size_t held_back = 500;
+  const std::string head = wav.substr(0, wav.size() - held_back);
+  const std::string tail = wav.substr(wav.size() - held_back);
   std::vector<std::unique_ptr<HeldInput>> inputs;
   std::vector<std::string> args = {"-q", "-j", "30", "-d", "out"};
   for (int i = 0; i < 30; ++i) {
     const std::string name = std::to_string(i) + ".wav";
-    inputs.push_back(std::make_unique<HeldInput>(dir / name, wav));
+    inputs.push_back(std::make_unique<HeldInput>(dir / name, head));
     args.push_back(name);
   }
+  const auto finish = [&](std::size_t i) {
+    inputs[i]->feed(tail);
+    inputs[i]->end();
+  };
   RunningProgram run(dir.path(), args, [] {
     const rlimit limit{64, 64};
     ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -392,7 +402,7 @@ TEST(Batch, FewerJobsWhenEachHoldsAPipesScratchFile) {
           settled = SteadyClock::now();
         } else if (!held.empty() && SteadyClock::now() - settled > std::chrono::milliseconds(200)) {
           for (const std::size_t i : held) {
-            inputs[i]->end();
+            finish(i);
             ended[i] = true;
           }
           held.clear();
@@ -400,7 +410,9 @@ TEST(Batch, FewerJobsWhenEachHoldsAPipesScratchFile) {
         return process_state(run.pid()) == 'Z';
       },
       std::chrono::seconds(30)));
-  for (const std::unique_ptr<HeldInput>& input : inputs) input->end();
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (!ended[i]) finish(i);
+  }
   EXPECT_EQ(run.wait_for_exit(), 0);
   EXPECT_EQ(run.err(), "");
   EXPECT_EQ(names_in(dir / "out").size(), 30U);
