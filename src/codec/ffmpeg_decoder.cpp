@@ -112,12 +112,15 @@ class FfmpegDecoder final : public Decoder {
   std::unique_ptr<AVFrame, FrameDeleter> frame_{av_frame_alloc()};
   int stream_ = -1;
   std::int64_t samples_left_ = -1;  // where the container says where the sound ends
-  // Joined MP3 files: the current file's decoded samples still to pass over at its start, and
-  // those it may still give (-1: as many as decode). A file behind another brings its own
-  // header frame, which is no sound.
+  // Joined MP3 files: the current file's decoded samples still to pass over at its start,
+  // those it may still give (-1: as many as decode), and those still to come out of the
+  // decoder, padding and all (-1: not known). A file behind another brings its own header
+  // frame, which is no sound; frames after a file's last with no header frame before them
+  // are taken whole, as a stream that says nothing of its length.
   bool mp3_ = false;
   std::int64_t file_skip_ = 0;
   std::int64_t file_left_ = -1;
+  std::int64_t file_decoded_left_ = -1;
   std::vector<float> pending_;  // decoded and not yet read, interleaved
   std::size_t taken_ = 0;       // of `pending_`
   bool flushed_ = false;        // the demuxer has ended and the decoder was told so
@@ -130,6 +133,7 @@ class FfmpegDecoder final : public Decoder {
   std::vector<ChannelPlace> next_places_;
   std::string error_;
   SoundInfo info_;
+  bool integers_so_far_ = true;  // every frame decoded so far held integers
 };
 
 bool FfmpegDecoder::next_part() {
@@ -226,6 +230,7 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   }
   info_.places = channel_places(frame_->ch_layout);
   if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
+  info_.integer_samples = integers_so_far_;
   return true;
 }
 
@@ -244,6 +249,7 @@ void FfmpegDecoder::bound_first_mp3_file(VirtualFile& bytes) {
       // Its delay the demuxer skips itself; its end, only where no other file follows.
       if (const auto info = read_mp3_info_frame(head.data(), static_cast<std::size_t>(got))) {
         file_left_ = info->sound_samples();
+        file_decoded_left_ = info->decoded_samples() - (info->delay >= 0 ? info->delay + kMp3DecoderDelay : 0);
       }
     }
   }
@@ -254,6 +260,12 @@ void FfmpegDecoder::keep_within_file(std::vector<float>& out, std::size_t from, 
   if (!mp3_ || channels < 1) return;
   const auto width = static_cast<std::size_t>(channels);
   auto frames = static_cast<std::int64_t>((out.size() - from) / width);
+  if (file_decoded_left_ == 0) {
+    file_skip_ = 0;
+    file_left_ = -1;
+    file_decoded_left_ = -1;
+  }
+  if (file_decoded_left_ > 0) file_decoded_left_ = std::max<std::int64_t>(file_decoded_left_ - frames, 0);
   const std::int64_t skip = std::min(file_skip_, frames);
   file_skip_ -= skip;
   frames -= skip;
@@ -271,6 +283,9 @@ bool FfmpegDecoder::decode_more() {
   while (!ended_ && !has_next_) {
     const int received = avcodec_receive_frame(codec_.get(), frame_.get());
     if (received == 0) {
+      // One frame of floats is enough for every sample to be looked at from then on.
+      integers_so_far_ = integers_so_far_ && holds_integers(frame_->format);
+      info_.integer_samples = info_.integer_samples && integers_so_far_;
       // FFmpeg's layer III decoder gives the first frame after a change of rate the rate
       // before it; its context has the frame's own by then.
       const int rate = frame_->sample_rate > 0 && !mp3_ ? frame_->sample_rate : codec_->sample_rate;
@@ -321,6 +336,7 @@ bool FfmpegDecoder::decode_more() {
       // them, and ends where it says.
       file_skip_ = joined->delay >= 0 ? joined->delay + kMp3DecoderDelay : 0;
       file_left_ = joined->sound_samples();
+      file_decoded_left_ = joined->decoded_samples();
     } else if (packet_->stream_index == stream_) {
       // A damaged packet is passed over, as a player would.
       const int sent = avcodec_send_packet(codec_.get(), packet_.get());

@@ -32,7 +32,9 @@ std::size_t id3v2_length(const unsigned char* bytes, std::size_t size) {
 }
 
 std::optional<Mp3InfoFrame> read_mp3_info_frame(const unsigned char* bytes, std::size_t size) {
-  const std::size_t at = id3v2_length(bytes, size);
+  constexpr std::size_t kId3v1Length = 128;
+  std::size_t at = size >= kId3v1Length && std::memcmp(bytes, "TAG", 3) == 0 ? kId3v1Length : 0;
+  at += id3v2_length(bytes + at, size - at);
   if (at + 4 > size) return std::nullopt;
   const unsigned char* header = bytes + at;
   if (header[0] != 0xFF || (header[1] & 0xE0) != 0xE0) return std::nullopt;

@@ -21,13 +21,16 @@ struct Mp3InfoFrame {
 
   // The samples of the sound it heads, -1 where it does not say (no count or no LAME tag).
   std::int64_t sound_samples() const;
+  // The samples its frames decode to, delays and padding and all; -1 without a count.
+  std::int64_t decoded_samples() const { return frames < 0 ? -1 : frames * samples_per_frame; }
 };
 
 // The bytes of an ID3v2 tag at the start of `bytes`, 0 without one.
 std::size_t id3v2_length(const unsigned char* bytes, std::size_t size);
 
-// What the frame at the start of `bytes` (after an ID3v2 tag, if one comes first) says, where
-// it is a layer III frame holding a Xing or Info tag; nothing otherwise.
+// What the frame at the start of `bytes` (after the ID3 tags that end one file and begin the
+// next, an ID3v1 tag then an ID3v2 tag, where they come first) says, where it is a layer III
+// frame holding a Xing or Info tag; nothing otherwise.
 std::optional<Mp3InfoFrame> read_mp3_info_frame(const unsigned char* bytes, std::size_t size);
 
 }  // namespace sndconv::codec

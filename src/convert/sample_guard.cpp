@@ -16,6 +16,7 @@ bool SampleGuard::all_usual(const float* samples, std::size_t count) {
 void SampleGuard::make_safe(float* samples, std::size_t count) {
   // Nearly every block holds only usual values: a pass that finds that, and only another
   // block is gone through sample by sample.
+  looked_at_ += count;
   if (all_usual(samples, count)) return;
   for (std::size_t i = 0; i < count; ++i) {
     const float sample = samples[i];

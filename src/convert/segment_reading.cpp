@@ -26,7 +26,8 @@ SegmentResult work_on_own_input(const SegmentPlan::Segment& place, bool last, st
                                                    kMostFrames);
   std::vector<float> safe;  // a block that held samples to make safe
   std::vector<float> mono;
-  // The frames that are not its own are made safe all the same, and not counted.
+  // The frames that are not its own are made safe all the same, and not counted; integers need
+  // no guard.
   SampleGuard not_counted;
   SegmentWork work(place, stages);
   for (std::int64_t at = place.first_input; at < end;) {
@@ -39,14 +40,18 @@ SegmentResult work_on_own_input(const SegmentPlan::Segment& place, bool last, st
     const auto block_end = at + static_cast<std::int64_t>(count);
     const auto from = static_cast<std::size_t>(std::clamp(own_from, at, block_end) - at);
     const auto to = static_cast<std::size_t>(std::clamp(own_to, at, block_end) - at);
-    // Nearly every block holds only usual values, and is mixed where it lies; another is
-    // copied and made safe first.
-    if (!SampleGuard::all_usual(frames, count * channels)) {
-      safe.assign(frames, frames + count * channels);
-      not_counted.make_safe(safe.data(), from * channels);
-      result.guard.make_safe(safe.data() + from * channels, (to - from) * channels);
-      not_counted.make_safe(safe.data() + to * channels, (count - to) * channels);
-      frames = safe.data();
+    if (!input.integers) {
+      // Nearly every block holds only usual values, and is mixed where it lies; another is
+      // copied and made safe first.
+      if (SampleGuard::all_usual(frames, count * channels)) {
+        result.guard.count_usual((to - from) * channels);
+      } else {
+        safe.assign(frames, frames + count * channels);
+        not_counted.make_safe(safe.data(), from * channels);
+        result.guard.make_safe(safe.data() + from * channels, (to - from) * channels);
+        not_counted.make_safe(safe.data() + to * channels, (count - to) * channels);
+        frames = safe.data();
+      }
     }
     input.mix_down.mix(frames, count, mono);
     if (input.counts_levels) result.levels.count(mono.data() + from, to - from);

@@ -43,7 +43,11 @@ std::string bytes_of(const Frame& frame) {
   const std::uint32_t both = (576U << 12) | 1404U;
   bytes += be32(both).substr(1);
   bytes += std::string(200, '\0');
-  if (frame.id3) bytes = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, 'T') + bytes;
+  // The tags between two joined files: the first's ID3v1 tag, the second's ID3v2 tag.
+  if (frame.id3) {
+    bytes = "TAG" + std::string(125, ' ') + std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) +
+            std::string(20, 'T') + bytes;
+  }
   return bytes;
 }
 
@@ -69,7 +73,7 @@ TEST(Mp3InfoFrame, ReadsTheCountAndLamesDelayAndPaddingAtEachVersionsPlace) {
       {"MPEG-1 mono with a CRC", {kMpeg1MonoCrc}, 1152},
       {"MPEG-2 stereo", {kMpeg2Stereo}, 576},
       {"MPEG-2.5 mono, FFmpeg's tag", {kMpeg25Mono, "Info", 15, "Lavc59.37"}, 576},
-      {"behind an ID3 tag", {kMpeg1Stereo, "Info", 15, "LAME3.100", true}, 1152},
+      {"behind ID3v1 and ID3v2 tags", {kMpeg1Stereo, "Info", 15, "LAME3.100", true}, 1152},
       {"the count alone among the fields", {kMpeg1Stereo, "Info", 1}, 1152},
   };
   for (const Case& c : cases) {

@@ -202,6 +202,9 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
                 sine_frames(44100, 1, 1.0));
   write_file(dir / "ab.mp3", read_file(dir / "a.mp3") + read_file(dir / "b.mp3"));
   write_file(dir / "bb.mp3", read_file(dir / "b.mp3") + read_file(dir / "b.mp3"));
+  // The first file ends in an ID3v1 tag, which the stream's next packet begins with.
+  const std::string id3v1 = "TAG" + std::string(125, ' ');
+  write_file(dir / "tagged.mp3", read_file(dir / "a.mp3") + id3v1 + read_file(dir / "b.mp3"));
   const FlacStream low = encode_flac({16, 8000, 1, 1152}, sine_frames(8000, 1, 1.0));
   const FlacStream high = encode_flac({16, 44100, 1, 4096}, sine_frames(44100, 1, 1.0));
   write_file(dir / "ab.flac", low.bytes + high.frame_bytes());
@@ -212,8 +215,8 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
   const std::string change =
       "warning: its rate changes from 8000 to 44100 Hz at 1.00 s; each part is converted from "
       "its own rate\n";
-  for (const Case c :
-       {Case{"ab.flac", change.c_str()}, Case{"ab.mp3", change.c_str()}, Case{"bb.mp3", nullptr}}) {
+  for (const Case c : {Case{"ab.flac", change.c_str()}, Case{"ab.mp3", change.c_str()},
+                       Case{"tagged.mp3", change.c_str()}, Case{"bb.mp3", nullptr}}) {
     SCOPED_TRACE(c.file);
     const std::string file = c.file;
     for (const bool piped : {false, true}) {
@@ -243,6 +246,32 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
       }
     }
   }
+}
+
+// A file joined behind another without a header frame that says its length (here, its tag
+// spoilt) is a stream that says nothing of it: none of it is lost to the first file's end.
+TEST(FlacFiles, AJoinedMp3WithoutItsHeaderFrameIsKeptWhole) {
+  TempDirectory dir;
+  write_encoded((dir / "a.mp3").string(),
+                Encoding{"mp3", "libmp3lame", 8000, 1, false, false, true},
+                sine_frames(8000, 1, 1.0));
+  write_encoded((dir / "b.mp3").string(),
+                Encoding{"mp3", "libmp3lame", 44100, 1, false, false, true},
+                sine_frames(44100, 1, 1.0));
+  std::string second = read_file(dir / "b.mp3");
+  const std::size_t tag = second.find("Info");
+  ASSERT_NE(tag, std::string::npos);
+  second.replace(tag, 4, "Junk");
+  write_file(dir / "ab.mp3", read_file(dir / "a.mp3") + second);
+  const ShellRun run = shell_in(dir.path(), "$P -q -f -r 22000 -o out.snd ab.mp3");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string samples = read_file(dir / "out.snd").substr(44);
+  // The first second exact, the second whole with its delays and padding.
+  EXPECT_GE(samples.size(), 44000U);
+  EXPECT_LE(samples.size(), 44000U + 2000);
+  const auto fit = fit_sine(levels(samples, 29000, 43000), 440, kOutputRate);
+  EXPECT_NEAR(fit.frequency, 440, 440 * 0.005);
+  EXPECT_GT(fit.snr_db, 25);
 }
 
 }  // namespace
