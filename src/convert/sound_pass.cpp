@@ -40,6 +40,10 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
 // reading thread, which works on them too while it waits): one being worked on, one waiting,
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
+// Segments that read their own input hold nothing while they wait but the room for their
+// bytes: more of them in flight keep the helpers busy behind one that is slow to end (a thread
+// the system leaves waiting), whose results the later ones wait behind.
+constexpr std::size_t kReadSegmentsPerThread = 4;
 // The decoded input the segments in flight hold at most: 95 s of 44.1 kHz stereo, whatever
 // the number of threads; a sound of many channels has four segments in flight all the same,
 // so that a decoder faster than the segments' work keeps a few helpers busy.
@@ -114,7 +118,7 @@ struct SoundPass::Part {
   // more than kMostHeldInput of their frames, or kFewestHeld segments of many channels.
   std::size_t most_in_flight() const {
     const std::size_t for_threads = kSegmentsPerThread * (helpers + 1);
-    if (by_position) return for_threads;
+    if (by_position) return kReadSegmentsPerThread * (helpers + 1);
     const SegmentPlan::Segment segment = plan.segment(1);
     const auto input_bytes = static_cast<std::size_t>(segment.end_input - segment.first_input) *
                              static_cast<std::size_t>(info.channels) * sizeof(float);
