@@ -26,6 +26,7 @@ void convert_file(const FileWork& work, WorkPool& pool) {
   if (options.verbose && result.clipped > 0) {
     peak += ", clipped " + std::to_string(result.clipped);
   }
+  if (options.verbose && !result.decoder.empty()) peak += ", read by " + result.decoder;
   work.report.entries.push_back({true, summary_of(result) + peak, label_of(job)});
   warn_of_conversion(options, job, result, work.report);
   if (result.clipped > 0) {

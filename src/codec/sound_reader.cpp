@@ -80,15 +80,17 @@ std::unique_ptr<Decoder> open_from_start(VirtualFile& bytes, Refusal& refusal, O
 
 }  // namespace
 
-SoundReader::SoundReader(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+SoundReader::SoundReader(std::unique_ptr<Decoder> decoder, const char* decoder_name)
+    : decoder_(std::move(decoder)), decoder_name_(decoder_name) {}
 
 SoundReader::~SoundReader() = default;
 
 const SoundInfo& SoundReader::info() const { return decoder_->info(); }
 
 std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refusal) {
-  const auto reader = [](std::unique_ptr<Decoder> decoder) {
-    return std::unique_ptr<SoundReader>(new SoundReader(std::move(decoder)));
+  const auto reader = [](std::unique_ptr<Decoder> decoder, std::size_t index) {
+    const char* name = index < kDecoders.size() ? kDecoders[index].name : "sndconv's PCM reader";
+    return std::unique_ptr<SoundReader>(new SoundReader(std::move(decoder), name));
   };
   // A file no signature names is FFmpeg's alone: its probe is bounded, and it opens nothing
   // but the input to explain a file it does not know.
@@ -100,7 +102,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refu
     bytes.keep_all(false);
     Refusal not_plain;
     if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, not_plain, open_pcm_stream)) {
-      return reader(std::move(decoder));
+      return reader(std::move(decoder), kDecoders.size());
     }
   }
   const auto keep_for = [&](std::size_t index) {
@@ -117,9 +119,9 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refu
   keep_for(first);
   if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
     if (second == kDecoders.size() || !decodes_nothing(*decoder)) {
-      if (decoder->rewind()) return reader(std::move(decoder));
+      if (decoder->rewind()) return reader(std::move(decoder), first);
       decoder = open_from_start(bytes, refusals[first], open_first);
-      if (decoder) return reader(std::move(decoder));
+      if (decoder) return reader(std::move(decoder), first);
     } else {
       first_opened = true;
       refusals[first].reason = "decodes no sample of it";
@@ -136,14 +138,14 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refu
     keep_for(second);
     if (std::unique_ptr<Decoder> decoder =
             open_from_start(bytes, refusals[second], kDecoders[second].open)) {
-      return reader(std::move(decoder));
+      return reader(std::move(decoder), second);
     }
   }
   // What the first makes of it after all: its own reason for the samples it does not give.
   if (first_opened) {
     keep_for(first);
     if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[first], open_first)) {
-      return reader(std::move(decoder));
+      return reader(std::move(decoder), first);
     }
   }
   // FLAC frames without the stream's header, or behind bytes of something else, in a file no
@@ -155,7 +157,7 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refu
     tried[flac] = true;
     keep_for(flac);
     if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, refusals[flac], open_with_flac)) {
-      return reader(std::move(decoder));
+      return reader(std::move(decoder), flac);
     }
   }
   // libsndfile and FFmpeg are named always; libFLAC only where it found FLAC in the file.

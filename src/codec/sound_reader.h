@@ -4,7 +4,7 @@
 // formats it knows by them, FFmpeg the rest (and MPEG audio, whose decoder under libsndfile
 // writes its own warnings to standard error); the other may try a file the first refuses or
 // decodes nothing of, once, and libFLAC a file none knew, for FLAC frames inside it. Which of
-// them reads a file is the codec's business alone.
+// them reads a file is the codec's business: its name is told only for a user who asks.
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +87,9 @@ class SoundReader {
   bool next_part();
   // The damage passed over so far.
   Damage damage() const;
+  // What decodes the file: "libsndfile", "FFmpeg", "libFLAC", or this program's own reader of
+  // plain samples as they come.
+  const char* decoder_name() const { return decoder_name_; }
   // Where the file is plain samples of a fixed size from a known offset to a known end, each
   // of which this reader would give exactly as plain_to_floats() makes it: then any part of
   // it may be read by position instead of through the reader (never both). Nothing for the
@@ -94,9 +97,10 @@ class SoundReader {
   std::optional<PlainSamples> plain_samples();
 
  private:
-  explicit SoundReader(std::unique_ptr<Decoder> decoder);
+  SoundReader(std::unique_ptr<Decoder> decoder, const char* decoder_name);
 
   std::unique_ptr<Decoder> decoder_;
+  const char* decoder_name_;
   std::string error_;
 };
 

@@ -39,6 +39,7 @@ set(FFMPEG_PLUGIN_SOURCES
   src/codec/ffmpeg_input.cpp
   src/codec/ffmpeg_plugin_entry.cpp
   src/codec/ffmpeg_samples.cpp
+  src/codec/mp3_info_frame.cpp
 )
 add_library(sndconv_ffmpeg_objects OBJECT ${FFMPEG_PLUGIN_SOURCES})
 target_include_directories(sndconv_ffmpeg_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 
 #include "convert/byte_stream.h"
 
@@ -13,36 +12,28 @@ namespace {
 // The bytes read at a time: a few pages, so that the block's floats stay in the cache and
 // below the size the allocator takes fresh from the system each time.
 constexpr std::size_t kReadBytes = std::size_t{1} << 15;
+// The frames a segment takes at a time, whatever their size.
+constexpr std::size_t kMostFrames = 8192;
 
 }  // namespace
 
-SegmentResult read_and_work_on_segment(const SegmentPlan::Segment& place, bool last,
-                                       std::int64_t own_from, std::int64_t own_to,
-                                       const PlainInput& input, const SegmentStages& stages,
-                                       SegmentResult result) {
-  const codec::PlainSamples& plain = input.samples;
-  const std::size_t frame_bytes = plain.frame_bytes();
-  const auto channels = static_cast<std::size_t>(plain.channels);
-  const std::size_t most = std::max<std::size_t>(1, kReadBytes / frame_bytes);
-  std::vector<char> bytes(most * frame_bytes);
+SegmentResult work_on_own_input(const SegmentPlan::Segment& place, bool last, std::int64_t end,
+                                std::int64_t own_from, std::int64_t own_to,
+                                const SegmentInput& input, FrameFeed& feed,
+                                const SegmentStages& stages, SegmentResult result) {
+  const auto channels = static_cast<std::size_t>(input.channels);
+  const std::size_t most = std::clamp<std::size_t>(kReadBytes / (channels * sizeof(float)), 1,
+                                                   kMostFrames);
   std::vector<float> frames(most * channels);
   std::vector<float> mono;
   // The frames that are not its own are made safe all the same, and not counted.
   SampleGuard not_counted;
   SegmentWork work(place, stages);
-  const std::int64_t end = last ? plain.frames : std::min(place.end_input, plain.frames);
   for (std::int64_t at = place.first_input; at < end;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(most), end - at));
-    const auto position =
-        static_cast<std::uint64_t>(plain.offset + at * static_cast<std::int64_t>(frame_bytes));
-    const std::size_t count =
-        input.reads.read_at(position, std::span<char>(bytes.data(), wanted * frame_bytes)) /
-        frame_bytes;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(most), end - at));
+    const std::size_t count = feed.give(at, wanted, frames.data());
     if (count == 0) break;
-    plain_to_floats(plain.encoding, plain.big_endian,
-                    reinterpret_cast<const unsigned char*>(bytes.data()), count * channels,
-                    frames.data());
     // Its own frames within the block: [from, to) of it.
     const auto block_end = at + static_cast<std::int64_t>(count);
     const auto from = static_cast<std::size_t>(std::clamp(own_from, at, block_end) - at);
@@ -58,6 +49,62 @@ SegmentResult read_and_work_on_segment(const SegmentPlan::Segment& place, bool l
   }
   work.finish(last, result);
   return result;
+}
+
+PlainFeed::PlainFeed(const PositionedReads& reads, const codec::PlainSamples& samples)
+    : reads_(reads), samples_(samples) {}
+
+std::size_t PlainFeed::give(std::int64_t at, std::size_t most, float* frames) {
+  const std::size_t frame_bytes = samples_.frame_bytes();
+  // Never past the data's end: what follows it is another chunk's.
+  most = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(most), samples_.frames - at));
+  bytes_.resize(most * frame_bytes);
+  const auto position =
+      static_cast<std::uint64_t>(samples_.offset + at * static_cast<std::int64_t>(frame_bytes));
+  const std::size_t count = reads_.read_at(position, std::span<char>(bytes_)) / frame_bytes;
+  codec::plain_to_floats(samples_.encoding, samples_.big_endian,
+                         reinterpret_cast<const unsigned char*>(bytes_.data()),
+                         count * static_cast<std::size_t>(samples_.channels), frames);
+  return count;
+}
+
+std::shared_ptr<DecodedBlock> BlockStore::take(std::size_t samples) {
+  std::unique_ptr<DecodedBlock> block;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!spares_.empty()) {
+      block = std::move(spares_.back());
+      spares_.pop_back();
+    }
+  }
+  if (!block) block = std::make_unique<DecodedBlock>();
+  block->samples.resize(samples);
+  block->frames = 0;
+  return {block.release(), [store = shared_from_this()](DecodedBlock* done) { store->give_back(done); }};
+}
+
+void BlockStore::give_back(DecodedBlock* block) {
+  std::unique_ptr<DecodedBlock> owned(block);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  spares_.push_back(std::move(owned));
+}
+
+BlockFeed::BlockFeed(std::vector<std::shared_ptr<const DecodedBlock>> blocks, int channels)
+    : blocks_(std::move(blocks)), channels_(static_cast<std::size_t>(channels)) {}
+
+std::size_t BlockFeed::give(std::int64_t at, std::size_t most, float* frames) {
+  while (next_ < blocks_.size() &&
+         blocks_[next_]->first_frame + static_cast<std::int64_t>(blocks_[next_]->frames) <= at) {
+    ++next_;
+  }
+  if (next_ == blocks_.size() || blocks_[next_]->first_frame > at) return 0;
+  const DecodedBlock& block = *blocks_[next_];
+  const auto offset = static_cast<std::size_t>(at - block.first_frame);
+  const std::size_t count = std::min(most, block.frames - offset);
+  std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(offset * channels_),
+              count * channels_, frames);
+  return count;
 }
 
 }  // namespace sndconv

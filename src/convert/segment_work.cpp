@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "codec/resampler.h"
 #include "convert/sample_levels.h"
@@ -114,16 +113,6 @@ void SegmentWork::use(const float* samples, const std::uint8_t* exact, std::size
   const std::uint64_t clipped = quantiser_.clipped();
   quantiser_.quantise(samples, exact, count, result.bytes);
   result.clipped += quantiser_.clipped() - clipped;
-}
-
-SegmentResult work_on_segment(const SegmentPlan::Segment& place, bool last,
-                              std::vector<float> input, const SegmentStages& stages,
-                              SegmentResult result) {
-  SegmentWork work(place, stages);
-  work.take(input.data(), input.size(), result);
-  work.finish(last, result);
-  result.input = std::move(input);
-  return result;
 }
 
 }  // namespace sndconv

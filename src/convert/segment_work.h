@@ -67,10 +67,4 @@ class SegmentWork {
   std::vector<std::uint8_t> beyond_exact_;
 };
 
-// A whole segment whose input is at hand, worked on at once: its result's bytes go after
-// those `result` holds (room kept for them is used), and `input` is given back in it.
-SegmentResult work_on_segment(const SegmentPlan::Segment& place, bool last,
-                              std::vector<float> input, const SegmentStages& stages,
-                              SegmentResult result = {});
-
 }  // namespace sndconv

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "convert/sample_guard.h"
 #include "convert/sample_levels.h"
@@ -24,9 +23,6 @@ struct SegmentResult {
   std::string bytes;          // the output's bytes
   std::uint64_t clipped = 0;  // of those, the samples beyond full scale
   double peak = 0;            // the largest magnitude of the samples before quantising
-  // The segment's input, given back: its memory holds the next segment's, which a fresh
-  // allocation of megabytes would take from the system again, page by page.
-  std::vector<float> input;
   // A segment that read its input itself: the input frames that were its own (each of the
   // sound's frames is one segment's), and their samples' counts and levels.
   std::int64_t own_frames = 0;

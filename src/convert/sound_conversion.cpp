@@ -104,6 +104,7 @@ SoundResult copy_samples(codec::SoundReader& reader, SourceFile& file, ByteSink&
   result.expected_frames = info.frames_known ? result.length_hint : 0;
   result.copied = true;
   result.data_size_zero = info.data_size_zero;
+  result.decoder = reader.decoder_name();
   const unsigned char flip = info.format == codec::SampleFormat::SignedEightBit ? 0x80 : 0;
   int steps = 0;
   std::string bytes(kBlockFrames, '\0');

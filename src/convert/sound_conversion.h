@@ -54,6 +54,7 @@ struct SoundResult : JobResult {
   std::optional<ShapeChange> change;  // the first change of rate or channels, if any
   std::int64_t damaged_frames = 0;   // frames the decoder passed over as damaged,
   double damaged_silence = 0;        // and the seconds of silence given in their place
+  std::string decoder;               // what decoded the input (-v tells it)
 };
 
 // How the work on a long sound is spread: the segments it is cut into (of this many output

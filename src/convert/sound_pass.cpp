@@ -40,6 +40,9 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
 // reading thread, which works on them too while it waits): one being worked on, one waiting,
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
+// The decoded input the segments in flight hold at most (beyond two of them): a few seconds of
+// sound, whatever the number of threads.
+constexpr std::size_t kMostHeldInput = std::size_t{32} << 20;
 
 template <typename Buffer>
 Buffer take_spare(std::vector<Buffer>& spares) {
@@ -83,7 +86,7 @@ void check_length(std::uint64_t sample_bytes) {
 // the part's end, so that the parts join with no gap and no overlap.
 struct SoundPass::Part {
   Part(const codec::SoundInfo& info, const SoundResult& result, const SegmentSpread& spread,
-       const SegmentStages& stages, UseSegment use)
+       const SegmentStages& stages, bool counts_levels)
       : info(info),
         plan(info.rate, result.rate, spread.segment_length,
              static_cast<std::int64_t>(SilenceGate::reach_at(result.rate)),
@@ -91,7 +94,8 @@ struct SoundPass::Part {
         stages(std::make_shared<const SegmentStages>(stages)),
         helpers(spread.pool == nullptr ? 0 : static_cast<std::size_t>(spread.pool->helpers())),
         here(helpers == 0 || !plan.cuts()),
-        mix_down(info.channels, info.places),
+        input(std::make_shared<const SegmentInput>(
+            SegmentInput{info.channels, MixDown(info.channels, info.places), counts_levels})),
         // The frames expected of this part: the header's for the first, none known for the
         // others.
         expected(result.input_frames == 0 ? result.expected_frames : 0),
@@ -99,28 +103,43 @@ struct SoundPass::Part {
             frames_per_block(info.rate, result.rate),
             static_cast<std::size_t>(info.frames_known ? std::max<std::int64_t>(expected, kShortBlock)
                                                        : kShortBlock))),
-        frames(block_frames * static_cast<std::size_t>(info.channels)),
-        next(plan.segment(0)),
-        segments(spread.pool, kSegmentsPerThread * (helpers + 1), std::move(use)) {}
+        next(plan.segment(0)) {
+    if (here) frames.resize(block_frames * static_cast<std::size_t>(info.channels));
+  }
+
+  // The segments in flight at once: enough for every thread, and for blocks decoded here no
+  // more than kMostHeldInput of their frames.
+  std::size_t most_in_flight() const {
+    const std::size_t for_threads = kSegmentsPerThread * (helpers + 1);
+    if (by_position) return for_threads;
+    const SegmentPlan::Segment segment = plan.segment(1);
+    const auto input_bytes = static_cast<std::size_t>(segment.end_input - segment.first_input) *
+                             static_cast<std::size_t>(info.channels) * sizeof(float);
+    return std::clamp<std::size_t>(kMostHeldInput / std::max<std::size_t>(input_bytes, 1), 2,
+                                   for_threads);
+  }
 
   const codec::SoundInfo& info;
   const SegmentPlan plan;
   const std::shared_ptr<const SegmentStages> stages;
   const std::size_t helpers;
   const bool here;
-  const MixDown mix_down;
+  const std::shared_ptr<const SegmentInput> input;
   const std::int64_t expected;
   const std::size_t block_frames;
-  std::vector<float> frames;
+  bool by_position = false;  // each segment reads its own frames
+  std::vector<float> frames;  // a block worked on here
   std::vector<float> mono;
+  const std::shared_ptr<BlockStore> blocks = std::make_shared<BlockStore>();
   // The segments whose input is being read (their inputs overlap: a frame may go to two),
   // the next one to be opened, and the segments handed on.
   std::deque<OpenSegment> open;
   SegmentPlan::Segment next;
   std::int64_t opened_count = 0;
   std::int64_t handed_on = 0;
-  std::int64_t read_to = 0;  // the input frames of the part read
-  SegmentsInOrder segments;
+  std::int64_t read_to = 0;   // the input frames of the part read
+  std::int64_t own_from = 0;  // the first frame of the next segment's own
+  std::optional<SegmentsInOrder> segments;
 };
 
 SoundPass::SoundPass(SeekableSource& input, OpenInput& opened, const Job& job,
@@ -146,6 +165,7 @@ SoundPass::SoundPass(SeekableSource& input, OpenInput& opened, const Job& job,
   result_.expected_frames = info.frames_known ? claimed_frames(info) : 0;
   result_.rate = job.rate.value_or(default_rate_for(info.rate));
   result_.data_size_zero = info.data_size_zero;
+  result_.decoder = opened.reader->decoder_name();
 }
 
 SoundPass::~SoundPass() = default;
@@ -172,13 +192,16 @@ void SoundPass::run_part() {
   stages_.input_rate = info.rate;
   stages_.output_rate = result_.rate;
   stages_.first_output = output_made_;
-  part_ = std::make_unique<Part>(info, result_, spread_, stages_, [this](SegmentResult& done) {
+  part_ = std::make_unique<Part>(info, result_, spread_, stages_, levels_ != nullptr);
+  Part& part = *part_;
+  const std::optional<codec::PlainSamples> plain = plain_by_position();
+  part.by_position = plain.has_value();
+  part.segments.emplace(spread_.pool, part.most_in_flight(), [this](SegmentResult& done) {
     count_own(done);
     use_made(done);
     spare(done);
   });
-  Part& part = *part_;
-  if (const std::optional<codec::PlainSamples> plain = plain_by_position()) {
+  if (plain) {
     read_by_position(*plain);
     return end_part();
   }
@@ -186,7 +209,7 @@ void SoundPass::run_part() {
     while (!part.open.empty() && part.open.front().place.end_input <= part.read_to) end_front(false);
     // The oldest segment worked on here is the output's next part: what it has made so far
     // goes on now.
-    if (!part.open.empty() && part.open.front().work) use_made(part.open.front().made);
+    if (!part.open.empty() && part.open.front().work) use_so_far(part.open.front().made);
   }
   // The input ends inside the oldest open segment: it takes the sound to its end, and the
   // one opened after it is not needed.
@@ -210,33 +233,33 @@ std::optional<codec::PlainSamples> SoundPass::plain_by_position() {
 
 void SoundPass::read_by_position(const codec::PlainSamples& plain) {
   Part& part = *part_;
-  const auto input = std::make_shared<const PlainInput>(
-      PlainInput{*input_.positioned_reads(), plain, part.mix_down, levels_ != nullptr});
-  std::int64_t own_from = 0;
+  const PositionedReads& reads = *input_.positioned_reads();
   for (std::int64_t index = 0;; ++index) {
     stop_.end_if_stopped();
     const SegmentPlan::Segment place = part.plan.segment(index);
     // As the reading of blocks has it: the first segment whose input would go past the
     // sound's end takes it to its end.
     const bool last = place.end_input > plain.frames;
-    const std::int64_t own_to =
-        last ? plain.frames : std::min(part.plan.segment(index + 1).first_input, place.end_input);
+    const std::int64_t end = last ? plain.frames : place.end_input;
+    const std::int64_t own_from = std::exchange(
+        part.own_from,
+        last ? plain.frames : std::min(part.plan.segment(index + 1).first_input, place.end_input));
     SegmentResult room;
     room.bytes = take_spare(spare_bytes_);
     room.bytes.reserve(static_cast<std::size_t>(place.end_output - place.first_output));
-    part.segments.add([place, last, own_from, own_to, input, stages = part.stages,
-                       room = std::move(room)]() mutable {
-      return read_and_work_on_segment(place, last, own_from, own_to, *input, *stages,
-                                      std::move(room));
+    part.segments->add([place, last, end, own_from, own_to = part.own_from, &reads, plain,
+                        input = part.input, stages = part.stages, room = std::move(room)]() mutable {
+      PlainFeed feed(reads, plain);
+      return work_on_own_input(place, last, end, own_from, own_to, *input, feed, *stages,
+                               std::move(room));
     });
-    own_from = own_to;
     if (last) break;
   }
 }
 
 void SoundPass::end_part() {
   Part& part = *part_;
-  part.segments.finish();
+  part.segments->finish();
   output_made_ += static_cast<std::int64_t>(
       std::llround(static_cast<double>(part.read_to) * result_.rate / part.info.rate));
   part_.reset();
@@ -246,7 +269,13 @@ bool SoundPass::read_block() {
   Part& part = *part_;
   codec::SoundReader& reader = *opened_.reader;
   stop_.end_if_stopped();
-  const std::size_t count = reader.read(part.frames.data(), part.block_frames);
+  std::shared_ptr<DecodedBlock> block;
+  float* frames = part.frames.data();
+  if (!part.here) {
+    block = part.blocks->take(part.block_frames * static_cast<std::size_t>(part.info.channels));
+    frames = block->samples.data();
+  }
+  const std::size_t count = reader.read(frames, part.block_frames);
   opened_.file.rethrow_failure();
   count_decoded(count, reader, result_, length_.counted().value_or(result_.length_hint),
                 progress_);
@@ -254,41 +283,44 @@ bool SoundPass::read_block() {
   const std::int64_t block_end = part.read_to + static_cast<std::int64_t>(count);
   length_.decoded(static_cast<double>(output_made_) +
                   output_of(block_end, part.info.rate, result_.rate));
-  guard_.make_safe(part.frames.data(), count * static_cast<std::size_t>(part.info.channels));
-  part.mix_down.mix(part.frames.data(), count, part.mono);
-  if (levels_ != nullptr) levels_->count(part.mono.data(), count);
-  hand_out_block(block_end);
+  if (part.here) {
+    work_on_block_here(count, block_end);
+  } else {
+    block->first_frame = part.read_to;
+    block->frames = count;
+    hand_out_block(block, block_end);
+  }
   part.read_to = block_end;
   return true;
 }
 
-void SoundPass::hand_out_block(std::int64_t block_end) {
+void SoundPass::work_on_block_here(std::size_t count, std::int64_t block_end) {
   Part& part = *part_;
+  guard_.make_safe(part.frames.data(), count * static_cast<std::size_t>(part.info.channels));
+  part.input->mix_down.mix(part.frames.data(), count, part.mono);
+  if (levels_ != nullptr) levels_->count(part.mono.data(), count);
   while (part.next.first_input < block_end) open_next();
   for (OpenSegment& segment : part.open) {
     const std::int64_t from = std::max(segment.place.first_input, part.read_to) - part.read_to;
     const std::int64_t to = std::min(segment.place.end_input, block_end) - part.read_to;
-    if (segment.work) {
-      segment.work->take(part.mono.data() + from, static_cast<std::size_t>(to - from),
-                         segment.made);
-    } else {
-      segment.input.insert(segment.input.end(), part.mono.begin() + from, part.mono.begin() + to);
-    }
+    segment.work->take(part.mono.data() + from, static_cast<std::size_t>(to - from),
+                       segment.made);
   }
+}
+
+void SoundPass::hand_out_block(const std::shared_ptr<const DecodedBlock>& block,
+                               std::int64_t block_end) {
+  Part& part = *part_;
+  while (part.next.first_input < block_end) open_next();
+  // Every open segment's input reaches into the block: the segments open are those whose
+  // input has begun and not ended.
+  for (OpenSegment& segment : part.open) segment.blocks.push_back(block);
 }
 
 void SoundPass::open_next() {
   Part& part = *part_;
-  OpenSegment segment{part.next, {}, nullptr, {}};
-  if (part.here) {
-    segment.work = std::make_unique<SegmentWork>(part.next, *part.stages);
-  } else {
-    // No more room than the input is expected to fill (a short file's is short).
-    std::int64_t room = part.next.end_input - part.next.first_input;
-    if (part.expected > 0) room = std::min(room, part.expected - part.next.first_input + 1);
-    segment.input = take_spare(spare_inputs_);
-    segment.input.reserve(static_cast<std::size_t>(std::max<std::int64_t>(room, 0)));
-  }
+  OpenSegment segment{part.next, part.opened_count, {}, nullptr, {}};
+  if (part.here) segment.work = std::make_unique<SegmentWork>(part.next, *part.stages);
   part.open.push_back(std::move(segment));
   part.next = part.plan.segment(++part.opened_count);
 }
@@ -298,12 +330,7 @@ void SoundPass::end_front(bool last) {
   OpenSegment& segment = part.open.front();
   if (segment.work) {
     segment.work->finish(last, segment.made);
-    use_made(segment.made);
-  } else if (last && part.handed_on == 0) {
-    // A short sound: its one segment is this thread's, as a short file of a batch's is.
-    SegmentResult done =
-        work_on_segment(segment.place, true, std::move(segment.input), *part.stages);
-    use_made(done);
+    use_so_far(segment.made);
   } else {
     hand_to_pool(segment, last);
   }
@@ -312,27 +339,39 @@ void SoundPass::end_front(bool last) {
 }
 
 void SoundPass::hand_to_pool(OpenSegment& segment, bool last) {
-  // What the segment's work takes: its input and the room for its bytes.
-  struct Pieces {
-    std::vector<float> input;
-    SegmentResult result;
-  };
-  auto pieces = std::make_shared<Pieces>();
-  pieces->input = std::move(segment.input);
-  pieces->result.bytes = take_spare(spare_bytes_);
-  pieces->result.bytes.reserve(
-      static_cast<std::size_t>(segment.place.end_output - segment.place.first_output));
-  part_->segments.add([place = segment.place, last, pieces, stages = part_->stages] {
-    return work_on_segment(place, last, std::move(pieces->input), *stages,
-                           std::move(pieces->result));
+  Part& part = *part_;
+  const SegmentPlan::Segment& place = segment.place;
+  const std::int64_t end = last ? part.read_to : place.end_input;
+  const std::int64_t own_from = std::exchange(
+      part.own_from,
+      last ? part.read_to
+           : std::min(part.plan.segment(segment.index + 1).first_input, place.end_input));
+  const std::int64_t own_to = part.own_from;
+  BlockFeed feed(std::move(segment.blocks), part.info.channels);
+  if (last && part.handed_on == 0) {
+    // A short sound: its one segment is this thread's, as a short file of a batch's is.
+    SegmentResult done =
+        work_on_own_input(place, true, end, own_from, own_to, *part.input, feed, *part.stages);
+    count_own(done);
+    use_made(done);
+    return;
+  }
+  SegmentResult room;
+  room.bytes = take_spare(spare_bytes_);
+  room.bytes.reserve(static_cast<std::size_t>(place.end_output - place.first_output));
+  part.segments->add([place, last, end, own_from, own_to, feed = std::move(feed),
+                      input = part.input, stages = part.stages, room = std::move(room)]() mutable {
+    return work_on_own_input(place, last, end, own_from, own_to, *input, feed, *stages,
+                             std::move(room));
   });
 }
 
 void SoundPass::count_own(SegmentResult& done) {
-  if (done.own_frames == 0) return;
   Part& part = *part_;
   guard_.add(done.guard);
   if (levels_ != nullptr) levels_->add(done.levels);
+  // The frames decoded here were counted as they came.
+  if (!part.by_position || done.own_frames == 0) return;
   part.read_to += done.own_frames;
   result_.input_frames += done.own_frames;
   const std::int64_t whole = length_.counted().value_or(result_.length_hint);
@@ -348,14 +387,15 @@ void SoundPass::use_made(SegmentResult& made) {
   result_.sample_bytes += made.bytes.size();
   check_length(result_.sample_bytes);
   use_(made);
+}
+
+void SoundPass::use_so_far(SegmentResult& made) {
+  use_made(made);
   made.bytes.clear();
   made.clipped = 0;
   made.peak = 0;
 }
 
-void SoundPass::spare(SegmentResult& done) {
-  if (done.input.capacity() > 0) spare_inputs_.push_back(std::move(done.input));
-  spare_bytes_.push_back(std::move(done.bytes));
-}
+void SoundPass::spare(SegmentResult& done) { spare_bytes_.push_back(std::move(done.bytes)); }
 
 }  // namespace sndconv

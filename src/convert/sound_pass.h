@@ -1,8 +1,11 @@
 #pragma once
 // One pass over an open sound input, part after part (a part each time its rate or channels
-// change), in named steps: a block read, made safe, mixed down and handed to the segments
-// whose input it is; a segment whose input is whole handed on to the pool; the results used
-// in the sound's order. The result holds what the input turned out to be.
+// change), in named steps: a block decoded and handed to the segments whose input it is; a
+// segment whose input is whole handed on to the pool, which makes it safe, mixes it down and
+// works on it; the results used in the sound's order. A file of plain samples is not even
+// decoded here: each segment reads its own frames. Without helper threads (or for a sound of
+// one segment) every step is this thread's, a block at a time. The result holds what the
+// input turned out to be.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +20,7 @@
 #include "convert/mix_down.h"
 #include "convert/segment_plan.h"
 #include "convert/segment_work.h"
+#include "convert/segment_reading.h"
 #include "convert/segments_in_order.h"
 #include "convert/sound_conversion.h"
 
@@ -61,7 +65,8 @@ class SoundPass {
   // comes.
   struct OpenSegment {
     SegmentPlan::Segment place;
-    std::vector<float> input;           // from place.first_input on, for a helper
+    std::int64_t index = 0;
+    std::vector<std::shared_ptr<const DecodedBlock>> blocks;  // its input, for a helper
     std::unique_ptr<SegmentWork> work;  // or its work here
     SegmentResult made;                 // and what that has made so far
   };
@@ -76,17 +81,20 @@ class SoundPass {
   std::optional<codec::PlainSamples> plain_by_position();
   // Every segment's result used; the part's output counted.
   void end_part();
-  // The next block of the part: read, counted, made safe and mixed down into mono_. False at
-  // the part's end.
+  // The next block of the part: decoded, counted and handed out. False at the part's end.
   bool read_block();
-  // The block's frames to every open segment that needs them, opening those it begins.
-  void hand_out_block(std::int64_t block_end);
+  // Made safe and mixed down here, to every segment worked on here that needs it.
+  void work_on_block_here(std::size_t count, std::int64_t block_end);
+  // To every open segment that needs it, opening those it begins.
+  void hand_out_block(const std::shared_ptr<const DecodedBlock>& block, std::int64_t block_end);
   void open_next();
   // The oldest open segment, its input whole (`last`: the sound ends in it).
   void end_front(bool last);
   void hand_to_pool(OpenSegment& segment, bool last);
-  // A segment's bytes (or a piece of them) to the output.
+  // A segment's bytes to the output.
   void use_made(SegmentResult& made);
+  // What a segment worked on here has made so far, which it then makes anew.
+  void use_so_far(SegmentResult& made);
   // What a segment that read its own input counted of it, into the pass's counts.
   void count_own(SegmentResult& done);
   void spare(SegmentResult& done);
@@ -105,7 +113,6 @@ class SoundPass {
   std::int64_t output_made_ = 0;  // the output samples of the parts before
   // The memory of segments done, for the next ones: a fresh allocation of megabytes would be
   // taken from the system again, page by page.
-  std::vector<std::vector<float>> spare_inputs_;
   std::vector<std::string> spare_bytes_;
   std::unique_ptr<Part> part_;
 };

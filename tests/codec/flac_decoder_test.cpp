@@ -136,6 +136,17 @@ TEST(FlacDecoder, EveryDepthAndBlockSizeDecodesSampleForSample) {
   }
 }
 
+TEST(FlacDecoder, AStreamOfVariableBlockSizeDecodesSampleForSample) {
+  const std::vector<float> source = sweep(30000, 2);
+  const FlacStream stream = test_support::encode_variable_flac(
+      FlacEncoding{16, 44100, 2}, source, {{4096, 2}, {16, 3}, {1152, 5}, {192, 1}, {4608, 9}});
+  const Decoded decoded = decode(stream.bytes);
+  ASSERT_TRUE(decoded.opened) << decoded.refusal;
+  ASSERT_EQ(decoded.parts.size(), 1U);
+  EXPECT_EQ(decoded.parts[0].samples, quantised(source, 16));
+  EXPECT_EQ(decoded.damage.frames, 0);
+}
+
 TEST(FlacDecoder, JoinedStreamsOfAnotherShapeArePartsOfTheirOwn) {
   const std::vector<float> low = sweep(8000, 1, 440, 8000);
   const std::vector<float> high = sweep(44100, 2);

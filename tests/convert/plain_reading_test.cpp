@@ -1,7 +1,8 @@
-// Plain samples read by position: each segment reads its own bytes on a helper thread, and the
-// sound made is the one the decoder's reading in order makes, for every width, both byte
-// orders, channel counts whose frames are odd sizes, and segments whose inputs start anywhere
-// inside the read blocks.
+// The segments' own reading of their input: plain samples each reads by position on a helper
+// thread, or blocks the reading thread decoded, made safe and mixed on the helpers; the sound
+// made is the one the decoder's reading in order makes on one thread, for every width, both
+// byte orders, channel counts whose frames are odd sizes, segments whose inputs start anywhere
+// inside the blocks, and compressed input.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "convert/snd_header.h"
 #include "convert/sound_conversion.h"
 #include "convert/work_pool.h"
+#include "support/encoded_fixture.h"
+#include "support/flac_fixture.h"
 #include "support/memory_streams.h"
 #include "support/sound_files.h"
 #include "support/temp_directory.h"
@@ -149,6 +152,28 @@ TEST(PlainReading, NormMeasuresWhatEachSegmentReadItselfAsTheWholeRead) {
   EXPECT_EQ(by_position.result.lone_peak->samples, in_order.result.lone_peak->samples);
   EXPECT_EQ(by_position.result.lone_peak->rest, in_order.result.lone_peak->rest);
   EXPECT_EQ(by_position.result.not_numbers, in_order.result.not_numbers);
+}
+
+// A serial decoder's blocks, handed to the segments as they come: the sound of one thread's.
+TEST(PlainReading, CompressedInputsBlocksMakeTheSoundOfOneThread) {
+  TempDirectory dir;
+  std::vector<float> samples;
+  for (const double value : test_frames(3, false)) samples.push_back(static_cast<float>(value / 2));
+  test_support::FlacEncoding flac;
+  flac.channels = 3;
+  flac.bits = 24;
+  const std::string flac_file = test_support::encode_flac(flac, samples).bytes;
+  std::vector<float> stereo;
+  for (const double value : test_frames(2, false)) stereo.push_back(static_cast<float>(value / 2));
+  test_support::write_encoded((dir / "in.mp3").string(), {"mp3", "libmp3lame", 44100, 2}, stereo);
+  for (const std::string& file : {flac_file, test_support::read_file(dir / "in.mp3")}) {
+    const Converted in_order = convert(file, 1, true);
+    const Converted on_helpers = convert(file, 4, true);
+    EXPECT_GT(in_order.samples.size(), 44000U);
+    EXPECT_EQ(on_helpers.read_by_position, 0U);
+    EXPECT_EQ(on_helpers.samples, in_order.samples);
+    EXPECT_EQ(on_helpers.result.input_frames, in_order.result.input_frames);
+  }
 }
 
 }  // namespace

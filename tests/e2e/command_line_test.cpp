@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,7 +25,10 @@
 #include "e2e/output_files.h"
 #include "e2e/run_program.h"
 #include "e2e/tmux_session.h"
+#include "support/encoded_fixture.h"
+#include "support/flac_fixture.h"
 #include "support/launch.h"
+#include "support/sound_files.h"
 
 namespace sndconv::e2e {
 namespace {
@@ -268,9 +272,10 @@ TEST(CommandLine, VerboseGivesEachFilesLineAnywhere) {
   write_file(dir / "a.wav", wav_file(1, 11000, samples));
   write_file(dir / "b.wav", wav_file(1, 11000, samples));
   write_file(dir / "s.snd", snd_header("s", 11000, 4) + "\x01\x80\xFF");
-  const std::string lines = "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes, peak -10.1 dBFS\n"
-                            "sndconv: gone.wav: No such file or directory\n"
-                            "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes, peak -10.1 dBFS\n";
+  const std::string lines =
+      "a.wav -> a.snd: 11000 Hz, 1.00 s, 11,000 bytes, peak -10.1 dBFS, read by libsndfile\n"
+      "sndconv: gone.wav: No such file or directory\n"
+      "b.wav -> b.snd: 11000 Hz, 1.00 s, 11,000 bytes, peak -10.1 dBFS, read by libsndfile\n";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-v", "a.wav", "gone.wav", "b.wav"},
         std::vector<std::string>{"-fvj2", "a.wav", "gone.wav", "b.wav"},
@@ -287,6 +292,35 @@ TEST(CommandLine, VerboseGivesEachFilesLineAnywhere) {
   write_file(dir / "quiet.snd", snd_header("q", 5500, 3) + "\x80\x80");
   EXPECT_EQ(run_args(dir, {"-v", "--to-wav", "quiet.snd"}).err,
             "quiet.snd -> quiet.wav: 5500 Hz, 0.00 s, 2 bytes, peak -inf dBFS\n");
+}
+
+// -v names what decoded each file, by name and through a pipe (where a WAV of plain samples
+// is read as it comes by the program's own reader); without -v nothing names it.
+TEST(CommandLine, VerboseNamesTheDecoderThatReadTheFile) {
+  TempDirectory dir;
+  const std::vector<float> tone = test_support::sine_frames(22050, 1, 0.2);
+  test_support::write_frames(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, tone);
+  write_file(dir / "a.flac", test_support::encode_flac({16, 22050, 1, 1024}, tone).bytes);
+  test_support::write_encoded((dir / "a.mp3").string(), {"mp3", "libmp3lame", 22050, 1}, tone);
+  const std::pair<const char*, const char*> cases[] = {
+      {"$SNDCONV -fv a.wav", "read by libsndfile\n"},
+      {"cat a.wav | $SNDCONV -fv -o a.snd -", "read by sndconv\x27s PCM reader\n"},
+      {"$SNDCONV -fv a.flac", "read by libFLAC\n"},
+      {"cat a.flac | $SNDCONV -fv -o a.snd -", "read by libFLAC\n"},
+      {"$SNDCONV -fv a.mp3", "read by FFmpeg\n"},
+      {"cat a.mp3 | $SNDCONV -fv -o a.snd -", "read by FFmpeg\n"},
+  };
+  for (const auto& [command, words] : cases) {
+    const RunResult verbose = run_shell(dir, command);
+    EXPECT_EQ(verbose.status, 0) << command << ": " << verbose.err;
+    EXPECT_TRUE(verbose.err.ends_with(std::string(" dBFS, ") + words))
+        << command << ": " << verbose.err;
+    std::string plain_command = command;
+    plain_command.replace(plain_command.find(" -fv"), 4, " -f");
+    const RunResult plain = run_shell(dir, plain_command);
+    EXPECT_EQ(plain.status, 0) << plain_command;
+    EXPECT_EQ(plain.err, "") << plain_command;
+  }
 }
 
 TEST(CommandLine, ToWavWritesBesideTheInputOrIntoADirectory) {

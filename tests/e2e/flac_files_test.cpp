@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -101,11 +102,21 @@ TEST(FlacFiles, EveryFormOfTheStreamConvertsWholeByNameAndThroughAPipe) {
                      encode_flac({16, 44100, 1, block}, tone(44100, 1, 1.6)).bytes,
                      output_length(70560, 44100), nullptr});
   }
+  cases.push_back(
+      {"a variable block size",
+       test_support::encode_variable_flac({16, 44100, 2}, tone(44100, 2, 1.6),
+                                          {{4096, 3}, {16, 5}, {192, 7}, {4608, 4}, {1152, 40}})
+           .bytes,
+       output_length(70560, 44100), nullptr});
   cases.push_back({"no total", encode_flac({16, 44100, 1, 4096, 0}, tone(44100, 1, 1)).bytes,
                    22000, nullptr});
   cases.push_back({"a total too small",
                    encode_flac({16, 44100, 1, 4096, 1000}, tone(44100, 1, 1)).bytes, 22000,
                    nullptr});
+  // As a file that lost its end: all of it converted, and the shortfall told.
+  cases.push_back({"a total too large",
+                   encode_flac({16, 44100, 1, 4096, 441000}, tone(44100, 1, 1)).bytes, 22000,
+                   "input ends early: 1.00 s of 10.00 s converted"});
   const FlacStream mono = encode_flac({16, 22050, 1, 1024}, tone(22050, 1, 1));
   const FlacStream stereo = encode_flac({24, 22050, 2, 4096}, tone(22050, 2, 1, 660));
   cases.push_back({"channels changed", mono.bytes + stereo.frame_bytes(), 44000,
@@ -178,38 +189,89 @@ std::vector<double> levels(const std::string& samples, std::size_t first, std::s
 }
 
 // 1 s of 440 Hz at 8000 Hz, then 1 s at 44100 Hz, joined as a user's `cat` joins them: each
-// second at its own pitch, the output as long as the two seconds are.
+// second at its own pitch, the output as long as the two seconds are to the sample (each MP3
+// file's own header frame, its encoder's delay and its padding left out at the join as at the
+// ends). Two MP3 files of one rate joined are one part, as long as both.
 TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
   TempDirectory dir;
-  write_encoded((dir / "a.mp3").string(), Encoding{"mp3", "libmp3lame", 8000, 1},
+  write_encoded((dir / "a.mp3").string(),
+                Encoding{"mp3", "libmp3lame", 8000, 1, false, false, true},
                 sine_frames(8000, 1, 1.0));
-  write_encoded((dir / "b.mp3").string(), Encoding{"mp3", "libmp3lame", 44100, 1},
+  write_encoded((dir / "b.mp3").string(),
+                Encoding{"mp3", "libmp3lame", 44100, 1, false, false, true},
                 sine_frames(44100, 1, 1.0));
   write_file(dir / "ab.mp3", read_file(dir / "a.mp3") + read_file(dir / "b.mp3"));
+  write_file(dir / "bb.mp3", read_file(dir / "b.mp3") + read_file(dir / "b.mp3"));
+  // The first file ends in an ID3v1 tag, which the stream's next packet begins with.
+  const std::string id3v1 = "TAG" + std::string(125, ' ');
+  write_file(dir / "tagged.mp3", read_file(dir / "a.mp3") + id3v1 + read_file(dir / "b.mp3"));
   const FlacStream low = encode_flac({16, 8000, 1, 1152}, sine_frames(8000, 1, 1.0));
   const FlacStream high = encode_flac({16, 44100, 1, 4096}, sine_frames(44100, 1, 1.0));
   write_file(dir / "ab.flac", low.bytes + high.frame_bytes());
   struct Case {
     const char* file;
-    // Output samples: the second MP3's own header frame, its encoder's delay and the first's
-    // padding stay in the stream as silence at the join.
-    double length_slack;
+    const char* words;  // the warning, or none
   };
-  for (const Case c : {Case{"ab.flac", 1}, Case{"ab.mp3", 4500}}) {
+  const std::string change =
+      "warning: its rate changes from 8000 to 44100 Hz at 1.00 s; each part is converted from "
+      "its own rate\n";
+  for (const Case c : {Case{"ab.flac", change.c_str()}, Case{"ab.mp3", change.c_str()},
+                       Case{"tagged.mp3", change.c_str()}, Case{"bb.mp3", nullptr}}) {
     SCOPED_TRACE(c.file);
-    const ShellRun run = shell_in(dir.path(), std::string("$P -q -f -r 22000 -o out.snd ") + c.file);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("its rate changes from 8000 to 44100 Hz at 1."), std::string::npos)
-        << run.err;
-    const std::string samples = read_file(dir / "out.snd").substr(44);
-    EXPECT_NEAR(static_cast<double>(samples.size()), 44000, c.length_slack);
-    // Each second's middle, away from the join and the codec's edges.
-    for (const std::size_t start : {3000U, 29000U}) {
-      const auto fit = fit_sine(levels(samples, start, start + 14000), 440, kOutputRate);
-      EXPECT_NEAR(fit.frequency, 440, 440 * 0.005) << "from " << start;
-      EXPECT_GT(fit.snr_db, 25) << "from " << start;
+    const std::string file = c.file;
+    for (const bool piped : {false, true}) {
+      const std::string road = piped ? "cat " + file + " | $P -q -f -r 22000 -o out.snd -"
+                                     : "$P -q -f -r 22000 -o out.snd " + file;
+      const ShellRun run = shell_in(dir.path(), road);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, c.words == nullptr
+                             ? std::string()
+                             : "sndconv: " + (piped ? std::string("-") : file) + ": " + c.words);
+      const std::string samples = read_file(dir / "out.snd").substr(44);
+      EXPECT_NEAR(static_cast<double>(samples.size()), 44000, 1) << road;
+      // No gap at the join or the ends: a file's delay or padding left in is a few
+      // milliseconds of silence.
+      for (std::size_t start = 0; start + 100 <= samples.size(); start += 50) {
+        double peak = 0;
+        for (const double level : levels(samples, start, start + 100)) {
+          peak = std::max(peak, std::abs(level));
+        }
+        ASSERT_GT(peak, 0.25) << road << ": quiet from output sample " << start;
+      }
+      // Each second's middle, away from the join and the codec's edges.
+      for (const std::size_t start : {3000U, 29000U}) {
+        const auto fit = fit_sine(levels(samples, start, start + 14000), 440, kOutputRate);
+        EXPECT_NEAR(fit.frequency, 440, 440 * 0.005) << "from " << start;
+        EXPECT_GT(fit.snr_db, 25) << "from " << start;
+      }
     }
   }
+}
+
+// A file joined behind another without a header frame that says its length (here, its tag
+// spoilt) is a stream that says nothing of it: none of it is lost to the first file's end.
+TEST(FlacFiles, AJoinedMp3WithoutItsHeaderFrameIsKeptWhole) {
+  TempDirectory dir;
+  write_encoded((dir / "a.mp3").string(),
+                Encoding{"mp3", "libmp3lame", 8000, 1, false, false, true},
+                sine_frames(8000, 1, 1.0));
+  write_encoded((dir / "b.mp3").string(),
+                Encoding{"mp3", "libmp3lame", 44100, 1, false, false, true},
+                sine_frames(44100, 1, 1.0));
+  std::string second = read_file(dir / "b.mp3");
+  const std::size_t tag = second.find("Info");
+  ASSERT_NE(tag, std::string::npos);
+  second.replace(tag, 4, "Junk");
+  write_file(dir / "ab.mp3", read_file(dir / "a.mp3") + second);
+  const ShellRun run = shell_in(dir.path(), "$P -q -f -r 22000 -o out.snd ab.mp3");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string samples = read_file(dir / "out.snd").substr(44);
+  // The first second exact, the second whole with its delays and padding.
+  EXPECT_GE(samples.size(), 44000U);
+  EXPECT_LE(samples.size(), 44000U + 2000);
+  const auto fit = fit_sine(levels(samples, 29000, 43000), 440, kOutputRate);
+  EXPECT_NEAR(fit.frequency, 440, 440 * 0.005);
+  EXPECT_GT(fit.snr_db, 25);
 }
 
 }  // namespace

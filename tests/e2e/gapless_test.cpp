@@ -1,7 +1,9 @@
 // Lengths exact to the sample where a file says them: a WAV of N samples encoded as users'
-// encoders make it (M4A, MP3, Opus and Vorbis in Ogg and WebM, FLAC, ALAC) converts to the
-// output samples its N makes, or where the file records another length (an M4A's edit list)
-// or none (Vorbis in WebM), to that; every output lines up with the WAV's at lag 0.
+// encoders make it (M4A with an edit list or an iTunSMPB tag, MP3, Opus and Vorbis in Ogg and
+// WebM, FLAC, ALAC) converts to the output samples its N makes, or where the file records
+// another length (FFmpeg's edit list) to that, or where it records none (Vorbis in WebM
+// without DiscardPadding, an M4A with neither) as FFmpeg's own decode; every output that
+// says where its sound begins lines up with the WAV's at lag 0.
 
 #include <sys/wait.h>
 
@@ -20,6 +22,7 @@ extern "C" {
 
 #include "support/sound_files.h"
 #include "support/encoded_fixture.h"
+#include "support/mp4_tags.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -102,14 +105,27 @@ TEST(Gapless, EveryEncodingConvertsToTheLengthItsFileSaysAndLinesUpAtLagZero) {
     const char* file;
     Encoding encoding;
     Length length;
+    // Made otherwise: an earlier row's file remuxed to this one's container, or an M4A
+    // without an edit list given an iTunSMPB tag.
+    const char* remuxed_from = nullptr;
+    bool itunes_tag = false;
+    int lag = 0;  // where the sound begins in the output, where the file does not say it
   };
   const Case cases[] = {
       {"aac.m4a", {"ipod", "aac", 44100, 1, false, false, true}, Length::Recorded},
+      {"tagged.m4a", {"ipod", "aac", 44100, 1, false, false, true, true}, Length::Exact,
+       nullptr, true},
+      // Without an edit list or a tag the track's samples are the sound, FFmpeg's AAC
+      // encoder's priming of 1024 samples before it.
+      {"untagged.m4a", {"ipod", "aac", 44100, 1, false, false, true, true}, Length::Recorded,
+       nullptr, false, 511},
       {"lame.mp3", {"mp3", "libmp3lame", 44100, 1, false, false, true}, Length::Exact},
       {"opus.ogg", {"ogg", "libopus", 48000, 1, false, false, true}, Length::Exact},
       {"opus.webm", {"webm", "libopus", 48000, 1, false, false, true}, Length::Exact},
       {"vorbis.ogg", {"ogg", "libvorbis", 44100, 1, false, false, true}, Length::Exact},
       {"vorbis.webm", {"webm", "libvorbis", 44100, 1, false, false, true}, Length::AsDecoded},
+      // The Ogg file's end as WebM's DiscardPadding.
+      {"discarding.webm", {"webm", nullptr, 44100, 1}, Length::Exact, "vorbis.ogg"},
       {"sound.flac", {"flac", "flac", 44100, 1, false, false, true}, Length::Exact},
       {"alac.m4a", {"ipod", "alac", 44100, 1, false, false, true}, Length::Exact},
   };
@@ -118,7 +134,17 @@ TEST(Gapless, EveryEncodingConvertsToTheLengthItsFileSaysAndLinesUpAtLagZero) {
     const int rate = c.encoding.rate;
     const auto frames = static_cast<int>(std::lround(kFrames * static_cast<double>(rate) / 44100));
     const std::string path = (dir / c.file).string();
-    write_encoded(path, c.encoding, sweep(rate, frames));
+    if (c.remuxed_from != nullptr) {
+      test_support::remux((dir / c.remuxed_from).string(), path, c.encoding.muxer);
+    } else {
+      write_encoded(path, c.encoding, sweep(rate, frames));
+    }
+    if (c.itunes_tag) {
+      const int priming = 1024;
+      const int padding = (frames + priming + 1023) / 1024 * 1024 - priming - frames;
+      test_support::add_itunes_tag(path, "iTunSMPB",
+                                   test_support::itunes_smpb(priming, padding, frames));
+    }
     const std::vector<double> output = converted(dir.path(), c.file);
     switch (c.length) {
       case Length::Exact:
@@ -132,15 +158,17 @@ TEST(Gapless, EveryEncodingConvertsToTheLengthItsFileSaysAndLinesUpAtLagZero) {
         // FFmpeg's own muxer records a few samples fewer than it was given.
         EXPECT_EQ(output.size(), static_cast<std::size_t>(std::lround(
                                      static_cast<double>(recorded_frames(path)) * kOutputRate / rate)));
-        EXPECT_NEAR(static_cast<double>(output.size()), static_cast<double>(exact), 20);
+        EXPECT_NEAR(static_cast<double>(output.size()), static_cast<double>(exact) + c.lag, 20);
         break;
       case Length::AsDecoded:
-        // No length recorded: the decoder's last block, whole.
-        EXPECT_GE(output.size(), exact);
-        EXPECT_LE(output.size(), exact + 1024);
+        // No length recorded: as FFmpeg's own decode gives it, the last block whole.
+        EXPECT_EQ(output.size(),
+                  static_cast<std::size_t>(std::lround(
+                      static_cast<double>(test_support::ffmpeg_decoded_frames(path)) * kOutputRate / rate)));
+        EXPECT_GT(output.size(), exact);
         break;
     }
-    EXPECT_EQ(best_lag(reference, output, 40), 0);
+    EXPECT_EQ(best_lag(reference, output, std::abs(c.lag) + 40), c.lag);
   }
 }
 

@@ -115,9 +115,9 @@ TEST(SoundLevels, VerboseTellsTheLevelMadeBeforeTheDither) {
   TempDirectory dir;
   write_file(dir / "sine.wav", sine_wav(44100, 1.0, -12, 550));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--norm=-20"}, "peak -20.0 dBFS\n"},
-      {{"--gain=-20"}, "peak -32.0 dBFS\n"},
-      {{}, "peak -12.0 dBFS\n"},
+      {{"--norm=-20"}, "peak -20.0 dBFS, read by libsndfile\n"},
+      {{"--gain=-20"}, "peak -32.0 dBFS, read by libsndfile\n"},
+      {{}, "peak -12.0 dBFS, read by libsndfile\n"},
   };
   for (const auto& [level, line] : cases) {
     std::vector<std::string> args = {"-fv", "-o", "out.snd"};

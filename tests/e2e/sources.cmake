@@ -14,6 +14,7 @@ set(E2E_TEST_SOURCES
   tests/e2e/batch_test.cpp
   tests/e2e/input_roads_test.cpp
   tests/e2e/reader_routes_test.cpp
+  tests/e2e/reader_signals_test.cpp
   tests/e2e/flac_files_test.cpp
   tests/e2e/wav_data_size_test.cpp
   tests/e2e/gapless_test.cpp

@@ -2,17 +2,21 @@
 // no file system): the real conversion either fails with one of its codes before writing
 // anything, or makes a .snd file whose header tells its own length; --info either reads a
 // file of either form whose layout adds up or refuses it; --to-wav writes each sound's bytes.
+// The files FFmpeg reads first are the command_line_ffmpeg target's: in this one's process
+// FFmpeg knows no format, so that it holds none of FFmpeg's libraries, whose data every leak
+// check would scan.
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
-#include <memory>
-
 #include "cli/info_line.h"
+#include "codec/decoder.h"
+#include "codec/ffmpeg_plugin_entry.h"
 #include "codec/sound_reader.h"
 #include "convert/source_file.h"
 #include "convert/snd_header.h"
@@ -52,6 +56,7 @@ Reckoned reckoned_output(std::string_view data, int rate) {
   const std::unique_ptr<codec::SoundReader> reader = codec::SoundReader::open(file, error);
   if (!reader) return {};
   const codec::SoundInfo& info = reader->info();
+  if (info.rate < 1) return {};  // the conversion refuses it
   const double ratio = static_cast<double>(rate) / info.rate;
   if (info.frames_known) {
     return {static_cast<double>(std::max(info.frames, info.declared_frames)) * ratio, ratio};
@@ -193,6 +198,13 @@ void run_command_line(std::string_view data) {
 }  // namespace sndconv::fuzz
 
 #ifdef SNDCONV_LIBFUZZER
+// FFmpeg as the reader reaches it (codec/ffmpeg_plugin.cpp): one that reads no format.
+extern "C" sndconv::codec::Decoder* sndconv_ffmpeg_open(sndconv::codec::VirtualFile*,
+                                                        sndconv::codec::Refusal* refusal) {
+  refusal->reason = "not a format it knows";
+  return nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sndconv::fuzz::run_command_line(sndconv::fuzz::as_text(data, size));
   return 0;

@@ -27,6 +27,7 @@ constexpr Target kTargets[] = {
     {"file_name", run_file_name},
     {"conversion", run_conversion},
     {"command_line", run_command_line},
+    {"command_line_ffmpeg", run_command_line_ffmpeg},
 };
 
 // Runs every input of `kind` ("corpus" or "regressions") of the target; gives their number.

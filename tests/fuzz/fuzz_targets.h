@@ -22,7 +22,10 @@ void run_number_answer(std::string_view data);
 void run_file_name(std::string_view data);
 // A whole run of the program with `data` as the input file, in a fresh temp directory.
 void run_conversion(std::string_view data);
-// The command line's real conversion and --info with `data` as the input file.
+// The command line's real conversion and --info with `data` as the input file (in the fuzzer,
+// FFmpeg knows no format; in the unit tests' replay, FFmpeg's decoder is there).
 void run_command_line(std::string_view data);
+// The reader's opening and reading of `data` where FFmpeg is its first decoder.
+void run_command_line_ffmpeg(std::string_view data);
 
 }  // namespace sndconv::fuzz

@@ -6,7 +6,10 @@ set(FUZZ_TARGETS
   file_name
   conversion
   command_line
+  command_line_ffmpeg
 )
+# The one target whose process holds FFmpeg's decoder; the others hold none of its libraries.
+set(FUZZ_FFMPEG_TARGETS command_line_ffmpeg)
 # The targets' code replayed on their seed and regression inputs in the unit tests.
 set(FUZZ_TESTS
   tests/fuzz/fuzz_replay_test.cpp

@@ -15,51 +15,14 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 
+#include "support/flac_frame_bytes.h"
+
 namespace sndconv::test_support {
 
 namespace claimed_detail {
 
 inline void put_big_endian(std::string& bytes, std::uint64_t value, int count) {
   for (int i = count - 1; i >= 0; --i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// FLAC's frame header check: CRC-8, polynomial x^8 + x^2 + x + 1.
-inline std::uint8_t crc8(const std::string& bytes) {
-  std::uint8_t crc = 0;
-  for (const char c : bytes) {
-    crc ^= static_cast<std::uint8_t>(c);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-    }
-  }
-  return crc;
-}
-
-// FLAC's frame check: CRC-16, polynomial x^16 + x^15 + x^2 + 1.
-inline std::uint16_t crc16(const std::string& bytes) {
-  std::uint16_t crc = 0;
-  for (const char c : bytes) {
-    crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
-    }
-  }
-  return crc;
-}
-
-// A frame's number as FLAC codes it: UTF-8's form, up to 36 bits.
-inline void put_coded_number(std::string& bytes, std::uint64_t number) {
-  if (number < 0x80) {
-    bytes += static_cast<char>(number);
-    return;
-  }
-  int continuation = 1;
-  while (number >= (std::uint64_t{1} << (5 * continuation + 6))) ++continuation;
-  const auto lead_mask = static_cast<unsigned>(0xFF00 >> (continuation + 1)) & 0xFF;
-  bytes += static_cast<char>(lead_mask | (number >> (6 * continuation)));
-  for (int i = continuation - 1; i >= 0; --i) {
-    bytes += static_cast<char>(0x80 | ((number >> (6 * i)) & 0x3F));
-  }
 }
 
 }  // namespace claimed_detail
@@ -87,11 +50,11 @@ inline std::string flac_silent_frame(std::uint64_t number, int block_frames) {
   std::string frame = "\xFF\xF8";
   frame += static_cast<char>(0x70);  // the block's size at the header's end; the stream's rate
   frame += static_cast<char>(0x08);  // mono, 16 bits
-  put_coded_number(frame, number);
+  put_flac_coded_number(frame, number);
   put_big_endian(frame, static_cast<std::uint64_t>(block_frames - 1), 2);
-  frame += static_cast<char>(crc8(frame));
+  frame += static_cast<char>(flac_crc8(frame));
   frame += std::string(3, '\0');  // a constant subframe of the value 0
-  put_big_endian(frame, crc16(frame), 2);
+  put_big_endian(frame, flac_crc16(frame), 2);
   return frame;
 }
 

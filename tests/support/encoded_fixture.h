@@ -27,6 +27,8 @@ struct Encoding {
   // The last frame as short as the samples left, where the encoder takes one (as encoders of
   // files from a WAV do), not filled with silence to a whole frame.
   bool short_last_frame = false;
+  // An MP4 written without an edit list: the track holds the encoder's priming and padding.
+  bool no_edit_list = false;
 };
 
 namespace encoded_detail {
@@ -128,7 +130,11 @@ inline void write_encoded(const std::string& path, const Encoding& encoding,
   AVStream* silent_stream = nullptr;
   AVCodecContext* silent = encoding.silent_second ? open_sound(silent_stream) : nullptr;
   check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), "open output");
-  check(avformat_write_header(output, nullptr), "header");
+  AVDictionary* options = nullptr;
+  if (encoding.no_edit_list) av_dict_set(&options, "use_editlist", "0", 0);
+  const int header = avformat_write_header(output, &options);
+  av_dict_free(&options);
+  check(header, "header");
 
   if (picture != nullptr) {
     AVFrame* image = av_frame_alloc();
@@ -191,6 +197,75 @@ inline void write_encoded(const std::string& path, const Encoding& encoding,
   avcodec_free_context(&codec);
   if (silent != nullptr) avcodec_free_context(&silent);
   if (picture != nullptr) avcodec_free_context(&picture);
+}
+
+// The packets of `from`'s first stream written unchanged by the muxer `muxer` to `to`, with
+// their side data (a last packet's padding to discard becomes WebM's DiscardPadding).
+inline void remux(const std::string& from, const std::string& to, const char* muxer) {
+  using encoded_detail::check;
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* input = nullptr;
+  check(avformat_open_input(&input, from.c_str(), nullptr, nullptr), "open input");
+  check(avformat_find_stream_info(input, nullptr), "stream info");
+  AVFormatContext* output = nullptr;
+  check(avformat_alloc_output_context2(&output, nullptr, muxer, to.c_str()), "muxer");
+  AVStream* stream = avformat_new_stream(output, nullptr);
+  check(avcodec_parameters_copy(stream->codecpar, input->streams[0]->codecpar), "parameters");
+  stream->codecpar->codec_tag = 0;
+  stream->time_base = input->streams[0]->time_base;
+  check(avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE), "open output");
+  check(avformat_write_header(output, nullptr), "header");
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(input, packet) >= 0) {
+    if (packet->stream_index == 0) {
+      av_packet_rescale_ts(packet, input->streams[0]->time_base, stream->time_base);
+      packet->pos = -1;
+      check(av_interleaved_write_frame(output, packet), "write packet");
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  check(av_write_trailer(output), "trailer");
+  avio_closep(&output->pb);
+  avformat_free_context(output);
+  avformat_close_input(&input);
+}
+
+// The frames FFmpeg's own decode of `path`'s first sound gives, its decoder left to trim what
+// the container tells it to.
+inline std::int64_t ffmpeg_decoded_frames(const std::string& path) {
+  using encoded_detail::check;
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* input = nullptr;
+  check(avformat_open_input(&input, path.c_str(), nullptr, nullptr), "open input");
+  check(avformat_find_stream_info(input, nullptr), "stream info");
+  const int index = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  check(index, "no sound");
+  const AVCodecParameters* parameters = input->streams[index]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  check(avcodec_parameters_to_context(decoder, parameters), "parameters");
+  check(avcodec_open2(decoder, codec, nullptr), "decoder");
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::int64_t frames = 0;
+  const auto receive = [&] {
+    while (avcodec_receive_frame(decoder, frame) == 0) frames += frame->nb_samples;
+  };
+  while (av_read_frame(input, packet) >= 0) {
+    if (packet->stream_index == index) {
+      avcodec_send_packet(decoder, packet);
+      receive();
+    }
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(decoder, nullptr);
+  receive();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&input);
+  return frames;
 }
 
 // A sine of `hz` at `level` for `seconds`, the same in every channel.
