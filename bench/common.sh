@@ -65,3 +65,73 @@ PY
 }
 
 field() { awk -v label="$1" -v column="$2" '$1 == label {print $column}'; }
+
+# The previous release (1.1.0, commit 9ac365c) built once from its own sources (git archive) in
+# the folder $2 (its log beside it); prints its program's path. $1 is this tree.
+previous_release() {  # tree folder
+  local commit=9ac365c program=$2/build/sndconv
+  if [ ! -x "$program" ]; then
+    echo "building 1.1.0 (commit $commit) in $2" >&2
+    rm -rf "$2" && mkdir -p "$2/src"
+    git -C "$1" archive "$commit" | tar -x -C "$2/src"
+    { cmake -S "$2/src" -B "$2/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+      cmake --build "$2/build" -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target sndconv; } \
+      >"$2/build.log" 2>&1 || { tail -n 20 "$2/build.log" >&2; return 1; }
+  fi
+  echo "$program"
+}
+
+# The machine's load as the figures were taken: a shared machine's figures are read with it.
+load_line() {
+  printf 'load average %s on %s processors\n' "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"
+}
+
+# Paired runs: each round runs every command once, their order turned round from one round to
+# the next. Prints, for each command, its median wall time, CPU time (user + system, with its
+# children's) and peak resident memory (KiB); then for each command after the first, the
+# median of the rounds' ratios of the first's wall time to its own, with their lowest and
+# highest, and the median ratio of CPU time:
+#   run LABEL WALL CPU KIB
+#   ratio LABEL MEDIAN LOWEST HIGHEST CPU_MEDIAN
+paired() {  # rounds label command [label command]...
+  python3 - "$@" <<'PY'
+import os, statistics, subprocess, sys, time
+rounds = int(sys.argv[1])
+pairs = list(zip(sys.argv[2::2], sys.argv[3::2]))
+runs = {label: [] for label, _ in pairs}
+for round_number in range(rounds):
+    order = pairs if round_number % 2 == 0 else pairs[::-1]
+    for label, command in order:
+        start = time.perf_counter()
+        child = subprocess.Popen(['bash', '-c', command], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        if status != 0:
+            sys.exit('paired: %s failed: %s' % (label, command))
+        runs[label].append((wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
+for label, _ in pairs:
+    walls, cpus, kib = zip(*runs[label])
+    print('run %s %.4f %.4f %d' % (label, statistics.median(walls), statistics.median(cpus),
+                                   statistics.median(kib)))
+first = pairs[0][0]
+for label, _ in pairs[1:]:
+    walls = [a[0] / b[0] for a, b in zip(runs[first], runs[label])]
+    cpus = [a[1] / b[1] if b[1] > 0 else float('nan') for a, b in zip(runs[first], runs[label])]
+    print('ratio %s %.3f %.3f %.3f %.3f' % (label, statistics.median(walls), min(walls),
+                                            max(walls), statistics.median(cpus)))
+PY
+}
+
+# A row of paired figures: the first command's against one other's, from paired's output.
+ratio_row() {  # title results other-label other-name
+  local ours theirs ratio
+  ours=$(awk -v l="$(awk '$1 == "run" {print $2; exit}' <<<"$2")" '$1 == "run" && $2 == l' <<<"$2")
+  theirs=$(awk -v l="$3" '$1 == "run" && $2 == l' <<<"$2")
+  ratio=$(awk -v l="$3" '$1 == "ratio" && $2 == l' <<<"$2")
+  printf '%-44s %.3fx %s (spread %.3f-%.3f), CPU %.2fx; %.3f s vs %.3f s, %.1f vs %.1f MiB\n' \
+    "$1" "$(cut -d' ' -f3 <<<"$ratio")" "$4" "$(cut -d' ' -f4 <<<"$ratio")" \
+    "$(cut -d' ' -f5 <<<"$ratio")" "$(cut -d' ' -f6 <<<"$ratio")" "$(cut -d' ' -f3 <<<"$ours")" \
+    "$(cut -d' ' -f3 <<<"$theirs")" "$(bc -l <<<"$(cut -d' ' -f5 <<<"$ours") / 1024")" \
+    "$(bc -l <<<"$(cut -d' ' -f5 <<<"$theirs") / 1024")"
+}

@@ -184,6 +184,36 @@ std::optional<std::uint64_t> InputFile::known_length() const {
   return length_;
 }
 
+std::optional<platform::MovedBytes> InputFile::move_into(platform::Handle to, std::uint64_t count,
+                                                         StopCheck& stop) {
+  if (handle_ == platform::kNoHandle) return platform::MovedBytes{};
+  take_from_pipe(position_ + count);
+  if (!whole_) return std::nullopt;
+  // A piece at a time, for the progress and a stop.
+  constexpr std::uint64_t kPiece = std::uint64_t{32} << 20;
+  platform::FileCopy copy(handle_, to);
+  platform::MovedBytes moved;
+  const std::uint64_t there = position_ < length_ ? length_ - position_ : 0;
+  count = std::min(count, there);
+  while (moved.count < count) {
+    stop.end_if_stopped();
+    const std::uint64_t piece = std::min(count - moved.count, kPiece);
+    const platform::MovedBytes got = copy.move(static_cast<std::int64_t>(position_), piece);
+    position_ += got.count;
+    moved.count += got.count;
+    if (progress_ != nullptr && length_ > 0 && pipe_ == platform::kNoHandle) {
+      progress_->update(static_cast<double>(position_) / static_cast<double>(length_));
+    }
+    if (got.reading) fail_file(path_, got);
+    if (!got.ok()) {
+      static_cast<platform::HostStatus&>(moved) = got;
+      return moved;
+    }
+    if (got.count < piece) break;
+  }
+  return moved;
+}
+
 std::size_t InputFile::read_some(std::span<char> buffer) {
   if (buffer.empty() || handle_ == platform::kNoHandle) return 0;
   take_from_pipe(position_ + buffer.size());

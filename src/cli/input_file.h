@@ -17,6 +17,7 @@
 #include "convert/byte_stream.h"
 #include "convert/progress_listener.h"
 #include "failure/stop_check.h"
+#include "platform/file_copy.h"
 #include "platform/host_files.h"
 
 namespace sndconv::cli {
@@ -49,6 +50,15 @@ class InputFile final : public SeekableSource, private PositionedReads {
 
   // The file the input is (device and inode), to refuse it as an output.
   const std::optional<platform::FileIdentity>& identity() const { return identity_; }
+
+  // Moves up to `count` bytes from the position on into `to` at its position, by the host
+  // and never through this program, where a file holds them at their own places (the file's
+  // own, or a pipe's kept whole, read on first as far as that); the position and the progress
+  // move on as a read's would. Gives how many, fewer only where the input ends (a failure to
+  // read is this input's; a failure to write is given back, its count moved); nothing where
+  // the bytes are not so held (a pipe kept only a window back).
+  std::optional<platform::MovedBytes> move_into(platform::Handle to, std::uint64_t count,
+                                                StopCheck& stop);
 
  protected:
   std::size_t read_some(std::span<char> buffer) override;

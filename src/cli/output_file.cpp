@@ -6,6 +6,7 @@
 
 #include "cli/file_failure.h"
 #include "cli/input_file.h"
+#include "convert/sample_copy.h"
 #include "failure/program_end.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
@@ -146,6 +147,19 @@ void OutputFile::write(std::string_view bytes) {
     return;
   }
   buffer_.append(bytes);
+}
+
+std::optional<std::uint64_t> OutputFile::append_from(ByteSource& input, std::uint64_t count,
+                                                     StopCheck& stop) {
+  flush();
+  if (auto* file = dynamic_cast<InputFile*>(&input)) {
+    if (const std::optional<platform::MovedBytes> moved = file->move_into(file_.handle, count, stop)) {
+      size_ += moved->count;
+      if (!moved->ok()) fail(*moved);
+      return moved->count;
+    }
+  }
+  return copy_in_large_blocks(input, *this, count, stop);
 }
 
 void OutputFile::write_at(std::uint64_t offset, std::string_view bytes) {

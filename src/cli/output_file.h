@@ -42,6 +42,10 @@ class OutputFile final : public RewritableSink {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void write(std::string_view bytes) override;
+  // The host moves an input file's bytes itself (InputFile::move_into); any other source's
+  // go through a large buffer.
+  std::optional<std::uint64_t> append_from(ByteSource& input, std::uint64_t count,
+                                           StopCheck& stop) override;
   void write_at(std::uint64_t offset, std::string_view bytes) override;
   void close() override;
   // Puts the complete output in place. A stop that has come, as `stop` tells, keeps it from

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "convert/sample_copy.h"
 #include "convert/sample_levels.h"
 
 namespace sndconv::cli {
@@ -30,6 +31,11 @@ void PeakMeter::write(std::string_view bytes) {
   const auto header = static_cast<std::size_t>(std::min<std::uint64_t>(header_left_, bytes.size()));
   header_left_ -= header;
   peak_.measure(bytes.substr(header));
+}
+
+std::optional<std::uint64_t> PeakMeter::append_from(ByteSource& input, std::uint64_t count,
+                                                    StopCheck& stop) {
+  return copy_in_large_blocks(input, *this, count, stop);
 }
 
 }  // namespace sndconv::cli

@@ -36,6 +36,9 @@ class PeakMeter final : public RewritableSink {
       : output_(output), header_left_(header_bytes) {}
 
   void write(std::string_view bytes) override;
+  // Through a large buffer, each block measured on its way.
+  std::optional<std::uint64_t> append_from(ByteSource& input, std::uint64_t count,
+                                           StopCheck& stop) override;
   void write_at(std::uint64_t offset, std::string_view bytes) override {
     output_.write_at(offset, bytes);
   }

@@ -115,11 +115,14 @@ RunPlan plan_run(const Options& options) {
   const std::size_t wanted = options.jobs
                                  ? static_cast<std::size_t>(*options.jobs)
                                  : static_cast<std::size_t>(platform::available_processors());
-  const int jobs = jobs_the_descriptors_allow(std::min(wanted, options.files.size()));
+  // No more threads than processors, whatever -j asks: the files beyond them wait their turn.
+  const std::size_t threads =
+      std::min(wanted, static_cast<std::size_t>(platform::available_processors()));
+  const int jobs = jobs_the_descriptors_allow(std::min(threads, options.files.size()));
   // The threads beside the files' own take the segments of long files: one file alone has
   // every processor. (The files' threads work on segments too while they wait for them.)
   const Task task = task_of(options);
-  const int helpers = task == Task::Convert ? static_cast<int>(wanted) - std::max(jobs, 1) : 0;
+  const int helpers = task == Task::Convert ? static_cast<int>(threads) - std::max(jobs, 1) : 0;
   return RunPlan{task,
                  {options.force, options.sync},
                  std::move(files),

@@ -133,6 +133,7 @@ class FfmpegDecoder final : public Decoder {
   std::vector<ChannelPlace> next_places_;
   std::string error_;
   SoundInfo info_;
+  bool integers_so_far_ = true;  // every frame decoded so far held integers
 };
 
 bool FfmpegDecoder::next_part() {
@@ -229,6 +230,7 @@ bool FfmpegDecoder::open(VirtualFile& bytes, Refusal& refusal) {
   }
   info_.places = channel_places(frame_->ch_layout);
   if (info_.places.size() != static_cast<std::size_t>(info_.channels)) info_.places.clear();
+  info_.integer_samples = integers_so_far_;
   return true;
 }
 
@@ -281,6 +283,9 @@ bool FfmpegDecoder::decode_more() {
   while (!ended_ && !has_next_) {
     const int received = avcodec_receive_frame(codec_.get(), frame_.get());
     if (received == 0) {
+      // One frame of floats is enough for every sample to be looked at from then on.
+      integers_so_far_ = integers_so_far_ && holds_integers(frame_->format);
+      info_.integer_samples = info_.integer_samples && integers_so_far_;
       // FFmpeg's layer III decoder gives the first frame after a change of rate the rate
       // before it; its context has the frame's own by then.
       const int rate = frame_->sample_rate > 0 && !mp3_ ? frame_->sample_rate : codec_->sample_rate;

@@ -60,6 +60,22 @@ void take_channel(AVSampleFormat format, const std::uint8_t* at, std::ptrdiff_t 
   }
 }
 
+}  // namespace
+
+bool holds_integers(int format) {
+  switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format))) {
+    case AV_SAMPLE_FMT_U8:
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S32:
+    case AV_SAMPLE_FMT_S64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
 bool known(AVSampleFormat format) {
   switch (format) {
     case AV_SAMPLE_FMT_U8:

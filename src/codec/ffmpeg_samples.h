@@ -14,4 +14,7 @@ namespace sndconv::codec {
 // mean is kept. False for a sample format it does not know.
 bool append_frame(const AVFrame& frame, int channels, std::vector<float>& out);
 
+// Whether samples of `format` (packed or planar) are integers, never beyond full scale.
+bool holds_integers(int format);
+
 }  // namespace sndconv::codec

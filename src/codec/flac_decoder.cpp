@@ -197,6 +197,7 @@ void FlacDecoder::set_shape(const Run& run) {
   info_.rate = run.rate;
   info_.channels = run.channels;
   info_.places = fixed_order_places(ChannelOrder::Wave, run.channels);
+  info_.integer_samples = true;
 }
 
 bool FlacDecoder::open(Refusal& refusal) {

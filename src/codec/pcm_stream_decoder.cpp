@@ -290,6 +290,8 @@ class PcmStreamDecoder final : public Decoder {
     info_.format = format_of(layout.encoding);
     info_.places = layout.places;
     info_.data_size_zero = layout.size_zero && !layout.data_known;
+    info_.integer_samples =
+        layout.encoding != Encoding::Float32 && layout.encoding != Encoding::Float64;
   }
   const SoundInfo& info() const override { return info_; }
 

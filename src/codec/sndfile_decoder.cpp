@@ -78,6 +78,31 @@ SampleFormat format_of(int format) {
   }
 }
 
+// The subtypes that decode to integers, never beyond full scale.
+bool decodes_to_integers(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+    case SF_FORMAT_DPCM_8:
+    case SF_FORMAT_DPCM_16:
+    case SF_FORMAT_ALAC_16:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+    case SF_FORMAT_ALAC_32:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A place of libsndfile's channel map.
 ChannelPlace place_of(int position) {
   switch (position) {
@@ -352,6 +377,7 @@ std::unique_ptr<Decoder> open_with_sndfile(VirtualFile& bytes, Refusal& refusal)
                  channel_places(handle.file, sf_info),
                  known && bytes.length() != kLengthNotKnown && counts_bytes(sf_info.format)};
   info.data_size_zero = unsized != nullptr;
+  info.integer_samples = decodes_to_integers(sf_info.format);
   return std::make_unique<SndfileDecoder>(std::exchange(handle.file, nullptr), std::move(info),
                                           reads_shorts(sf_info.format), std::move(unsized), bytes,
                                           plain_encoding(sf_info.format));

@@ -42,6 +42,9 @@ struct SoundInfo {
   bool frames_certain = false;
   // A WAV whose data size said 0 with samples after it, read to the end of the file.
   bool data_size_zero = false;
+  // The file holds integers (PCM, or a code that decodes to them), which are never NaN,
+  // infinite or beyond full scale; float samples, a file's own or a decoder's, may be.
+  bool integer_samples = false;
 };
 
 // What a decoder passed over of a damaged stream: frames skipped, their span given as silence.

@@ -64,11 +64,21 @@ class SeekableSource : public ByteSource {
   virtual void keep_all(bool /*all*/) {}
 };
 
+class StopCheck;
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   // Appends `bytes`.
   virtual void write(std::string_view bytes) = 0;
+  // Appends up to `count` bytes of `input` from its position on, moved the fastest way this
+  // sink has (the host's own copy from file to file), and gives how many: fewer only where
+  // the input ends. A stop that `stop` tells ends it between large pieces. Nothing where the
+  // sink has no way of its own, and the caller copies the bytes itself.
+  virtual std::optional<std::uint64_t> append_from(ByteSource& /*input*/, std::uint64_t /*count*/,
+                                                   StopCheck& /*stop*/) {
+    return std::nullopt;
+  }
   // Done with the output: the last bytes are stored or their failure raised here.
   virtual void close() = 0;
 };

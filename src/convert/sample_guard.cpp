@@ -7,6 +7,7 @@ namespace sndconv {
 void SampleGuard::make_safe(float* samples, std::size_t count) {
   // Nearly every block holds only usual values: one pass without branches, which the compiler
   // vectorises, finds that, and only another block is gone through sample by sample.
+  looked_at_ += count;
   unsigned unusual = 0;
   for (std::size_t i = 0; i < count; ++i) {
     unusual |= static_cast<unsigned>(!((samples[i] >= -kFarBeyondFullScale) &

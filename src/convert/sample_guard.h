@@ -5,7 +5,8 @@
 // counted. Finite samples keep their size, beyond full scale too: a float file louder than
 // full scale keeps its shape for --norm or --gain to bring down, and what is still too loud
 // at the end is clipped there. Only magnitudes no sound has (beyond kFarBeyondFullScale) go
-// with the infinities: the filter's sums of them could overflow.
+// with the infinities: the filter's sums of them could overflow. Integer samples are never
+// any of these, and are not looked at.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,12 +25,15 @@ class SampleGuard {
   void add(const SampleGuard& other) {
     not_numbers_ += other.not_numbers_;
     infinite_ += other.infinite_;
+    looked_at_ += other.looked_at_;
   }
 
   std::uint64_t not_numbers() const { return not_numbers_; }  // NaN, made silence
   std::uint64_t infinite() const { return infinite_; }  // infinite or beyond +120 dBFS, silence
+  std::uint64_t looked_at() const { return looked_at_; }  // every sample made safe
 
  private:
+  std::uint64_t looked_at_ = 0;
   std::uint64_t not_numbers_ = 0;
   std::uint64_t infinite_ = 0;
 };

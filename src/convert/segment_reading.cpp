@@ -26,7 +26,8 @@ SegmentResult work_on_own_input(const SegmentPlan::Segment& place, bool last, st
                                                    kMostFrames);
   std::vector<float> frames(most * channels);
   std::vector<float> mono;
-  // The frames that are not its own are made safe all the same, and not counted.
+  // The frames that are not its own are made safe all the same, and not counted; integers need
+  // no guard.
   SampleGuard not_counted;
   SegmentWork work(place, stages);
   for (std::int64_t at = place.first_input; at < end;) {
@@ -38,9 +39,11 @@ SegmentResult work_on_own_input(const SegmentPlan::Segment& place, bool last, st
     const auto block_end = at + static_cast<std::int64_t>(count);
     const auto from = static_cast<std::size_t>(std::clamp(own_from, at, block_end) - at);
     const auto to = static_cast<std::size_t>(std::clamp(own_to, at, block_end) - at);
-    not_counted.make_safe(frames.data(), from * channels);
-    result.guard.make_safe(frames.data() + from * channels, (to - from) * channels);
-    not_counted.make_safe(frames.data() + to * channels, (count - to) * channels);
+    if (!input.integers) {
+      not_counted.make_safe(frames.data(), from * channels);
+      result.guard.make_safe(frames.data() + from * channels, (to - from) * channels);
+      not_counted.make_safe(frames.data() + to * channels, (count - to) * channels);
+    }
     input.mix_down.mix(frames.data(), count, mono);
     if (input.counts_levels) result.levels.count(mono.data() + from, to - from);
     result.own_frames += static_cast<std::int64_t>(to - from);

@@ -35,6 +35,7 @@ struct SegmentInput {
   int channels = 0;
   MixDown mix_down;
   bool counts_levels = false;  // the mixed samples' levels too
+  bool integers = false;       // integer samples, never NaN or infinite: not made safe
 };
 
 // The segment's input frames from place.first_input to `end` (exclusive), given by `feed`;

@@ -233,6 +233,7 @@ SoundResult convert_sound(SeekableSource& input, RewritableSink& given_output, c
   result.clipped = clipped;
   result.not_numbers = guard.not_numbers();
   result.infinite = guard.infinite();
+  result.samples_guarded = guard.looked_at();
   result.gain_db = 20 * std::log10(gain);
   result.gain_limited = gain_limited;
   finish_output(output, job, result, stop);

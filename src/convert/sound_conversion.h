@@ -42,6 +42,7 @@ struct SoundResult : JobResult {
   std::string decode_error;          // the decoder's reason for ending early, if it did
   std::uint64_t not_numbers = 0;     // input samples that were NaN, made silence
   std::uint64_t infinite = 0;        // input samples infinite or beyond +120 dBFS, made silence
+  std::uint64_t samples_guarded = 0;  // input samples looked at for those (float ones only)
   double gain_db = 0;                // the gain applied (of --norm or --gain)
   // The largest magnitude of the samples made, after the gain and before the dither (full
   // scale 1), where the settings asked for it.

@@ -95,7 +95,8 @@ struct SoundPass::Part {
         helpers(spread.pool == nullptr ? 0 : static_cast<std::size_t>(spread.pool->helpers())),
         here(helpers == 0 || !plan.cuts()),
         input(std::make_shared<const SegmentInput>(
-            SegmentInput{info.channels, MixDown(info.channels, info.places), counts_levels})),
+            SegmentInput{info.channels, MixDown(info.channels, info.places), counts_levels,
+                         info.integer_samples})),
         // The frames expected of this part: the header's for the first, none known for the
         // others.
         expected(result.input_frames == 0 ? result.expected_frames : 0),
@@ -296,7 +297,9 @@ bool SoundPass::read_block() {
 
 void SoundPass::work_on_block_here(std::size_t count, std::int64_t block_end) {
   Part& part = *part_;
-  guard_.make_safe(part.frames.data(), count * static_cast<std::size_t>(part.info.channels));
+  if (!part.input->integers) {
+    guard_.make_safe(part.frames.data(), count * static_cast<std::size_t>(part.info.channels));
+  }
   part.input->mix_down.mix(part.frames.data(), count, part.mono);
   if (levels_ != nullptr) levels_->count(part.mono.data(), count);
   while (part.next.first_input < block_end) open_next();

@@ -13,24 +13,23 @@ struct WorkPool::Piece {
   bool done = false;
 };
 
-WorkPool::WorkPool(int helpers) {
-  for (int i = 0; i < helpers; ++i) {
-    try {
-      helpers_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
-      break;  // the threads the system gives are enough: the waiting threads do the rest
-    }
-  }
-}
+WorkPool::WorkPool(int helpers) : most_helpers_(std::max(helpers, 0)) {}
 
 WorkPool::~WorkPool() {
+  std::vector<std::jthread> helpers;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
     queue_.clear();
+    helpers.swap(helpers_);
   }
   queued_.notify_all();
-  helpers_.clear();  // joined
+  helpers.clear();  // joined, the lock let go for them to end
+}
+
+int WorkPool::started() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(helpers_.size());
 }
 
 std::shared_ptr<WorkPool::Piece> WorkPool::submit(std::function<void()> work) {
@@ -39,6 +38,16 @@ std::shared_ptr<WorkPool::Piece> WorkPool::submit(std::function<void()> work) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(piece);
+    // More pieces waiting than idle helpers to take them: one more helper, while there may be.
+    if (queue_.size() > static_cast<std::size_t>(idle_) &&
+        helpers_.size() < static_cast<std::size_t>(most_helpers_) && !refused_) {
+      try {
+        helpers_.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        // The threads the system gives are enough: the waiting threads do the rest.
+        refused_ = true;
+      }
+    }
   }
   // Whoever comes first takes it: a helper, or a waiting thread, which runs queued pieces too.
   queued_.notify_one();
@@ -88,7 +97,9 @@ void WorkPool::help() {
   platform::keep_signals_from_this_thread();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    ++idle_;
     queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    --idle_;
     if (ending_) return;
     run_first(lock);
   }

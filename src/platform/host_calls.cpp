@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -80,6 +81,8 @@ constinit HostCalls host_calls{
     .lstat = ::lstat,
     .fchmod = ::fchmod,
     .fchown = ::fchown,
+    .copy_file_range = ::copy_file_range,
+    .sendfile = ::sendfile,
     .umask = ::umask,
     .link = ::link,
     .linkat = ::linkat,

@@ -71,6 +71,11 @@ struct HostCalls {
   HostCall<int(const char* path, struct stat* status)> lstat;
   HostCall<int(int fd, unsigned int mode)> fchmod;
   HostCall<int(int fd, unsigned int owner, unsigned int group)> fchown;
+  // Bytes moved between files by the kernel; an offset pointer may be null (the position).
+  HostCall<long(int from, long* from_offset, int to, long* to_offset, std::size_t count,
+                unsigned int flags)>
+      copy_file_range;
+  HostCall<long(int to, int from, long* from_offset, std::size_t count)> sendfile;
   HostCall<unsigned int(unsigned int mask)> umask;
   // Names.
   HostCall<int(const char* from, const char* to)> link;

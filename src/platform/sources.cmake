@@ -18,6 +18,7 @@ set(PLATFORM_SOURCES
   src/platform/tone_timing.cpp
   src/platform/host_files.cpp
   src/platform/output_files.cpp
+  src/platform/file_copy.cpp
   src/platform/input_wait.cpp
   src/platform/pipe_wait.cpp
   src/platform/processors.cpp

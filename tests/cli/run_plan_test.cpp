@@ -1,6 +1,7 @@
 #include "cli/run_plan.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/file_failure.h"
+#include "platform/host_calls.h"
 #include "support/snd_form_bytes.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
@@ -60,6 +62,41 @@ TEST(RunPlan, EachFilesJobAndOutputsAreWorkedOutBeforeAnyWork) {
       for (const PlannedOutput& output : plan.files[i].outputs) paths.push_back(output.path);
       EXPECT_EQ(paths, c.outputs[i]) << c.arguments.back() << " file " << i;
     }
+  }
+}
+
+// The run's threads (its files' and the helpers beside them for long files' segments) never
+// outnumber the processors, whatever -j asks: the files beyond them wait their turn. On a
+// host that gives the process two processors.
+TEST(RunPlan, TheThreadsNeverOutnumberTheProcessors) {
+  struct TwoProcessors {
+    static int affinity(int, std::size_t size, void* mask) {
+      auto* set = static_cast<cpu_set_t*>(mask);
+      CPU_ZERO_S(size, set);
+      CPU_SET_S(3, size, set);
+      CPU_SET_S(5, size, set);
+      return 0;
+    }
+  };
+  platform::ScopedHostCall<int(int, std::size_t, void*)> two(
+      platform::host_calls.sched_getaffinity, TwoProcessors::affinity);
+  const TempDirectory scratch(WorkingDirectory::Inside);
+  struct Case {
+    std::vector<std::string> arguments;
+    int jobs;
+    int helpers;
+  };
+  const std::vector<Case> cases = {
+      {{"a.wav"}, 1, 1},
+      {{"-j", "100000", "a.wav"}, 1, 1},
+      {{"-j", "100000", "a.wav", "b.wav", "c.wav"}, 2, 0},
+      {{"-j", "1", "a.wav", "b.wav"}, 1, 0},
+      {{"-j", "100000", "--copy", "a.wav"}, 1, 0},  // a copy has no segments
+  };
+  for (const Case& c : cases) {
+    const RunPlan plan = plan_of(c.arguments);
+    EXPECT_EQ(plan.jobs, c.jobs) << c.arguments.size();
+    EXPECT_EQ(plan.helpers, c.helpers) << c.arguments.size();
   }
 }
 

@@ -15,7 +15,12 @@
 #include <vector>
 
 #include "convert/snd_header.h"
+#include "convert/sound_conversion.h"
+#include "convert/work_pool.h"
+#include "support/encoded_fixture.h"
+#include "support/memory_streams.h"
 #include "support/sound_files.h"
+#include "support/whole_file.h"
 #include "support/sound_measures.h"
 #include "support/temp_directory.h"
 
@@ -139,6 +144,61 @@ TEST(SampleSafety, EveryChannelsSamplesAreGuarded) {
   EXPECT_EQ(converted.result.not_numbers, 1U);
   EXPECT_EQ(converted.result.infinite, 1U);
   EXPECT_EQ(converted.result.clipped, 0U);
+}
+
+// Only float samples are looked at: integers, whatever their width and road, are never NaN,
+// infinite or beyond full scale, and the guard's pass over them would be time for nothing.
+TEST(SampleSafety, OnlyFloatSamplesAreLookedAt) {
+  struct Case {
+    const char* label;
+    int format;                       // written by libsndfile, or 0:
+    test_support::Encoding encoding;  // by FFmpeg, and read by it
+    bool piped;                       // read as it comes, by the reader of plain samples
+    bool looked_at;                   // every sample, or none
+  };
+  const Case cases[] = {
+      {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {}, false, true},
+      {"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, {}, false, true},
+      {"float through a pipe", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {}, true, true},
+      {"Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {}, false, true},
+      {"Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, {}, false, true},
+      {"AAC (FFmpeg's floats)", 0, {"ipod", "aac", 44100, 2}, false, true},
+      {"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {}, false, false},
+      {"16-bit through a pipe", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {}, true, false},
+      {"24-bit AIFF through a pipe", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, {}, true, false},
+      {"32-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_32, {}, false, false},
+      {"8-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, {}, false, false},
+      {"u-law AU", SF_FORMAT_AU | SF_FORMAT_ULAW, {}, false, false},
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {}, false, false},
+      {"ALAC (FFmpeg's integers)", 0, {"ipod", "alac", 44100, 2}, false, false},
+  };
+  TempDirectory dir;
+  constexpr int kFrames = 9000;
+  std::vector<double> frames;
+  for (const double sample : damaged_sine(0.5, 0, 0, 0)) frames.insert(frames.end(), 2, sample);
+  frames.resize(2 * kFrames);
+  for (const Case& c : cases) {
+    if (c.format != 0) {
+      const int rate = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? 48000 : 44100;
+      test_support::write_frames(dir / "in", c.format, rate, 2, frames);
+    } else {
+      test_support::write_encoded((dir / "in").string(), c.encoding,
+                                  std::vector<float>(frames.begin(), frames.end()));
+    }
+    // On this thread, and in segments on helpers (a file's plain samples each read apart).
+    WorkPool pool(2);
+    for (const SegmentSpread& spread : {SegmentSpread{}, SegmentSpread{&pool, 1024}}) {
+      test_support::MemorySource source(test_support::read_file(dir / "in"));
+      source.length_shown = !c.piped;
+      test_support::MemorySink sink;
+      test_support::NeverStop go_on;
+      const SoundResult result = convert_sound(source, sink, Job{"in", "", "in", 22000},
+                                               SoundSettings{}, go_on, nullptr, spread);
+      EXPECT_GE(result.input_frames, kFrames - 1) << c.label;
+      const auto samples = static_cast<std::uint64_t>(2 * result.input_frames);
+      EXPECT_EQ(result.samples_guarded, c.looked_at ? samples : 0U) << c.label;
+    }
+  }
 }
 
 // One bad sample in a quiet sound costs no more than its own level: no click.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,7 @@
 namespace sndconv {
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::MemorySink;
 using test_support::MemorySource;
 using test_support::NeverStop;
@@ -244,6 +246,42 @@ TEST(SegmentPlan, EachResamplerStartsOnTheGridAndReachesPastItsSegment) {
   EXPECT_EQ(uncut.segment(0).first_input, 0);
   EXPECT_GT(uncut.segment(0).end_input, std::int64_t{1} << 50);
   EXPECT_GT(uncut.segment(1).first_input, std::int64_t{1} << 50);
+}
+
+// The threads of this process, as the host lists them.
+std::size_t threads_now() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A pool starts no helper for a sound of one segment, which its own thread does; a long one's
+// segments start helpers as they wait for them, never more than the pool may have.
+TEST(WorkPool, HelpersStartOnlyForASoundOfManySegmentsAndNoMoreThanAllowed) {
+  TempDirectory dir;
+  const std::string file = tone_pause_noise(dir);
+  constexpr int kMost = 3;
+  WorkPool pool(kMost);
+  // A thread of the test's own first: a sanitizer's thread, which comes with the first one
+  // made, is there before the count.
+  std::thread([] {}).join();
+  const std::size_t before = threads_now();
+  const auto convert = [&](std::int64_t length) {
+    MemorySource source(file);
+    MemorySink sink;
+    NeverStop go_on;
+    convert_sound(source, sink, Job{"in.wav", "", "cut", 22000}, SoundSettings{}, go_on, nullptr,
+                  SegmentSpread{&pool, length});
+  };
+  convert(kSegmentLength);
+  EXPECT_EQ(pool.started(), 0);
+  EXPECT_EQ(threads_now(), before);
+  // About 90 segments, most of them waiting for a thread.
+  convert(64);
+  EXPECT_GE(pool.started(), 1);
+  EXPECT_LE(pool.started(), kMost);
+  EXPECT_EQ(threads_now(), before + static_cast<std::size_t>(pool.started()));
+  EXPECT_EQ(pool.helpers(), kMost);
 }
 
 // Segments that end in any order are used in theirs, and no more are in flight than asked.

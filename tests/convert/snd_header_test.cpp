@@ -9,6 +9,7 @@
 #include "dialogue/channels/channels.h"
 #include "failure/failure.h"
 #include "platform/signals.h"
+#include "support/memory_streams.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -132,6 +133,45 @@ TEST_F(SndFormat, CopyMovesCountBytesInBlocksAndClosesBothChannels) {
     EXPECT_FALSE(channels.is_open(kInputChannel));
     EXPECT_FALSE(channels.is_open(kOutputChannel));
     EXPECT_EQ(read_file("out.snd"), input.substr(c.skipped, c.copied)) << "count " << c.count;
+  }
+}
+
+// A sink with a faster road of its own takes by it exactly the bytes the blocks would copy,
+// whatever the count (one below a block's included: the blocks copy the remainder alone).
+TEST_F(SndFormat, ASinksOwnRoadTakesTheBytesTheBlocksWouldCopy) {
+  class LargeBlocks final : public ByteSink {
+   public:
+    void write(std::string_view more) override { bytes.append(more); }
+    std::optional<std::uint64_t> append_from(ByteSource& input, std::uint64_t count,
+                                             StopCheck& stop) override {
+      return copy_in_large_blocks(input, *this, count, stop);
+    }
+    void close() override { closed = true; }
+    std::string bytes;
+    bool closed = false;
+  };
+  std::string input(3 * kLargeCopyBlock + 100, '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i % 251 + i / 4093);
+  const float large = static_cast<float>(kLargeCopyBlock);
+  const float counts[] = {-1,        0,         1,         1023,      1024,      2049,
+                          large - 1, large + 1, 2 * large, 4 * large, 1e9F};
+  test_support::NeverStop never;
+  for (const float count : counts) {
+    for (const std::size_t skipped : {0, 7}) {
+      // Short reads, as a pipe's.
+      test_support::MemorySource by_blocks(input, 5000);
+      test_support::MemorySource by_road(input, 5000);
+      std::string ignored(skipped, '\0');
+      by_blocks.read(ignored);
+      by_road.read(ignored);
+      test_support::MemorySink blocks;
+      LargeBlocks road;
+      copy_sample_blocks(by_blocks, blocks, count, never);
+      copy_sample_blocks(by_road, road, count, never);
+      EXPECT_TRUE(road.bytes == blocks.bytes) << count << " from " << skipped;
+      EXPECT_EQ(road.bytes.size(), blocks.bytes.size()) << count << " from " << skipped;
+      EXPECT_TRUE(road.closed && by_road.closed) << count;
+    }
   }
 }
 

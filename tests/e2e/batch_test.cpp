@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -534,6 +536,56 @@ TEST(Batch, ALongFilesSegmentsGiveTheSameBytesOnAnyNumberOfThreads) {
   ::kill(run.pid(), SIGTERM);
   EXPECT_EQ(run.wait_for_exit(), 128 + SIGTERM);
   EXPECT_FALSE(fs::exists(dir / "held.snd"));
+}
+
+// Threads start as the work needs them and never outnumber the processors: none for a short
+// file, which its own thread does; a long one's helpers and a batch's files at most one each
+// processor, whatever -j asks (the files beyond them wait their turn).
+TEST(Batch, ThreadsStartByNeedAndNeverOutnumberTheProcessors) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+  const auto most = static_cast<std::size_t>(CPU_COUNT(&processors));
+  TempDirectory dir;
+  write_file(dir / "long.wav", stereo_wav(30));
+  write_file(dir / "short.wav", stereo_wav(0.5));
+  fs::create_directory(dir / "out");
+  // The threads a run started, as the host saw them made, beyond those of a run that does no
+  // work (a sanitizer's own). A sanitizer's leak check cannot run under a tracer.
+  const auto made_by = [&](const std::string& arguments) {
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                                "strace -f -qq -e trace=clone,clone3 -o trace '" +
+                                SNDCONV_BINARY + "' " + arguments + " 2>err </dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << arguments << ": " << read_file(dir / "err");
+    std::size_t count = 0;
+    std::istringstream lines(read_file(dir / "trace"));
+    for (std::string line; std::getline(lines, line);) count += line.find("clone") != std::string::npos;
+    return count;
+  };
+  const std::size_t own = made_by("--version");
+  // ThreadSanitizer starts a thread of its own with the program's first.
+#if defined(__SANITIZE_THREAD__)
+  constexpr std::size_t kSanitizers = 1;
+#else
+  constexpr std::size_t kSanitizers = 0;
+#endif
+  const auto threads_of = [&](const std::string& arguments) {
+    const std::size_t made = made_by("-q -f " + arguments) - own;
+    return made > kSanitizers ? made - kSanitizers : 0;
+  };
+  EXPECT_EQ(threads_of("-o out.snd short.wav"), 0U);
+  EXPECT_EQ(threads_of("-j 100000 -o out.snd short.wav"), 0U);
+  // The converting thread is the program's own; beside it, at most the other processors.
+  EXPECT_LE(threads_of("-j 100000 -o out.snd long.wav"), most - 1);
+  std::string batch = "-j 100000 -d out long.wav";
+  for (int i = 0; i < 20; ++i) {
+    fs::copy_file(dir / "short.wav", dir / ("s" + std::to_string(i) + ".wav"));
+    batch += " s" + std::to_string(i) + ".wav";
+  }
+  // Each file's thread, and the helpers the processors left over may add.
+  EXPECT_LE(threads_of(batch), most);
 }
 
 // Every output of a batch done at once gets the mode the user's umask gives, however the jobs

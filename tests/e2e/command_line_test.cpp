@@ -543,6 +543,26 @@ TEST_F(CommandLineTerminal, ASlowFileShowsAProgressBarInItsLinesPlace) {
   EXPECT_EQ(rows[1], "");
 }
 
+// A terminal that $TERM says cannot move its cursor back (or that it does not name) never gets a
+// bar, however slow the file: -v's line alone.
+TEST_F(CommandLineTerminal, ADumbTerminalGetsNoBar) {
+  for (const std::string term : {"TERM=dumb", "TERM=", "env -u TERM"}) {
+    TempDirectory dir;
+    SlowWav input(dir);
+    input.start();
+    const std::string command = "cd '" + dir.path().string() + "' && " + term +
+                                " script -qfc '" + program() +
+                                " -v slow.wav' typescript >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << term;
+    input.wait();
+    const std::string sent = read_file(dir / "typescript");
+    EXPECT_NE(sent.find("slow.wav -> slow.snd: 22000 Hz, 2.00 s, 44,000 bytes"), std::string::npos)
+        << term << ": " << sent;
+    EXPECT_EQ(sent.find("slow.wav -> slow.snd ["), std::string::npos) << term << ": " << sent;
+    EXPECT_EQ(sent.find('\x1b'), std::string::npos) << term << ": " << sent;
+  }
+}
+
 // A file stopped while its bar shows: the bar goes, and what comes next starts in column 1.
 TEST_F(CommandLineTerminal, AStoppedFileTakesItsBarAway) {
   TempDirectory dir;

@@ -115,7 +115,8 @@ TEST(FfmpegPlugin, LoadedOnlyByARunWhoseFileNeedsIt) {
 }
 
 // A copy of the program in a folder of its own, with what is beside it in place of its
-// plug-in: a WAV converts whatever it is; an M4A only with the plug-in of its own build.
+// plug-in: a WAV and an Opus convert whatever it is; an M4A only with the plug-in of its own
+// build.
 TEST(FfmpegPlugin, AProgramWithoutItsPluginConvertsTheRestAndNamesThePackage) {
   struct Case {
     const char* beside;  // the shell's making of bin/sndconv-ffmpeg.so, if any
@@ -144,6 +145,10 @@ TEST(FfmpegPlugin, AProgramWithoutItsPluginConvertsTheRestAndNamesThePackage) {
     const ShellRun wav = shell(dir.path(), "bin/sndconv -q in.wav -o wav.snd");
     EXPECT_EQ(wav.status, 0) << c.beside << ": " << wav.err;
     EXPECT_TRUE(fs::exists(dir / "wav.snd")) << c.beside;
+    const ShellRun opus = shell(dir.path(), "bin/sndconv -q in.opus -o opus.snd");
+    EXPECT_EQ(opus.status, 0) << c.beside << ": " << opus.err;
+    EXPECT_EQ(opus.err, "") << c.beside;
+    EXPECT_TRUE(fs::exists(dir / "opus.snd")) << c.beside;
     const ShellRun m4a = shell(dir.path(), "bin/sndconv -q in.m4a -o m4a.snd");
     EXPECT_EQ(m4a.status, c.m4a_converts ? 0 : 1) << c.beside << ": " << m4a.err;
     EXPECT_EQ(fs::exists(dir / "m4a.snd"), c.m4a_converts) << c.beside;

@@ -1,6 +1,7 @@
 // Every input road (by name, "-" from a file, a pipe, /dev/stdin, a FIFO) gives the same
 // output as by name, for every format either decoder reads; --copy keeps every byte at sizes
-// on each side of the read-ahead window; a FIFO's wait ends on a signal; FFmpeg opens nothing
+// on each side of the read-ahead window, and through every way out (its bytes moved by the
+// host into a file, a buffer's copy into anything else); a FIFO's wait ends on a signal; FFmpeg opens nothing
 // but the input.
 
 #include <fcntl.h>
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -178,6 +182,79 @@ TEST(InputRoads, EveryByteOfEverySizeOnEveryRoad) {
     fs::rename(dir / "named.snd", dir / "in.snd");
     expect_every_reading_alike(dir.path(), "size " + std::to_string(size));
   }
+}
+
+// --copy's bytes moved by the host from file to file, and through a large buffer to what is
+// not a file or with -v, are the same by every way out, at sizes on each side of the buffer's
+// edge and of the pieces the host is asked for.
+TEST(InputRoads, EveryWayOutOfACopyGivesTheSameBytes) {
+  const char* ways[] = {
+      "$P -q -f $O -o out.snd in.x <in.x",           // by name: the host's copy
+      "$P -q -f -v $O -o out.snd in.x",              // -v: each block measured
+      "$P -q $O -o - in.x >out.snd",                 // standard output a file
+      "$P -q $O -o - in.x | cat >out.snd",           // a pipe
+      "$P -q $O -o - - <in.x | cat >out.snd",        // a pipe in, a pipe out
+      "cat in.x | $P -q -f $O -o out.snd -",         // a pipe kept in a scratch file
+      "mkfifo f && { cat f >out.snd & } && $P -q $O -o f in.x; s=$?; wait; rm -f f; exit $s",
+      // Appended to, its header at the output's start (a descriptor that appends).
+      "printf head >out.snd && $P -q $O -o - in.x >>out.snd && tail -c +5 out.snd >cut && "
+      "mv cut out.snd",
+  };
+  const std::size_t sizes[] = {0, 3, (std::size_t{1} << 20) + 5, (std::size_t{33} << 20) + 3};
+  for (const std::size_t size : sizes) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    TempDirectory dir;
+    for (const bool riff : {false, true}) {
+      const std::string options = riff ? "-n in --copy" : "-n in --copy -r 11000";
+      const std::string input = riff ? wav_file(1, 11000, bytes) : bytes;
+      write_file(dir / "in.x", input);
+      const ShellRun named = shell_in(dir.path(), with_options("$P -q -f $O -o named.snd in.x", options));
+      ASSERT_EQ(named.status, 0) << named.err;
+      const std::string expected = read_file(dir / "named.snd");
+      ASSERT_TRUE(expected.substr(44) == input.substr(riff ? 40 : 0)) << size;
+      for (const char* way : ways) {
+        const ShellRun run = shell_in(dir.path(), with_options(way, options));
+        EXPECT_EQ(run.status, 0) << way << ": " << run.err;
+        EXPECT_TRUE(read_file(dir / "out.snd") == expected) << options << ", " << size << ": " << way;
+        fs::remove(dir / "out.snd");
+      }
+    }
+  }
+}
+
+// By name, --copy's samples are moved by the host from file to file: the program reads no
+// more of them than its look at the header's first bytes takes, and no meter looks at them
+// unless -v asks for the peak.
+TEST(InputRoads, ACopysSamplesAreMovedByTheHostUnlessThePeakIsAsked) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TempDirectory dir;
+  constexpr std::size_t kSize = std::size_t{4} << 20;
+  write_file(dir / "in.x", wav_file(1, 11000, std::string(kSize, '\x90')));
+  // Each call's name and what it gave, summed.
+  const auto traced = [&](const std::string& options) {
+    // (A sanitizer's leak check cannot run under a tracer.)
+    const ShellRun run = shell_in(dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                           "detect_leaks=0 strace -f -qq -e trace=read,pread64,"
+                                           "copy_file_range,sendfile -o trace $P -q -f --copy " +
+                                           options + " -o out.snd in.x");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::map<std::string, std::uint64_t> given;
+    std::istringstream lines(read_file(dir / "trace"));
+    const std::regex call(R"(^(?:\d+ +)?(\w+)\(.*\) += (\d+))");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (std::regex_search(line, match, call)) given[match[1]] += std::stoull(match[2]);
+    }
+    EXPECT_EQ(read_file(dir / "out.snd").size(), kSize + 44 + 4) << options;
+    return given;
+  };
+  std::map<std::string, std::uint64_t> moved = traced("");
+  EXPECT_EQ(moved["copy_file_range"] + moved["sendfile"], kSize + 4);
+  EXPECT_LT(moved["pread64"] + moved["read"], kSize / 4);
+  std::map<std::string, std::uint64_t> measured = traced("-v");
+  EXPECT_EQ(measured["copy_file_range"] + measured["sendfile"], 0U);
+  EXPECT_GE(measured["pread64"] + measured["read"], kSize);
 }
 
 // A FIFO whose writer pauses holds up only its own file: the others of the batch finish, and

@@ -8,5 +8,6 @@ set(PLATFORM_TESTS
   tests/platform/tone_timing_test.cpp
   tests/platform/host_files_test.cpp
   tests/platform/output_files_test.cpp
+  tests/platform/file_copy_test.cpp
   tests/platform/terminal_session_test.cpp
 )

@@ -21,7 +21,10 @@ class MemorySource final : public SeekableSource, private PositionedReads {
  public:
   explicit MemorySource(std::string bytes, std::size_t most_at_once = SIZE_MAX)
       : bytes_(std::move(bytes)), most_at_once_(most_at_once) {}
-  std::optional<std::uint64_t> known_length() const override { return bytes_.size(); }
+  std::optional<std::uint64_t> known_length() const override {
+    if (!length_shown) return std::nullopt;
+    return bytes_.size();
+  }
   std::uint64_t length() override { return bytes_.size(); }
   void close() override { closed = true; }
   void seek(std::uint64_t position) override { position_ = position; }
@@ -29,6 +32,8 @@ class MemorySource final : public SeekableSource, private PositionedReads {
   const PositionedReads* positioned_reads() const override { return by_position ? this : nullptr; }
 
   bool closed = false;
+  // False: the length is not known before the end is read, as a pipe's.
+  bool length_shown = true;
   bool by_position = true;
   mutable std::atomic<std::uint64_t> read_by_position{0};  // the bytes read so, by any thread
 
