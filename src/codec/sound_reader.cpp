@@ -11,6 +11,7 @@
 #include "codec/ffmpeg_plugin.h"
 #include "codec/flac_decoder.h"
 #include "codec/format_signature.h"
+#include "codec/ogg_chain.h"
 #include "codec/pcm_stream_decoder.h"
 #include "codec/sndfile_decoder.h"
 
@@ -27,7 +28,7 @@ struct DecoderEntry {
   Opener open;
 };
 constexpr std::array<DecoderEntry, 3> kDecoders{{
-    {DecoderChoice::Sndfile, "libsndfile", open_with_sndfile},
+    {DecoderChoice::Sndfile, "libsndfile", open_with_sndfile_chained},
     {DecoderChoice::Ffmpeg, "FFmpeg", open_with_ffmpeg_plugin},
     {DecoderChoice::Flac, "libFLAC", open_with_flac},
 }};

@@ -8,6 +8,7 @@ set(CODEC_SOURCES
   src/codec/flac_decoder.cpp
   src/codec/format_signature.cpp
   src/codec/library_lock.cpp
+  src/codec/ogg_chain.cpp
   src/codec/pcm_stream_decoder.cpp
   src/codec/plain_samples.cpp
   src/codec/resampler.cpp

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "e2e/run_program.h"
 #include "support/encoded_fixture.h"
 #include "support/flac_fixture.h"
 #include "support/sine_fit.h"
+#include "support/sound_files.h"
 #include "support/temp_directory.h"
 #include "support/whole_file.h"
 
@@ -191,7 +193,8 @@ std::vector<double> levels(const std::string& samples, std::size_t first, std::s
 // 1 s of 440 Hz at 8000 Hz, then 1 s at 44100 Hz, joined as a user's `cat` joins them: each
 // second at its own pitch, the output as long as the two seconds are to the sample (each MP3
 // file's own header frame, its encoder's delay and its padding left out at the join as at the
-// ends). Two MP3 files of one rate joined are one part, as long as both.
+// ends). Two MP3 files of one rate joined are one part, as long as both; so are Ogg files
+// joined, which libsndfile alone would read only the first of.
 TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
   TempDirectory dir;
   write_encoded((dir / "a.mp3").string(),
@@ -205,6 +208,15 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
   // The first file ends in an ID3v1 tag, which the stream's next packet begins with.
   const std::string id3v1 = "TAG" + std::string(125, ' ');
   write_file(dir / "tagged.mp3", read_file(dir / "a.mp3") + id3v1 + read_file(dir / "b.mp3"));
+  // Ogg files joined are chained streams, each read by a decoder of its own.
+  test_support::write_frames(dir / "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000, 1,
+                             sine_frames(8000, 1, 1.0));
+  test_support::write_frames(dir / "b.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1,
+                             sine_frames(44100, 1, 1.0));
+  write_file(dir / "ab.ogg", read_file(dir / "a.ogg") + read_file(dir / "b.ogg"));
+  test_support::write_frames(dir / "o.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1,
+                             sine_frames(48000, 1, 1.0));
+  write_file(dir / "oo.opus", read_file(dir / "o.opus") + read_file(dir / "o.opus"));
   const FlacStream low = encode_flac({16, 8000, 1, 1152}, sine_frames(8000, 1, 1.0));
   const FlacStream high = encode_flac({16, 44100, 1, 4096}, sine_frames(44100, 1, 1.0));
   write_file(dir / "ab.flac", low.bytes + high.frame_bytes());
@@ -216,7 +228,8 @@ TEST(FlacFiles, AJoinedStreamWhoseRateChangesKeepsEachPartsPitch) {
       "warning: its rate changes from 8000 to 44100 Hz at 1.00 s; each part is converted from "
       "its own rate\n";
   for (const Case c : {Case{"ab.flac", change.c_str()}, Case{"ab.mp3", change.c_str()},
-                       Case{"tagged.mp3", change.c_str()}, Case{"bb.mp3", nullptr}}) {
+                       Case{"tagged.mp3", change.c_str()}, Case{"bb.mp3", nullptr},
+                       Case{"ab.ogg", change.c_str()}, Case{"oo.opus", nullptr}}) {
     SCOPED_TRACE(c.file);
     const std::string file = c.file;
     for (const bool piped : {false, true}) {

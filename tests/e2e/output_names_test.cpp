@@ -364,7 +364,10 @@ TEST(OutputNames, SocketsAndAMissingTmpdirAreNamed) {
   ::close(listening);
   const std::string missing =
       "cannot make a scratch file in $TMPDIR (/no/such/tmp): No such file or directory\n";
-  const RunResult input = run_shell(dir, "cat in.wav | TMPDIR=/no/such/tmp $SNDCONV -o out.snd -");
+  // cat's own words are not the program's: the program may have failed and closed the pipe
+  // before cat writes (a loaded machine starts cat late), and cat then says "write error".
+  const RunResult input =
+      run_shell(dir, "cat in.wav 2>/dev/null | TMPDIR=/no/such/tmp $SNDCONV -o out.snd -");
   EXPECT_EQ(input.status, 1);
   EXPECT_EQ(input.err, "sndconv: -: " + missing);
   const RunResult output = run_shell(dir, "TMPDIR=/no/such/tmp $SNDCONV -o - in.wav | cat");
