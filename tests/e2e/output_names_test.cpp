@@ -455,9 +455,12 @@ TEST(OutputNames, EachOutputPathIsLookedAtOnce) {
       {"--copy a.wav", {"a.snd"}},
       {"--to-wav x.snd", {"x-1.wav", "x-2.wav", "x-3.wav"}},
   };
+  // (A sanitizer's leak check cannot run under a tracer.)
   for (const Case& c : cases) {
-    const ShellRun run =
-        shell_in(dir.path(), "strace -f -qq -e trace=%file,%stat -o trace $P -q " + c.args);
+    const ShellRun run = shell_in(
+        dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq "
+                    "-e trace=%file,%stat -o trace $P -q " +
+                        c.args);
     EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
     const std::string trace = read_file(dir / "trace");
     for (const std::string& output : c.outputs) {
