@@ -88,28 +88,39 @@ load_line() {
 
 # Paired runs: each round runs every command once, their order turned round from one round to
 # the next. Prints, for each command, its median wall time, CPU time (user + system, with its
-# children's) and peak resident memory (KiB); then for each command after the first, the
+# children's) and peak resident memory (KiB: GNU time's, where it is there, of the shell that
+# runs the command, which a command's exec makes the program's; else 0); then for each command
+# after the first, the
 # median of the rounds' ratios of the first's wall time to its own, with their lowest and
 # highest, and the median ratio of CPU time:
 #   run LABEL WALL CPU KIB
 #   ratio LABEL MEDIAN LOWEST HIGHEST CPU_MEDIAN
 paired() {  # rounds label command [label command]...
   python3 - "$@" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, subprocess, sys, tempfile, time
 rounds = int(sys.argv[1])
+gnu_time = '/usr/bin/time' if os.access('/usr/bin/time', os.X_OK) else None
+memory = tempfile.NamedTemporaryFile(prefix='paired-', suffix='.kib')
 pairs = list(zip(sys.argv[2::2], sys.argv[3::2]))
 runs = {label: [] for label, _ in pairs}
 for round_number in range(rounds):
     order = pairs if round_number % 2 == 0 else pairs[::-1]
     for label, command in order:
+        # The memory of this process, which the child has until its exec, is not the child's.
+        line = ['bash', '-c', command]
+        if gnu_time:
+            line = [gnu_time, '-f', '%M', '-o', memory.name] + line
         start = time.perf_counter()
-        child = subprocess.Popen(['bash', '-c', command], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+        child = subprocess.Popen(line, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(child.pid, 0)
         wall = time.perf_counter() - start
         if status != 0:
             sys.exit('paired: %s failed: %s' % (label, command))
-        runs[label].append((wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
+        kib = 0
+        if gnu_time:
+            with open(memory.name) as report:
+                kib = int(report.read().split()[-1])
+        runs[label].append((wall, usage.ru_utime + usage.ru_stime, kib))
 for label, _ in pairs:
     walls, cpus, kib = zip(*runs[label])
     print('run %s %.4f %.4f %d' % (label, statistics.median(walls), statistics.median(cpus),

@@ -190,7 +190,7 @@ std::optional<platform::MovedBytes> InputFile::move_into(platform::Handle to, st
   take_from_pipe(position_ + count);
   if (!whole_) return std::nullopt;
   // A piece at a time, for the progress and a stop.
-  constexpr std::uint64_t kPiece = std::uint64_t{32} << 20;
+  constexpr std::uint64_t kPiece = platform::FileCopy::kMostAtOnce;
   platform::FileCopy copy(handle_, to);
   platform::MovedBytes moved;
   const std::uint64_t there = position_ < length_ ? length_ - position_ : 0;

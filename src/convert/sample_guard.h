@@ -20,6 +20,11 @@ class SampleGuard {
 
   // Makes the `count` samples from `samples` on safe, in place.
   void make_safe(float* samples, std::size_t count);
+  // Whether the `count` samples from `samples` on are safe as they are (no NaN, nothing
+  // beyond kFarBeyondFullScale): one pass without branches, which the compiler vectorises.
+  static bool all_usual(const float* samples, std::size_t count);
+  // Counts `count` samples all_usual() found safe as they are as looked at.
+  void count_usual(std::size_t count) { looked_at_ += count; }
 
   // Counts `other`'s samples too (a part of the sound another thread made safe).
   void add(const SampleGuard& other) {

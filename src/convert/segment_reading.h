@@ -25,9 +25,9 @@ class PositionedReads;
 class FrameFeed {
  public:
   virtual ~FrameFeed() = default;
-  // Up to `most` interleaved frames from the input's frame `at` on, into `frames`: how many,
-  // 0 where the input holds no more. Called for frames in order.
-  virtual std::size_t give(std::int64_t at, std::size_t most, float* frames) = 0;
+  // Up to `most` interleaved frames from the input's frame `at` on, `count` of them (0 where
+  // the input holds no more), where they lie until the next call. Called for frames in order.
+  virtual const float* give(std::int64_t at, std::size_t most, std::size_t& count) = 0;
 };
 
 // What every segment of a part of the sound works with.
@@ -50,12 +50,13 @@ SegmentResult work_on_own_input(const SegmentPlan::Segment& place, bool last, st
 class PlainFeed final : public FrameFeed {
  public:
   PlainFeed(const PositionedReads& reads, const codec::PlainSamples& samples);
-  std::size_t give(std::int64_t at, std::size_t most, float* frames) override;
+  const float* give(std::int64_t at, std::size_t most, std::size_t& count) override;
 
  private:
   const PositionedReads& reads_;
   codec::PlainSamples samples_;
   std::vector<char> bytes_;
+  std::vector<float> frames_;
 };
 
 // Frames the reading thread decoded, a block at a time, shared by the segments whose input
@@ -84,7 +85,8 @@ class BlockStore : public std::enable_shared_from_this<BlockStore> {
 class BlockFeed final : public FrameFeed {
  public:
   BlockFeed(std::vector<std::shared_ptr<const DecodedBlock>> blocks, int channels);
-  std::size_t give(std::int64_t at, std::size_t most, float* frames) override;
+  // The frames where they lie in the block: not copied.
+  const float* give(std::int64_t at, std::size_t most, std::size_t& count) override;
 
  private:
   std::vector<std::shared_ptr<const DecodedBlock>> blocks_;

@@ -40,9 +40,11 @@ std::size_t frames_per_block(int input_rate, int output_rate) {
 // reading thread, which works on them too while it waits): one being worked on, one waiting,
 // so that no helper waits for the reader while the reader keeps up.
 constexpr std::size_t kSegmentsPerThread = 2;
-// The decoded input the segments in flight hold at most (beyond two of them): a few seconds of
-// sound, whatever the number of threads.
+// The decoded input the segments in flight hold at most: 95 s of 44.1 kHz stereo, whatever
+// the number of threads; a sound of many channels has four segments in flight all the same,
+// so that a decoder faster than the segments' work keeps a few helpers busy.
 constexpr std::size_t kMostHeldInput = std::size_t{32} << 20;
+constexpr std::size_t kFewestHeld = 4;
 
 template <typename Buffer>
 Buffer take_spare(std::vector<Buffer>& spares) {
@@ -109,15 +111,15 @@ struct SoundPass::Part {
   }
 
   // The segments in flight at once: enough for every thread, and for blocks decoded here no
-  // more than kMostHeldInput of their frames.
+  // more than kMostHeldInput of their frames, or kFewestHeld segments of many channels.
   std::size_t most_in_flight() const {
     const std::size_t for_threads = kSegmentsPerThread * (helpers + 1);
     if (by_position) return for_threads;
     const SegmentPlan::Segment segment = plan.segment(1);
     const auto input_bytes = static_cast<std::size_t>(segment.end_input - segment.first_input) *
                              static_cast<std::size_t>(info.channels) * sizeof(float);
-    return std::clamp<std::size_t>(kMostHeldInput / std::max<std::size_t>(input_bytes, 1), 2,
-                                   for_threads);
+    const std::size_t held = kMostHeldInput / std::max<std::size_t>(input_bytes, 1);
+    return std::min(for_threads, std::max(held, kFewestHeld));
   }
 
   const codec::SoundInfo& info;

@@ -10,23 +10,15 @@
 
 namespace sndconv::platform {
 
-namespace {
-
-// The most one call of the kernel's roads is asked for: a call is never cut short by a
-// signal, and a larger one would keep a stop waiting.
-constexpr std::size_t kMostAtOnce = std::size_t{8} << 20;
-
-}  // namespace
-
 long FileCopy::move_once(std::int64_t position, std::size_t count, HostStatus& status,
                          bool& reading) {
   long offset = position;
   switch (road_) {
     case Road::KernelCopy:
       return host_calls.copy_file_range(from_, &offset, to_, nullptr,
-                                        std::min(count, kMostAtOnce), 0);
+                                        std::min(count, most_at_once_), 0);
     case Road::SendFile:
-      return host_calls.sendfile(to_, from_, &offset, std::min(count, kMostAtOnce));
+      return host_calls.sendfile(to_, from_, &offset, std::min(count, most_at_once_));
     case Road::Buffer: {
       if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
       const TransferResult got =

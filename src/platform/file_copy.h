@@ -22,10 +22,16 @@ class FileCopy {
   enum class Road { KernelCopy, SendFile, Buffer };
   // The buffer of the last road.
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  // The most one call of the kernel's roads is asked for: each call costs a millisecond or so
+  // of its own, and none is cut short by a signal, so a larger one would keep a stop waiting
+  // (64 MiB: a tenth of a second or so).
+  static constexpr std::size_t kMostAtOnce = std::size_t{64} << 20;
 
   // From `from`, a file read by position (its own position left alone), to `to` at its
-  // position, which moves on past the bytes.
-  FileCopy(Handle from, Handle to) : from_(from), to_(to) {}
+  // position, which moves on past the bytes; no call of the kernel's asked for more than
+  // `most_at_once`.
+  FileCopy(Handle from, Handle to, std::size_t most_at_once = kMostAtOnce)
+      : from_(from), to_(to), most_at_once_(most_at_once) {}
 
   // Moves up to `count` bytes of `from` from `position` on: fewer only where `from` ends, or
   // where a condition stopped the move (the count then says how far it came).
@@ -41,6 +47,7 @@ class FileCopy {
 
   Handle from_;
   Handle to_;
+  std::size_t most_at_once_;
   Road road_ = Road::KernelCopy;
   std::unique_ptr<char[]> buffer_;
 };

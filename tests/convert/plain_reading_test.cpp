@@ -84,6 +84,7 @@ struct Case {
   const char* label;
   int format;
   int channels;
+  std::size_t cut = 0;  // bytes taken off the file's end: its data ends inside a frame
 };
 
 TEST(PlainReading, EveryWidthOrderAndChannelCountMakesTheSoundOfTheDecodersReading) {
@@ -107,6 +108,7 @@ TEST(PlainReading, EveryWidthOrderAndChannelCountMakesTheSoundOfTheDecodersReadi
       {"AU double, 3 channels", SF_FORMAT_AU | SF_FORMAT_DOUBLE, 3},
       {"CAF 24-bit little-endian", SF_FORMAT_CAF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 3},
       {"CAF float big-endian", SF_FORMAT_CAF | SF_FORMAT_FLOAT | SF_ENDIAN_BIG, 2},
+      {"WAV 24-bit, 3 channels, cut inside its last frame", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, 4},
   };
   TempDirectory dir;
   for (const Case& c : cases) {
@@ -114,11 +116,12 @@ TEST(PlainReading, EveryWidthOrderAndChannelCountMakesTheSoundOfTheDecodersReadi
                         (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE;
     test_support::write_frames(dir / "in", c.format, 44100, c.channels,
                                test_frames(c.channels, floats));
-    const std::string file = test_support::read_file(dir / "in");
+    std::string file = test_support::read_file(dir / "in");
+    file.resize(file.size() - c.cut);
     const Converted in_order = convert(file, 1, true);
     const Converted decoded = convert(file, 4, false);
     const Converted by_position = convert(file, 4, true);
-    ASSERT_EQ(in_order.samples.size(), 44005U) << c.label;
+    ASSERT_EQ(in_order.result.input_frames, c.cut == 0 ? 88211 : 88210) << c.label;
     EXPECT_EQ(decoded.read_by_position, 0U) << c.label;
     EXPECT_GT(by_position.read_by_position, 0U) << c.label;
     for (const Converted* other : {&decoded, &by_position}) {

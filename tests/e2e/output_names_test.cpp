@@ -364,7 +364,10 @@ TEST(OutputNames, SocketsAndAMissingTmpdirAreNamed) {
   ::close(listening);
   const std::string missing =
       "cannot make a scratch file in $TMPDIR (/no/such/tmp): No such file or directory\n";
-  const RunResult input = run_shell(dir, "cat in.wav | TMPDIR=/no/such/tmp $SNDCONV -o out.snd -");
+  // cat's own words are not the program's: the program may have failed and closed the pipe
+  // before cat writes (a loaded machine starts cat late), and cat then says "write error".
+  const RunResult input =
+      run_shell(dir, "cat in.wav 2>/dev/null | TMPDIR=/no/such/tmp $SNDCONV -o out.snd -");
   EXPECT_EQ(input.status, 1);
   EXPECT_EQ(input.err, "sndconv: -: " + missing);
   const RunResult output = run_shell(dir, "TMPDIR=/no/such/tmp $SNDCONV -o - in.wav | cat");
@@ -415,6 +418,54 @@ TEST(OutputNames, NumberedWavsAreCheckedToo) {
       }
       std::sort(made.begin(), made.end());
       EXPECT_EQ(made, c.outputs);
+    }
+  }
+}
+
+// The calls of `trace` (strace's) that look at the metadata of `name` itself.
+std::size_t looks_at(const std::string& trace, const std::string& name) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  for (std::size_t end = trace.find('\n'); end != std::string::npos;
+       start = end + 1, end = trace.find('\n', start)) {
+    const std::string line = trace.substr(start, end - start);
+    const bool looks = line.find("stat") != std::string::npos &&
+                       line.find("\"" + name + "\"") != std::string::npos;
+    if (looks) ++count;
+  }
+  return count;
+}
+
+// The run looks at each output's path once, before any work (what is there, through its links,
+// and the folder it is in): one look without following a link and one following it, whatever
+// else asks what is there (the clashes, the leftovers' folders, the output's own opening).
+TEST(OutputNames, EachOutputPathIsLookedAtOnce) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TempDirectory dir;
+  write_file(dir / "a.wav", kWav);
+  write_file(dir / "b.wav", kWav);
+  write_file(dir / "x.snd", test_support::three_sample_snd().bytes());
+  struct Case {
+    std::string args;
+    std::vector<std::string> outputs;
+  };
+  const std::vector<Case> cases = {
+      {"a.wav b.wav", {"a.snd", "b.snd"}},
+      {"-j 2 a.wav b.wav", {"a.snd", "b.snd"}},
+      {"--copy a.wav", {"a.snd"}},
+      {"--to-wav x.snd", {"x-1.wav", "x-2.wav", "x-3.wav"}},
+  };
+  // (A sanitizer's leak check cannot run under a tracer.)
+  for (const Case& c : cases) {
+    const ShellRun run = shell_in(
+        dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq "
+                    "-e trace=%file,%stat -o trace $P -q " +
+                        c.args);
+    EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+    const std::string trace = read_file(dir / "trace");
+    for (const std::string& output : c.outputs) {
+      EXPECT_EQ(looks_at(trace, output), 2U) << c.args << ": " << output << "\n" << trace;
+      fs::remove(dir / output);
     }
   }
 }

@@ -56,6 +56,8 @@ constexpr Refusals kRefusals[] = {
 
 TEST(FileCopy, EveryRoadMovesTheSameBytesFromAPositionToTheOutputsPosition) {
   constexpr std::size_t kBuffer = FileCopy::kBufferSize;
+  // The most one call is asked for, made small.
+  constexpr std::size_t kAtOnce = 5000;
   struct Case {
     std::size_t size;      // of the input
     std::int64_t from;     // where the move starts
@@ -69,8 +71,7 @@ TEST(FileCopy, EveryRoadMovesTheSameBytesFromAPositionToTheOutputsPosition) {
       {3000, 2999, 10, 1},                      // the input ends first
       {3000, 3000, 10, 0},
       {kBuffer + 5, 2, kBuffer + 3, kBuffer + 3},  // across the buffer's edge
-      {(std::size_t{8} << 20) + 9, 1, (std::uint64_t{8} << 20) + 8,
-       (std::size_t{8} << 20) + 8},               // across the most one call is asked
+      {3 * kAtOnce + 9, 1, 3 * kAtOnce + 8, 3 * kAtOnce + 8},  // across what one call is asked
   };
   for (const Refusals& refusals : kRefusals) {
     SCOPED_TRACE(refusals.what);
@@ -84,7 +85,7 @@ TEST(FileCopy, EveryRoadMovesTheSameBytesFromAPositionToTheOutputsPosition) {
       Files files(dir, bytes);
       // The output's position is where the bytes go, after what is there already.
       ASSERT_EQ(::write(files.to, "head", 4), 4);
-      FileCopy copy(files.from, files.to);
+      FileCopy copy(files.from, files.to, kAtOnce);
       const MovedBytes moved = copy.move(c.from, c.count);
       EXPECT_TRUE(moved.ok()) << c.size;
       EXPECT_EQ(moved.count, c.moved) << c.size;
