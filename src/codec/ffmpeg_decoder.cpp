@@ -353,6 +353,12 @@ std::size_t FfmpegDecoder::read(float* samples, std::size_t frames, std::string&
   while (done < frames) {
     if (taken_ == pending_.size() && !decode_more()) break;
     std::size_t count = std::min(frames - done, (pending_.size() - taken_) / channels);
+    // Less than a frame left (a frame of another channel count where the stream gave no rate
+    // to tell a new part by): no sample of it can be given, and it would be waited on for ever.
+    if (count == 0 && pending_.size() - taken_ < channels) {
+      taken_ = pending_.size();
+      continue;
+    }
     if (samples_left_ >= 0) {
       count = std::min(count, static_cast<std::size_t>(samples_left_));
       samples_left_ -= static_cast<std::int64_t>(count);

@@ -41,6 +41,14 @@ long FileCopy::move_once(std::int64_t position, std::size_t count, HostStatus& s
 
 MovedBytes FileCopy::move(std::int64_t position, std::uint64_t count) {
   MovedBytes moved;
+  // The kernel's roads copy page by page of the input: to an output whose place within a page
+  // is another, each page is written in two halves, and a large buffer's whole pages cost less
+  // (500 MB to an output 44 bytes in: 0.31 s by copy_file_range, 0.21 s by the buffer). Nor can
+  // a file system share blocks that do not line up.
+  if (road_ != Road::Buffer && count > 0) {
+    const SeekResult at = seek_file(to_, 0, SeekFrom::Current);
+    if (!at.ok() || (at.position - position) % kPage != 0) road_ = Road::Buffer;
+  }
   while (moved.count < count) {
     const auto left = static_cast<std::size_t>(
         std::min<std::uint64_t>(count - moved.count, std::uint64_t{1} << 30));

@@ -1,9 +1,9 @@
 #pragma once
 // Bytes moved from one file into another by the host itself, not through the program's
-// memory: a copy's samples, which the program never changes. The kernel's own copy
-// (copy_file_range: a clone or a copy inside the file system) where it copies between the two
-// files, else sendfile, else reads and writes of a large buffer; a road that refuses the files
-// is not tried again for them.
+// memory where it can: a copy's samples, which the program never changes. The kernel's own
+// copy (copy_file_range: a clone or a copy inside the file system) where it copies between the
+// two files and their places line up within a page, else sendfile, else reads and writes of a
+// large buffer; a road that refuses the files is not tried again for them.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +26,9 @@ class FileCopy {
   // of its own, and none is cut short by a signal, so a larger one would keep a stop waiting
   // (64 MiB: a tenth of a second or so).
   static constexpr std::size_t kMostAtOnce = std::size_t{64} << 20;
+  // The host's page: the kernel's roads are taken only where the input's and the output's
+  // places within one are the same.
+  static constexpr std::int64_t kPage = 4096;
 
   // From `from`, a file read by position (its own position left alone), to `to` at its
   // position, which moves on past the bytes; no call of the kernel's asked for more than

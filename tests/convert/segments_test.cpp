@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert/segment_plan.h"
+#include "convert/segment_work.h"
 #include "convert/segments_in_order.h"
 #include "convert/silence_gate.h"
 #include "convert/snd_header.h"
@@ -246,6 +247,30 @@ TEST(SegmentPlan, EachResamplerStartsOnTheGridAndReachesPastItsSegment) {
   EXPECT_EQ(uncut.segment(0).first_input, 0);
   EXPECT_GT(uncut.segment(0).end_input, std::int64_t{1} << 50);
   EXPECT_GT(uncut.segment(1).first_input, std::int64_t{1} << 50);
+}
+
+// A segment measures the peak of what it makes only where a report asks for it (-v, or
+// --norm's measuring pass): otherwise that is a pass over every sample for nothing.
+TEST(SegmentWork, ThePeakIsMeasuredOnlyWhenAsked) {
+  const SegmentPlan plan(22000, 22000, kSegmentLength,
+                         static_cast<std::int64_t>(SilenceGate::reach_at(22000)), 64);
+  std::vector<float> loud(4000);
+  for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = i % 2 == 0 ? 0.5F : -0.5F;
+  struct Case {
+    bool measures;
+    bool peaks;
+    bool measured;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}}) {
+    SegmentWork work(plan.segment(0), SegmentStages{22000, 22000, 1.0, c.measures, c.peaks});
+    SegmentResult result;
+    work.take(loud.data(), loud.size(), result);
+    work.finish(true, result);
+    EXPECT_EQ(result.peak > 0.4, c.measured) << c.measures << c.peaks;
+    if (!c.measured) {
+      EXPECT_EQ(result.peak, 0.0);
+    }
+  }
 }
 
 // The threads of this process, as the host lists them.

@@ -230,38 +230,36 @@ TEST(InputRoads, EveryWayOutOfACopyGivesTheSameBytes) {
   }
 }
 
-// By name, --copy's samples are moved by the host from file to file: the program reads no
-// more of them than its look at the header's first bytes takes, and no meter looks at them
-// unless -v asks for the peak.
-TEST(InputRoads, ACopysSamplesAreMovedByTheHostUnlessThePeakIsAsked) {
+// --copy's samples go in large blocks by name and with -v's meter alike: a few calls of a
+// megabyte, not the dialogue's 1024-byte blocks through the output's small buffer.
+TEST(InputRoads, ACopysSamplesGoInLargeBlocks) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TempDirectory dir;
   constexpr std::size_t kSize = std::size_t{4} << 20;
   write_file(dir / "in.x", wav_file(1, 11000, std::string(kSize, '\x90')));
-  // Each call's name and what it gave, summed.
-  const auto traced = [&](const std::string& options) {
+  for (const char* options : {"", "-v"}) {
     // (A sanitizer's leak check cannot run under a tracer.)
     const ShellRun run = shell_in(dir.path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-                                           "detect_leaks=0 strace -f -qq -e trace=read,pread64,"
-                                           "copy_file_range,sendfile -o trace $P -q -f --copy " +
-                                           options + " -o out.snd in.x");
+                                              "detect_leaks=0 strace -f -qq -e trace=write,"
+                                              "pwrite64,copy_file_range,sendfile -o trace $P -q "
+                                              "-f --copy " + std::string(options) +
+                                              " -o out.snd in.x");
     EXPECT_EQ(run.status, 0) << run.err;
-    std::map<std::string, std::uint64_t> given;
+    EXPECT_EQ(read_file(dir / "out.snd").size(), kSize + 44 + 4) << options;
+    // The calls that put the samples out, and the bytes they put.
+    std::size_t calls = 0;
+    std::uint64_t put = 0;
     std::istringstream lines(read_file(dir / "trace"));
-    const std::regex call(R"(^(?:\d+ +)?(\w+)\(.*\) += (\d+))");
+    const std::regex call(R"(^(?:\d+ +)?(\w+)\((\d+),.*\) += (\d+))");
     for (std::string line; std::getline(lines, line);) {
       std::smatch match;
-      if (std::regex_search(line, match, call)) given[match[1]] += std::stoull(match[2]);
+      if (!std::regex_search(line, match, call) || match[2] == "2") continue;  // standard error
+      ++calls;
+      put += std::stoull(match[3]);
     }
-    EXPECT_EQ(read_file(dir / "out.snd").size(), kSize + 44 + 4) << options;
-    return given;
-  };
-  std::map<std::string, std::uint64_t> moved = traced("");
-  EXPECT_EQ(moved["copy_file_range"] + moved["sendfile"], kSize + 4);
-  EXPECT_LT(moved["pread64"] + moved["read"], kSize / 4);
-  std::map<std::string, std::uint64_t> measured = traced("-v");
-  EXPECT_EQ(measured["copy_file_range"] + measured["sendfile"], 0U);
-  EXPECT_GE(measured["pread64"] + measured["read"], kSize);
+    EXPECT_GE(put, kSize) << options;
+    EXPECT_LE(calls, kSize / (std::size_t{1} << 19) + 4) << options;
+  }
 }
 
 // A FIFO whose writer pauses holds up only its own file: the others of the batch finish, and

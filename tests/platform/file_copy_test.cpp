@@ -63,14 +63,17 @@ TEST(FileCopy, EveryRoadMovesTheSameBytesFromAPositionToTheOutputsPosition) {
     std::int64_t from;     // where the move starts
     std::uint64_t count;   // asked for
     std::size_t moved;     // got
+    bool lined_up = true;  // the output's place within a page the input's: else the buffer's
   };
   const Case cases[] = {
       {0, 0, 10, 0},
       {1, 0, 1, 1},
       {3000, 7, 2000, 2000},
+      {3000, 7, 2000, 2000, false},
       {3000, 2999, 10, 1},                      // the input ends first
       {3000, 3000, 10, 0},
       {kBuffer + 5, 2, kBuffer + 3, kBuffer + 3},  // across the buffer's edge
+      {kBuffer + 5, 2, kBuffer + 3, kBuffer + 3, false},
       {3 * kAtOnce + 9, 1, 3 * kAtOnce + 8, 3 * kAtOnce + 8},  // across what one call is asked
   };
   for (const Refusals& refusals : kRefusals) {
@@ -84,21 +87,22 @@ TEST(FileCopy, EveryRoadMovesTheSameBytesFromAPositionToTheOutputsPosition) {
       const std::string bytes = numbered_bytes(c.size);
       Files files(dir, bytes);
       // The output's position is where the bytes go, after what is there already.
-      ASSERT_EQ(::write(files.to, "head", 4), 4);
+      const std::string head(FileCopy::kPage + c.from + (c.lined_up ? 0 : 44), 'h');
+      ASSERT_EQ(::write(files.to, head.data(), head.size()), static_cast<long>(head.size()));
       FileCopy copy(files.from, files.to, kAtOnce);
       const MovedBytes moved = copy.move(c.from, c.count);
       EXPECT_TRUE(moved.ok()) << c.size;
       EXPECT_EQ(moved.count, c.moved) << c.size;
       // (At the input's end each road in turn is asked whether it is the end.)
       if (c.moved > 0 && c.moved == c.count) {
-        EXPECT_EQ(copy.road(), refusals.road) << c.size;
+        EXPECT_EQ(copy.road(), c.lined_up ? refusals.road : FileCopy::Road::Buffer) << c.size;
       }
       EXPECT_TRUE(read_file(dir / "out") ==
-                  "head" + bytes.substr(static_cast<std::size_t>(c.from), c.moved))
+                  head + bytes.substr(static_cast<std::size_t>(c.from), c.moved))
           << c.size;
       // The input's own position is left where it was.
       EXPECT_EQ(::lseek(files.from, 0, SEEK_CUR), 0);
-      EXPECT_EQ(::lseek(files.to, 0, SEEK_CUR), static_cast<off_t>(4 + c.moved));
+      EXPECT_EQ(::lseek(files.to, 0, SEEK_CUR), static_cast<off_t>(head.size() + c.moved));
     }
   }
 }
