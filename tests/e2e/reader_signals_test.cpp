@@ -152,7 +152,8 @@ Ending signal_at_the_wait(const Row& row, int signal_number) {
   ending.running_when_signalled = waitpid(pid, &raw, WNOHANG) == 0;
   const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   const Clock::time_point signalled = Clock::now();
-  kill(pid, signal_number);
+  // A child already waited for owns its number no more: it may be another process's by now.
+  if (ending.running_when_signalled) kill(pid, signal_number);
   pollfd ended{process, POLLIN, 0};
   if (ending.running_when_signalled) {
     const auto most = std::chrono::duration_cast<std::chrono::milliseconds>(kAtOnce).count();

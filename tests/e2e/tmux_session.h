@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,19 +263,20 @@ class TmuxSession {
     std::istringstream children(
         test_support::read_file(proc / shell / "task" / shell / "children"));
     for (int child = 0; children >> child;) {
-      std::error_code error;
-      if (std::filesystem::equivalent(proc / std::to_string(child) / "exe", SNDCONV_BINARY,
-                                      error)) {
-        return child;
-      }
+      if (runs_program(child)) return child;
     }
     return -1;
   }
 
-  // Sends a signal to the program.
+  // Sends a signal to the program. The process is held by a pidfd and checked again through
+  // it, so that a program that has just ended leaves its number to no other process's harm.
   void signal_program(int signal_number) const {
     const int pid = program_pid();
-    if (pid > 0) ::kill(pid, signal_number);
+    if (pid <= 0) return;
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) return;
+    if (runs_program(pid)) ::syscall(SYS_pidfd_send_signal, process, signal_number, nullptr, 0);
+    ::close(process);
   }
 
   // Polls `done` with short sleeps until it holds or the patience runs out.
@@ -289,6 +291,12 @@ class TmuxSession {
   }
 
  private:
+  static bool runs_program(int pid) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path("/proc") / std::to_string(pid) / "exe",
+                                       SNDCONV_BINARY, error);
+  }
+
   CommandResult tmux(const std::string& arguments) const {
     return run_shell("env -u TMUX TERM=xterm-256color LANG=C.UTF-8 tmux -u -L " +
                      shell_quote(socket_) + " " + arguments);
