@@ -62,6 +62,10 @@ InputFile::~InputFile() {
 
 void InputFile::take_from_pipe(std::uint64_t wanted) {
   if (pipe_ == platform::kNoHandle || length_ >= wanted) return;  // nothing to take
+  // Bytes handed on as they came cannot be kept after them.
+  if (read_on_only_) {
+    throw FileFailure(path_, "its decoder went back in a pipe it said it read only onward");
+  }
   constexpr std::size_t kPipeBlock = 1 << 16;
   std::string block(kPipeBlock, '\0');
   while (pipe_ != platform::kNoHandle && length_ < wanted) {
@@ -79,9 +83,41 @@ void InputFile::take_from_pipe(std::uint64_t wanted) {
 
 void InputFile::keep_all(bool all) {
   // A ring that has gone round holds no longer what a whole file would, nor a whole file past
-  // the window what a ring would: each stays as it is.
-  if (!scratch_ || length_ > kPipeWindow) return;
+  // the window what a ring would: each stays as it is; nor does a pipe handed on as it came.
+  if (!scratch_ || length_ > kPipeWindow || read_on_only_) return;
   whole_ = all;
+}
+
+void InputFile::read_on_only() {
+  if (!scratch_ || whole_ || read_on_only_) return;
+  read_on_only_ = true;
+  kept_to_ = length_;
+}
+
+std::size_t InputFile::read_on(std::span<char> buffer) {
+  if (position_ < length_) {
+    throw FileFailure(path_, "its decoder went back in a pipe it said it read only onward");
+  }
+  // A position past what the pipe has given: the bytes between are read and left.
+  while (pipe_ != platform::kNoHandle) {
+    const std::uint64_t skip = position_ - length_;
+    const std::span<char> into =
+        skip > 0 ? buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(skip, buffer.size())))
+                 : buffer;
+    const platform::TransferResult got = read_pipe(into);
+    if (!got.ok()) fail_file(path_, got);
+    if (got.count == 0) {
+      if (owns_pipe_) platform::close_file(pipe_);
+      pipe_ = platform::kNoHandle;
+      break;
+    }
+    length_ += got.count;
+    if (skip == 0) {
+      position_ += got.count;
+      return got.count;
+    }
+  }
+  return 0;
 }
 
 std::uint64_t InputFile::offset_of(std::uint64_t position) const {
@@ -109,7 +145,7 @@ void InputFile::keep(std::uint64_t position, std::string_view bytes) {
   }
 }
 
-platform::TransferResult InputFile::read_pipe(std::string& block) {
+platform::TransferResult InputFile::read_pipe(std::span<char> block) {
   int stopped = 0;
   const platform::TransferResult got =
       platform::read_when_ready(pipe_, block.data(), block.size(), [&] {
@@ -187,6 +223,7 @@ std::optional<std::uint64_t> InputFile::known_length() const {
 std::optional<platform::MovedBytes> InputFile::move_into(platform::Handle to, std::uint64_t count,
                                                          StopCheck& stop) {
   if (handle_ == platform::kNoHandle) return platform::MovedBytes{};
+  if (read_on_only_) return std::nullopt;
   take_from_pipe(position_ + count);
   if (!whole_) return std::nullopt;
   // A piece at a time, for the progress and a stop.
@@ -216,7 +253,14 @@ std::optional<platform::MovedBytes> InputFile::move_into(platform::Handle to, st
 
 std::size_t InputFile::read_some(std::span<char> buffer) {
   if (buffer.empty() || handle_ == platform::kNoHandle) return 0;
-  take_from_pipe(position_ + buffer.size());
+  if (read_on_only_) {
+    if (position_ >= kept_to_) return read_on(buffer);
+    // What was kept before: read back up to where the pipe was handed on.
+    buffer = buffer.first(static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer.size(), kept_to_ - position_)));
+  } else {
+    take_from_pipe(position_ + buffer.size());
+  }
   if (position_ >= length_) return 0;
   const std::size_t got = read_ahead(buffer);
   position_ += got;

@@ -41,6 +41,7 @@ class InputFile final : public SeekableSource, private PositionedReads {
   std::optional<std::uint64_t> known_length() const override;
   bool keeps_all() const override { return whole_; }
   void keep_all(bool all) override;
+  void read_on_only() override;
   void close() override;
   void seek(std::uint64_t position) override { position_ = position; }
   // A regular file's: each read by position a call of its own, which moves nothing, and no
@@ -65,11 +66,13 @@ class InputFile final : public SeekableSource, private PositionedReads {
   std::size_t read_at(std::uint64_t position, std::span<char> buffer) const override;
 
  private:
+  // A pipe's bytes straight from the pipe, kept nowhere, once its reader only reads on.
+  std::size_t read_on(std::span<char> buffer);
   // Reads the pipe on until the scratch file holds `wanted` bytes or the pipe ends.
   void take_from_pipe(std::uint64_t wanted);
   // What the pipe has given into `block` (0 at its end), waiting for it until the run is to
   // stop (ProgramEnd).
-  platform::TransferResult read_pipe(std::string& block);
+  platform::TransferResult read_pipe(std::span<char> block);
   // Bytes from `position_` on, read ahead in large blocks: a decoder asks for a few
   // kilobytes at a time, and one system call for each would cost more than the decoding.
   std::size_t read_ahead(std::span<char> buffer);
@@ -94,6 +97,10 @@ class InputFile final : public SeekableSource, private PositionedReads {
   std::uint64_t length_ = 0;  // of a pipe: what it has given so far
   bool scratch_ = false;      // a pipe's bytes are kept in a scratch file
   bool whole_ = true;         // every byte kept (a file's always are)
+  // Once a pipe's reader only reads on: the bytes before kept_to_ are in the scratch file,
+  // and those after it were handed on as they came.
+  bool read_on_only_ = false;
+  std::uint64_t kept_to_ = 0;
   std::uint64_t position_ = 0;
   std::optional<platform::FileIdentity> identity_;
   std::unique_ptr<char[]> ahead_;  // bytes read ahead: `ahead_size_` from `ahead_start_` on

@@ -103,6 +103,8 @@ std::unique_ptr<SoundReader> SoundReader::open(VirtualFile& bytes, Refusal& refu
     bytes.keep_all(false);
     Refusal not_plain;
     if (std::unique_ptr<Decoder> decoder = open_from_start(bytes, not_plain, open_pcm_stream)) {
+      // Its reader never goes back: the pipe's samples need no scratch file.
+      bytes.read_on_only();
       return reader(std::move(decoder), kDecoders.size());
     }
   }

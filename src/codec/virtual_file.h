@@ -30,6 +30,9 @@ class VirtualFile {
   // bounded way.
   virtual bool keeps_all() const { return true; }
   virtual void keep_all(bool /*all*/) {}
+  // Told once a decoder that never goes back has the file: from here on a pipe's bytes are
+  // handed on as they come, kept nowhere.
+  virtual void read_on_only() {}
 };
 
 }  // namespace sndconv::codec

@@ -34,6 +34,7 @@ class UnsizedData final : public VirtualFile {
   }
   bool keeps_all() const override { return bytes_.keeps_all(); }
   void keep_all(bool all) override { bytes_.keep_all(all); }
+  void read_on_only() override { bytes_.read_on_only(); }
 
  private:
   VirtualFile& bytes_;

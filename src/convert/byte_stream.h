@@ -62,6 +62,8 @@ class SeekableSource : public ByteSource {
   // pipe read only onward keeps no more than a window of its last bytes.
   virtual bool keeps_all() const { return true; }
   virtual void keep_all(bool /*all*/) {}
+  // Its reader only reads on from here: a pipe's bytes need not be kept to be read again.
+  virtual void read_on_only() {}
 };
 
 class StopCheck;

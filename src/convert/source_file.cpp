@@ -61,6 +61,8 @@ bool SourceFile::keeps_all() const { return source_.keeps_all(); }
 
 void SourceFile::keep_all(bool all) { source_.keep_all(all); }
 
+void SourceFile::read_on_only() { source_.read_on_only(); }
+
 void SourceFile::rethrow_failure() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }

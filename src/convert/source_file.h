@@ -23,6 +23,7 @@ class SourceFile final : public codec::VirtualFile {
   std::int64_t write(const void* buffer, std::int64_t count) override;
   bool keeps_all() const override;
   void keep_all(bool all) override;
+  void read_on_only() override;
   // Raises the source's failure, if one came while the library worked.
   void rethrow_failure();
 

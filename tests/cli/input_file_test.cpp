@@ -94,6 +94,37 @@ TEST(InputFile, APipeReadOnwardKeepsOnlyAWindowOfItsLastBytes) {
   EXPECT_FALSE(input.keeps_all());
 }
 
+// Once its reader only reads on, a pipe's bytes are handed on as they come: what was kept
+// before is read again, what came after is not, and nothing more is kept.
+TEST(InputFile, APipeHandedOnAsItComesKeepsWhatCameBeforeAndNothingAfter) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::size_t size = kPipeWindow / 2 + 12345;
+  const std::string bytes = pattern(size);
+  FedPipe pipe(bytes);
+  InputFile input(pipe.name(), nullptr);
+  input.keep_all(false);
+  EXPECT_EQ(read_at(input, 0, 4000), bytes.substr(0, 4000));
+  const std::uint64_t kept = 4000;  // the read-ahead may have kept more: at least this
+  input.read_on_only();
+  input.keep_all(true);  // too late: the pipe goes on as it comes
+  EXPECT_FALSE(input.keeps_all());
+  EXPECT_EQ(read_at(input, 10, 100), bytes.substr(10, 100));
+  std::string rest;
+  input.seek(kept);
+  for (std::string piece(70001, '\0');;) {
+    const std::size_t got = input.read(std::span<char>(piece.data(), piece.size()));
+    if (got == 0) break;
+    rest.append(piece, 0, got);
+  }
+  EXPECT_TRUE(rest == bytes.substr(kept)) << rest.size();
+  try {
+    read_at(input, size - 5, 2);
+    ADD_FAILURE() << "a byte handed on read again";
+  } catch (const FileFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("went back"), std::string::npos) << failure.what();
+  }
+}
+
 TEST(InputFile, APipeKeptWholeIsReadAgainFromAnywhere) {
   signal(SIGPIPE, SIG_IGN);
   const std::size_t size = kPipeWindow + kPipeWindow / 2;

@@ -447,8 +447,10 @@ TEST(ReaderRoutes, APipeIsKeptOnlyAsFarBackAsItsDecoderGoes) {
   samples.clear();
   const auto named = run_with_file_limit(dir.path(), "$P -q -n long -o named.snd long.wav", 1 << 20);
   ASSERT_EQ(named.first, 0) << named.second;
+  // Its output is 10.5 MB: under the limit, where a scratch file's window of 16 MiB is not.
+  // A pipe of plain samples goes to its reader as it comes, kept nowhere.
   const auto piped =
-      run_with_file_limit(dir.path(), "cat long.wav | $P -q -n long -o piped.snd -", 20 << 10);
+      run_with_file_limit(dir.path(), "cat long.wav | $P -q -n long -o piped.snd -", 12 << 10);
   EXPECT_EQ(piped.first, 0) << piped.second;
   EXPECT_TRUE(read_file(dir / "piped.snd") == read_file(dir / "named.snd"));
 
