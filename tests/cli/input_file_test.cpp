@@ -37,9 +37,10 @@ class FedPipe {
       close(ends_[1]);
     });
   }
+  // The reading end closed first, so that a writer left with bytes no test read ends (EPIPE).
   ~FedPipe() {
-    writer_.join();
     close(ends_[0]);
+    writer_.join();
   }
   std::string name() const { return "/proc/self/fd/" + std::to_string(ends_[0]); }
 
