@@ -95,29 +95,33 @@ void InputFile::read_on_only() {
 }
 
 std::size_t InputFile::read_on(std::span<char> buffer) {
-  if (position_ < length_) {
-    throw FileFailure(path_, "its decoder went back in a pipe it said it read only onward");
-  }
-  // A position past what the pipe has given: the bytes between are read and left.
-  while (pipe_ != platform::kNoHandle) {
-    const std::uint64_t skip = position_ - length_;
-    const std::span<char> into =
-        skip > 0 ? buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(skip, buffer.size())))
-                 : buffer;
-    const platform::TransferResult got = read_pipe(into);
+  for (;;) {
+    // What the pipe last gave, in as large a read as it would give, serves the small reads
+    // of a decoder in turn.
+    if (position_ >= held_from_ && position_ - held_from_ < held_size_) {
+      const auto offset = static_cast<std::size_t>(position_ - held_from_);
+      const std::size_t count = std::min(buffer.size(), held_size_ - offset);
+      std::copy_n(held_.get() + offset, count, buffer.data());
+      position_ += count;
+      return count;
+    }
+    if (position_ < length_) {
+      throw FileFailure(path_, "its decoder went back in a pipe it said it read only onward");
+    }
+    if (pipe_ == platform::kNoHandle) return 0;
+    // A position past what the pipe has given: the bytes between are read and left.
+    if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kReadAhead);
+    const platform::TransferResult got = read_pipe(std::span<char>(held_.get(), kReadAhead));
     if (!got.ok()) fail_file(path_, got);
+    held_from_ = length_;
+    held_size_ = got.count;
     if (got.count == 0) {
       if (owns_pipe_) platform::close_file(pipe_);
       pipe_ = platform::kNoHandle;
-      break;
+      return 0;
     }
     length_ += got.count;
-    if (skip == 0) {
-      position_ += got.count;
-      return got.count;
-    }
   }
-  return 0;
 }
 
 std::uint64_t InputFile::offset_of(std::uint64_t position) const {

@@ -101,6 +101,9 @@ class InputFile final : public SeekableSource, private PositionedReads {
   // and those after it were handed on as they came.
   bool read_on_only_ = false;
   std::uint64_t kept_to_ = 0;
+  std::unique_ptr<char[]> held_;  // what the pipe last gave then: `held_size_` from `held_from_`
+  std::size_t held_size_ = 0;
+  std::uint64_t held_from_ = 0;
   std::uint64_t position_ = 0;
   std::optional<platform::FileIdentity> identity_;
   std::unique_ptr<char[]> ahead_;  // bytes read ahead: `ahead_size_` from `ahead_start_` on
