@@ -181,13 +181,17 @@ TEST(CommandLineEdges, ANewOutputIsMadeWhereItGoesWithTheUsualMode) {
   EXPECT_EQ(unsynced.status, 0) << unsynced.err;
   EXPECT_EQ(read_file(dir / "unsynced.snd"), read_file(dir / "new.snd"));
   EXPECT_EQ(fs::status(dir / "unsynced.snd").permissions(), fs::perms(0640));
-  // Another file system: a scratch folder of this test's own in /dev/shm, where there is one.
-  if (fs::is_directory("/dev/shm")) {
-    const TempDirectory other_place(fs::path("/dev/shm"));
-    const std::string output = (other_place / "new.snd").string();
-    const RunResult other = run_args(dir, {"-o", output, "in.wav"});
+  // Another file system: a tmpfs of the test's own over a folder of its scratch folder, in a
+  // mount namespace of its own, where one may be made (as root); no system path is written.
+  constexpr const char* kOwnMounts = "unshare --mount --propagation private";
+  if (geteuid() == 0 && run_shell(dir, std::string(kOwnMounts) + " true").status == 0) {
+    fs::create_directory(dir / "other");
+    write_file(dir / "other.sh",
+               "mount -t tmpfs none other && [ \"$(stat -c %d other)\" != \"$(stat -c %d .)\" ] &&\n"
+               "\"$SNDCONV\" -o other/new.snd in.wav && cp other/new.snd other.snd\n");
+    const RunResult other = run_shell(dir, std::string(kOwnMounts) + " sh other.sh");
     EXPECT_EQ(other.status, 0) << other.err;
-    EXPECT_EQ(read_file(output), read_file(dir / "new.snd"));
+    EXPECT_EQ(read_file(dir / "other.snd"), read_file(dir / "new.snd"));
   }
 }
 

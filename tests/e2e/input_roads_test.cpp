@@ -53,7 +53,9 @@ struct Road {
 const Road kRoads[] = {
     {"'-' from a file", "$P -q -f -n in $O -o out.snd - <in.x"},
     {"a pipe", "cat in.x | $P -q -f -n in $O -o out.snd -"},
-    {"/dev/stdin", "cat in.x | $P -q -f -n in $O -o out.snd /dev/stdin"},
+    // Standard input by a name, through a link of the test's own to /proc/self/fd/0.
+    {"standard input's name",
+     "ln -sf /proc/self/fd/0 stdin; cat in.x | $P -q -f -n in $O -o out.snd stdin"},
     {"a FIFO",
      "mkfifo f && { cat in.x >f & } && $P -q -f -n in $O -o out.snd f; s=$?; rm -f f; exit $s"},
 };
@@ -95,12 +97,14 @@ void expect_every_reading_alike(const fs::path& dir, const std::string& what) {
   const ShellRun named = shell_in(dir, "$P --to-wav -f -o named.wav in.snd");
   ASSERT_EQ(named.status, 0) << what << ": " << named.err;
   const std::string expected_wav = read_file(dir / "named.wav");
-  for (const char* input : {"- <in.snd", "/dev/stdin <in.snd"}) {
+  fs::remove(dir / "stdin");
+  fs::create_symlink("/proc/self/fd/0", dir / "stdin");  // standard input by a name
+  for (const char* input : {"- <in.snd", "stdin <in.snd"}) {
     EXPECT_EQ(info_of(input), expected_info) << what << " from " << input;
   }
   const char* pipes[] = {
       "cat in.snd | $P --to-wav -f -o out.wav -",
-      "cat in.snd | $P --to-wav -f -o out.wav /dev/stdin",
+      "cat in.snd | $P --to-wav -f -o out.wav stdin",
       "mkfifo f && { cat in.snd >f & } && $P --to-wav -f -o out.wav f; s=$?; rm -f f; exit $s",
   };
   for (const char* command : pipes) {

@@ -298,6 +298,7 @@ TEST(OutputFiles, OutputPlacesAreTold) {
   fs::create_symlink("loop-b", "loop-a");
   fs::create_symlink("loop-a", "loop-b");
   fs::create_directory_symlink("folder", "folder-link");
+  fs::create_symlink("/proc/self/fd/1", "stdout");  // standard output by a name
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   struct Case {
     const char* path;
@@ -315,7 +316,7 @@ TEST(OutputFiles, OutputPlacesAreTold) {
       {"folder-link/new", PathKind::Missing, "folder-link/new"},
       {"fifo", PathKind::Special, "fifo"},
       {"/dev/null", PathKind::Special, "/dev/null"},
-      {"/dev/stdout", PathKind::Descriptor, "/proc/self/fd/1", 1},
+      {"stdout", PathKind::Descriptor, "/proc/self/fd/1", 1},  // a link of its own
       {"/dev/fd/2", PathKind::Descriptor, "/dev/fd/2", 2},
       {"/proc/self/fd/1", PathKind::Descriptor, "/proc/self/fd/1", 1},
   };
